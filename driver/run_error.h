@@ -1,0 +1,54 @@
+// The ways a run can end early, raised deep in the code and turned into the
+// report and the exit status by the run driver.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace brevon {
+
+// A numbered run-time error report: "run-time error F6501: READ(CON)" and
+// "- end of file encountered" on standard error, exit status 1.
+struct RunError {
+  std::string number;   // "F6501", "M6103"
+  std::string context;  // ": READ(CON)", ": MATH"
+  std::string message;  // the text after "- "
+};
+
+// A deck that asks for more than the program's storage holds: "input error:
+// case K: <sentence>" on standard error, exit status 1.
+struct InputError {
+  std::string sentence;
+};
+
+// The stop with a message ("Singular matrix in POLYFIT") on standard output.
+struct StopWithMessage {
+  std::string message;
+  int status;
+};
+
+// Contexts of the error reports.
+inline constexpr std::string_view kReadConsole = ": READ(CON)";
+inline constexpr std::string_view kWriteConsole = ": WRITE(CON)";
+inline constexpr std::string_view kOpenNumerov = ": OPEN(numerov.inp)";
+inline constexpr std::string_view kWriteNumerov = ": WRITE(numerov.inp)";
+inline constexpr std::string_view kCloseNumerov = ": CLOSE(numerov.inp)";
+inline constexpr std::string_view kMath = ": MATH";
+
+// The catalogue's text for an error number ("F6501" -> "end of file
+// encountered"); every number the program raises has one.
+std::string_view error_text(std::string_view number);
+
+// Builds the error with the catalogue's text.
+RunError make_error(std::string_view number, std::string_view context);
+// Builds the error with a text of its own (an operating system's reason).
+RunError make_error(std::string_view number, std::string_view context, std::string message);
+
+[[noreturn]] void raise_read_error(std::string_view number);
+
+// The report's bytes: CR LF, "run-time error F6501: READ(CON)", CR LF,
+// "- <message>", CR LF.
+std::string error_report_text(const RunError& error);
+
+}  // namespace brevon

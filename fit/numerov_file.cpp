@@ -1,0 +1,33 @@
+#include "fit/numerov_file.h"
+
+#include <span>
+
+#include "textio/edit_list.h"
+#include "textio/file_unit.h"
+#include "textio/freeform_writer.h"
+
+namespace brevon {
+namespace {
+
+constexpr int kCoefficientRecords = 15;
+
+WriteItem g_coefficient_items[100];
+
+}  // namespace
+
+void write_numerov_file(double shift, int n, const double* c) {
+  static const EditList value_line("(1X,F16.10)");
+  FileUnit& file = numerov_unit();
+  file.open();
+  write_freeform(file, {"R1(Angs),", "R2(Angs),", "Step number"});
+  write_freeform(file, {"J0"});
+  write_freeform(file, {"E0(cm-1),", "THRESHOLD"});
+  write_freeform(file, {"Reduced Mass"});
+  write_statement(file, value_line, {shift});
+  for (int i = 0; i < n; ++i) g_coefficient_items[i] = WriteItem(c[i]);
+  write_statement(file, value_line, std::span<const WriteItem>(g_coefficient_items, static_cast<std::size_t>(n)));
+  for (int i = n; i < kCoefficientRecords; ++i) write_freeform(file, {0.0});
+  file.close();
+}
+
+}  // namespace brevon

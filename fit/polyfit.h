@@ -1,0 +1,15 @@
+// POLYFIT: the least-squares polynomial of the current case, its report and
+// the vibrational-solver file.
+#pragma once
+
+namespace brevon {
+
+// Fits V(x) = C(1) + C(2) x + ... + C(n) x^(n-1) to the points of the current
+// case by the normal equations. When the case's Nexpnd is 0 it moves the
+// expansion point to the stationary point of the fitted curve and re-expands
+// C about it. Writes the fit report and numerov.inp. Singular normal
+// equations end the run with the stop "Singular matrix in POLYFIT".
+// a (n x n), c, b (n each), p, d (Npts each): the caller's work area.
+void POLYFIT(int n, double* a, double* c, double* b, double* p, double* d);
+
+}  // namespace brevon

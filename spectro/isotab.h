@@ -1,0 +1,18 @@
+// ISOTAB: the built-in table of isotope masses and labels, slots 1 to 300.
+#pragma once
+
+#include <string_view>
+
+namespace brevon {
+
+inline constexpr int kIsotopeSlots = 300;
+
+struct IsotopeSlot {
+  double mass;             // unified atomic mass units; 0.0 for an empty slot
+  std::string_view label;  // exactly 6 characters; blanks for an empty slot
+};
+
+// The slot of an isotope number, 1 <= number <= 300 (asserted).
+IsotopeSlot ISOTAB(int number);
+
+}  // namespace brevon

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Runs the program on one end-to-end deck and compares every output byte.
+
+usage: run_deck.py PROGRAM DECK_DIR SCRATCH_DIR
+
+DECK_DIR holds `deck` (standard input) and the expected bytes: `expected.out`
+(standard output), `expected.err` (standard error, empty when missing),
+`expected.status` (exit status, 0 when missing) and, where the run writes
+the vibrational-solver file, `expected.numerov.inp`. A `numerov.before`
+file, when present, is the content numerov.inp has before the run. The run
+happens in SCRATCH_DIR, emptied first.
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+
+def show(data: bytes) -> str:
+    return data.decode("latin-1").replace("\r", "\\r").replace("\f", "\\f")
+
+
+def line_around(data: bytes, offset: int) -> str:
+    start = data.rfind(b"\n", 0, offset) + 1
+    end = data.find(b"\n", offset)
+    end = len(data) if end < 0 else end + 1
+    return show(data[start:end])
+
+
+def compare(what: str, actual: bytes, expected: bytes) -> bool:
+    if actual == expected:
+        return True
+    offset = next((i for i, (a, b) in enumerate(zip(actual, expected)) if a != b),
+                  min(len(actual), len(expected)))
+    print(f"{what} differs at byte {offset} (actual {len(actual)} bytes, expected {len(expected)})")
+    print(f"  expected: {line_around(expected, offset)!r}")
+    print(f"  actual:   {line_around(actual, offset)!r}")
+    return False
+
+
+def read(path: str, default: bytes | None = b"") -> bytes | None:
+    if not os.path.exists(path):
+        return default
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def main() -> int:
+    program, deck_dir, scratch = sys.argv[1:4]
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+    before = read(os.path.join(deck_dir, "numerov.before"), None)
+    if before is not None:
+        with open(os.path.join(scratch, "numerov.inp"), "wb") as f:
+            f.write(before)
+    with open(os.path.join(deck_dir, "deck"), "rb") as deck:
+        run = subprocess.run([os.path.abspath(program)], stdin=deck, capture_output=True,
+                             cwd=scratch, timeout=60)
+    ok = compare("standard output", run.stdout, read(os.path.join(deck_dir, "expected.out")))
+    ok &= compare("standard error", run.stderr, read(os.path.join(deck_dir, "expected.err")))
+    status = int(read(os.path.join(deck_dir, "expected.status"), b"0").strip() or b"0")
+    if run.returncode != status:
+        print(f"exit status {run.returncode}, expected {status}")
+        ok = False
+    expected_file = read(os.path.join(deck_dir, "expected.numerov.inp"), None)
+    actual_file = read(os.path.join(scratch, "numerov.inp"), None)
+    if expected_file is None:
+        if actual_file is not None and actual_file != before:
+            print("numerov.inp was written, but no expected.numerov.inp exists")
+            ok = False
+    elif actual_file is None:
+        print("numerov.inp was not written")
+        ok = False
+    else:
+        ok &= compare("numerov.inp", actual_file, expected_file)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

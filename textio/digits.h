@@ -1,0 +1,29 @@
+// Significant decimal digits of a double, in the two roundings every printed
+// real goes through: the exact expansion cut to 17 digits (half up on the
+// 18th), then half up to what a field shows.
+#pragma once
+
+#include <string>
+
+namespace brevon {
+
+// value = 0.d1 d2 d3 ... x 10^exponent, with d1 != 0; zero (either sign) is
+// digits "0", exponent 0, negative false.
+struct DecimalDigits {
+  bool negative = false;
+  std::string digits;  // at most 17 digits, no trailing zeros (except the "0" of zero)
+  int exponent = 0;
+};
+
+// The exact decimal expansion of a finite double, cut after its 18th
+// significant digit; the first 17 rounded half up on the 18th, trailing zeros
+// dropped. Integer arithmetic only: raises no floating-point flag.
+DecimalDigits decimal_digits(double value);
+
+// Rounds half up to `keep` significant digits (keep >= 0): the digit after
+// the kept ones decides; a carry through all nines gives "1" and raises the
+// exponent. A string no longer than `keep` is left as it is. Rounding to
+// nothing (keep 0 and a first digit below 5) leaves the digits empty.
+void round_half_up(DecimalDigits& number, int keep);
+
+}  // namespace brevon

@@ -1,0 +1,304 @@
+#include "textio/edit_list.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "textio/fields.h"
+
+namespace brevon {
+namespace {
+
+// An edit list that does not follow the notation, or items that do not fit
+// it, can only come from the program's own layouts: stop at once, loudly.
+[[noreturn]] void layout_fault(std::string_view what, std::string_view layout) {
+  std::fprintf(stderr, "\r\nprogram fault: %.*s in edit list %.*s\r\n", static_cast<int>(what.size()),
+               what.data(), static_cast<int>(layout.size()), layout.data());
+  std::abort();
+}
+
+EditOp make_op(EditOp::Kind kind, int count = 0) {
+  EditOp op{};
+  op.kind = kind;
+  op.count = count;
+  return op;
+}
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : text_(text) {}
+
+  // edit-list := '(' item { [','] item } ')' ; blanks outside literals ignored.
+  std::vector<EditOp> parse_outer() {
+    skip_blanks();
+    if (!take('(')) layout_fault("missing '('", text_);
+    std::vector<EditOp> ops;
+    parse_items(ops);
+    return ops;
+  }
+
+ private:
+  // Parses items up to and including the ')' that closes the current level.
+  void parse_items(std::vector<EditOp>& ops) {
+    while (true) {
+      skip_blanks();
+      if (at_end()) layout_fault("missing ')'", text_);
+      if (take(')')) return;
+      if (take(',')) continue;
+      parse_item(ops);
+    }
+  }
+
+  // item := literal | '/' | [n]'X' | [sign]k'P' | [r]'(' items ')' | 'I'w | 'F'w.d | 'E'w.d | 'A'w
+  void parse_item(std::vector<EditOp>& ops) {
+    char c = peek();
+    if (c == '\'') return parse_literal(ops);
+    if (c == '/') {
+      ++pos_;
+      ops.push_back(make_op(EditOp::Kind::Slash));
+      return;
+    }
+    bool negative = false;
+    bool has_number = false;
+    if (c == '+' || c == '-') {
+      negative = c == '-';
+      ++pos_;
+      skip_blanks();
+    }
+    int number = 0;
+    if (std::isdigit(static_cast<unsigned char>(peek()))) {
+      number = parse_unsigned();
+      has_number = true;
+    }
+    if (negative) number = -number;
+    skip_blanks();
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(peek())));
+    ++pos_;
+    switch (letter) {
+      case 'X':
+        ops.push_back(make_op(EditOp::Kind::Skip, has_number ? number : 1));
+        return;
+      case 'P':
+        if (!has_number) layout_fault("scale factor without a value", text_);
+        ops.push_back(make_op(EditOp::Kind::Scale, number));
+        return;
+      case '(': {
+        int repetitions = has_number ? number : 1;
+        if (repetitions < 1) layout_fault("group repeat count below 1", text_);
+        std::size_t begin = ops.size();
+        ops.push_back(make_op(EditOp::Kind::GroupBegin, repetitions));
+        parse_items(ops);
+        ops.push_back(make_op(EditOp::Kind::GroupEnd));
+        ops[begin].partner = static_cast<int>(ops.size() - 1);
+        ops.back().partner = static_cast<int>(begin);
+        return;
+      }
+      default:
+        break;
+    }
+    if (has_number) layout_fault("repeat count on a data descriptor", text_);
+    parse_data(letter, ops);
+  }
+
+  void parse_data(char letter, std::vector<EditOp>& ops) {
+    EditOp op = make_op(EditOp::Kind::IntegerField);
+    switch (letter) {
+      case 'I': op.kind = EditOp::Kind::IntegerField; break;
+      case 'F': op.kind = EditOp::Kind::FixedField; break;
+      case 'E': op.kind = EditOp::Kind::ExponentField; break;
+      case 'A': op.kind = EditOp::Kind::CharacterField; break;
+      default: layout_fault("unknown descriptor", text_);
+    }
+    skip_blanks();
+    if (!std::isdigit(static_cast<unsigned char>(peek()))) layout_fault("field without width", text_);
+    op.width = parse_unsigned();
+    if (op.width < 1) layout_fault("field width 0", text_);
+    if (op.kind == EditOp::Kind::FixedField || op.kind == EditOp::Kind::ExponentField) {
+      skip_blanks();
+      if (!take('.')) layout_fault("real field without decimals", text_);
+      skip_blanks();
+      if (!std::isdigit(static_cast<unsigned char>(peek()))) layout_fault("real field without decimals", text_);
+      op.decimals = parse_unsigned();
+    }
+    ops.push_back(op);
+  }
+
+  // literal := "'" { char | "''" } "'"
+  void parse_literal(std::vector<EditOp>& ops) {
+    ++pos_;
+    std::string text;
+    while (true) {
+      if (at_end()) layout_fault("unterminated literal", text_);
+      char c = text_[pos_++];
+      if (c == '\'') {
+        if (!at_end() && text_[pos_] == '\'') {
+          ++pos_;
+        } else {
+          break;
+        }
+      }
+      text += c;
+    }
+    EditOp op = make_op(EditOp::Kind::Literal);
+    op.text = std::move(text);
+    ops.push_back(std::move(op));
+  }
+
+  int parse_unsigned() {
+    int value = 0;
+    while (true) {
+      skip_blanks();
+      if (!std::isdigit(static_cast<unsigned char>(peek()))) return value;
+      value = value * 10 + (text_[pos_++] - '0');
+      if (value > 100000) layout_fault("number too large", text_);
+    }
+  }
+
+  void skip_blanks() {
+    while (!at_end() && text_[pos_] == ' ') ++pos_;
+  }
+  bool at_end() const { return pos_ >= text_.size(); }
+  char peek() const { return at_end() ? '\0' : text_[pos_]; }
+  bool take(char c) {
+    if (peek() != c) return false;
+    ++pos_;
+    return true;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+// The walking state of one write statement over its (immutable) edit list.
+class Cursor {
+ public:
+  Cursor(RecordSink& sink, const EditList& list) : sink_(sink), ops_(list.ops()), list_(list) {}
+
+  // Performs control descriptors from the current place up to the next data
+  // descriptor, reverting at the final ')' when `items_remain`. Returns the
+  // data descriptor, or nullptr at the final ')' when no items remain.
+  const EditOp* advance_to_data(bool items_remain) {
+    while (true) {
+      if (pc_ == ops_.size()) {
+        if (!items_remain) return nullptr;
+        if (!data_since_reversion_) layout_fault("items left over without a data descriptor", "");
+        finish_record();
+        pc_ = list_.reversion_point();
+        data_since_reversion_ = false;
+        continue;
+      }
+      const EditOp& op = ops_[pc_];
+      if (op.is_data()) return &op;
+      perform_control(op);
+    }
+  }
+
+  void render(const EditOp& op, const WriteItem& item) {
+    std::string field = field_text(op, item);
+    bool at_first_column = record_.empty() && pending_blanks_ == 0;
+    if (at_first_column && !field.empty() && field[0] != ' ') starts_with_field_ = true;
+    put(field);
+    data_since_reversion_ = true;
+    ++pc_;
+  }
+
+  void finish_record() {
+    sink_.emit(record_, starts_with_field_);
+    record_.clear();
+    pending_blanks_ = 0;
+    starts_with_field_ = false;
+  }
+
+ private:
+  void perform_control(const EditOp& op) {
+    switch (op.kind) {
+      case EditOp::Kind::Literal:
+        put(op.text);
+        break;
+      case EditOp::Kind::Slash:
+        finish_record();
+        break;
+      case EditOp::Kind::Skip:
+        pending_blanks_ += op.count;
+        break;
+      case EditOp::Kind::Scale:
+        scale_ = op.count;
+        break;
+      case EditOp::Kind::GroupBegin:
+        groups_.push_back({pc_, op.count});
+        break;
+      case EditOp::Kind::GroupEnd:
+        if (--groups_.back().repetitions_left > 0) {
+          pc_ = groups_.back().begin;  // ++pc_ below lands on the group's first descriptor
+        } else {
+          groups_.pop_back();
+        }
+        break;
+      default:
+        break;
+    }
+    ++pc_;
+  }
+
+  std::string field_text(const EditOp& op, const WriteItem& item) const {
+    using K = EditOp::Kind;
+    using I = WriteItem::Kind;
+    if (op.kind == K::IntegerField && item.kind == I::Integer) return integer_field(item.integer, op.width);
+    if (op.kind == K::FixedField && item.kind == I::Real) return fixed_field(item.real, op.width, op.decimals, scale_);
+    if (op.kind == K::ExponentField && item.kind == I::Real)
+      return exponent_field(item.real, op.width, op.decimals, scale_);
+    if (op.kind == K::CharacterField && item.kind == I::Text) return character_field(item.text, op.width);
+    layout_fault("item of the wrong kind for its field", "");
+  }
+
+  // Pending skip blanks become blanks only when something follows them.
+  void put(std::string_view text) {
+    record_.append(static_cast<std::size_t>(pending_blanks_), ' ');
+    pending_blanks_ = 0;
+    record_ += text;
+  }
+
+  struct OpenGroup {
+    std::size_t begin;
+    int repetitions_left;
+  };
+
+  RecordSink& sink_;
+  const std::vector<EditOp>& ops_;
+  const EditList& list_;
+  std::size_t pc_ = 0;
+  std::string record_;
+  int pending_blanks_ = 0;
+  int scale_ = 0;
+  bool starts_with_field_ = false;
+  bool data_since_reversion_ = false;
+  std::vector<OpenGroup> groups_;
+};
+
+}  // namespace
+
+EditList::EditList(std::string_view text) {
+  Parser parser(text);
+  ops_ = parser.parse_outer();
+  int depth = 0;
+  for (std::size_t i = 0; i < ops_.size(); ++i) {
+    if (ops_[i].kind == EditOp::Kind::GroupBegin) {
+      if (depth == 0) reversion_point_ = i;
+      ++depth;
+    } else if (ops_[i].kind == EditOp::Kind::GroupEnd) {
+      --depth;
+    }
+  }
+}
+
+void write_statement(RecordSink& sink, const EditList& list, std::span<const WriteItem> items) {
+  Cursor cursor(sink, list);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const EditOp* field = cursor.advance_to_data(true);
+    cursor.render(*field, items[i]);
+  }
+  cursor.advance_to_data(false);
+  cursor.finish_record();
+}
+
+}  // namespace brevon

@@ -1,0 +1,134 @@
+#include "textio/file_unit.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "textio/os_write.h"
+
+namespace brevon {
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;
+
+std::string os_reason(std::string_view number, int error) {
+  return std::string(error_text(number)) + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+std::string_view open_error_number(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      return "F6414";
+    case EEXIST:
+      return "F6415";
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+      return "F6416";
+    case EMFILE:
+    case ENFILE:
+      return "F6417";
+    default:
+      return "F6412";
+  }
+}
+
+FileUnit::~FileUnit() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void FileUnit::open() {
+  struct stat status {};
+  bool exists = ::stat(name_.c_str(), &status) == 0;
+  // A new file is created exclusively: one that appears after the existence
+  // test is reported, not silently reused.
+  int create = exists ? 0 : (O_CREAT | O_EXCL);
+  const int attempts[] = {O_RDWR, O_RDONLY, O_WRONLY};
+  int error = 0;
+  for (int access : attempts) {
+    int fd = ::open(name_.c_str(), access | create | O_CLOEXEC, kNewFileMode);
+    if (fd >= 0) {
+      fd_ = fd;
+      read_only_ = access == O_RDONLY;
+      cut_ = !exists;
+      buffered_ = 0;
+      return;
+    }
+    error = errno;
+  }
+  std::string_view number = open_error_number(error);
+  throw make_error(number, kOpenNumerov, os_reason(number, error));
+}
+
+void FileUnit::emit(std::string_view text, bool /*starts_with_field*/) {
+  if (!cut_) {
+    // The earlier content goes at the first write of the connection, not at
+    // the open, so a run that writes nothing leaves the file as it was.
+    if (read_only_) {
+      throw make_error("F6421", kWriteNumerov, "access denied: the file is read-only");
+    }
+    if (::ftruncate(fd_, 0) != 0) fail_write(errno);
+    cut_ = true;
+  }
+  for (char byte : text) put_byte(byte);
+  put_byte('\r');
+  put_byte('\n');
+}
+
+void FileUnit::put_byte(char byte) {
+  if (buffered_ == kBufferSize) flush();
+  buffer_[buffered_++] = byte;
+}
+
+void FileUnit::flush() {
+  std::size_t length = buffered_;
+  buffered_ = 0;
+  int error = write_all(fd_, buffer_, length);
+  if (error != 0) fail_write(error);
+}
+
+void FileUnit::fail_write(int error) const {
+  throw make_error(write_error_number(error), kWriteNumerov, write_error_message(error));
+}
+
+void FileUnit::close() {
+  if (fd_ < 0) return;
+  int fd = fd_;
+  try {
+    flush();
+  } catch (...) {
+    ::close(fd);
+    fd_ = -1;
+    throw;
+  }
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    int error = errno;
+    throw make_error("F6421", kCloseNumerov, os_reason("F6421", error));
+  }
+}
+
+std::optional<RunError> FileUnit::close_at_end_of_run() {
+  try {
+    close();
+  } catch (const RunError& error) {
+    return error;
+  }
+  return std::nullopt;
+}
+
+FileUnit& numerov_unit() {
+  static FileUnit unit("numerov.inp");
+  return unit;
+}
+
+}  // namespace brevon

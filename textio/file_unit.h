@@ -1,0 +1,58 @@
+// Unit 3, the vibrational-solver file numerov.inp: opened (created, or
+// reused and cut at the first write), written through a 1024-byte buffer with
+// CR LF after every record, and closed.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "driver/run_error.h"
+#include "textio/record_sink.h"
+
+namespace brevon {
+
+class FileUnit final : public RecordSink {
+ public:
+  static constexpr std::size_t kBufferSize = 1024;
+
+  explicit FileUnit(std::string name) : name_(std::move(name)) {}
+  ~FileUnit() override;
+
+  // Connects the unit. Throws RunError F6412..F6417 ": OPEN(numerov.inp)".
+  void open();
+
+  // Cuts an existing file at the first record, then buffers the record and
+  // CR LF. Throws RunError F6421/F6422 ": WRITE(numerov.inp)".
+  void emit(std::string_view text, bool starts_with_field) override;
+
+  // Writes out the buffer, closes the file and disconnects. Throws as emit.
+  void close();
+
+  // The close at the end of run: the same, but a failure is returned as the
+  // error to report instead of thrown.
+  std::optional<RunError> close_at_end_of_run();
+
+  bool connected() const { return fd_ >= 0; }
+
+ private:
+  void put_byte(char byte);
+  void flush();
+  [[noreturn]] void fail_write(int error) const;
+
+  std::string name_;
+  int fd_ = -1;
+  bool read_only_ = false;
+  bool cut_ = false;
+  char buffer_[kBufferSize];
+  std::size_t buffered_ = 0;
+};
+
+// The unit of this run, on numerov.inp in the working directory.
+FileUnit& numerov_unit();
+
+// The error number of a failed open, from the operating system's errno.
+std::string_view open_error_number(int error);
+
+}  // namespace brevon

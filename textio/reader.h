@@ -1,0 +1,111 @@
+// Unit 5, the deck on standard input: the record model, free-form reads of
+// integers and doubles, and the title read "(A80)". Reading errors are thrown
+// as RunError with the context ": READ(CON)".
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <variant>
+
+namespace brevon {
+
+// Where the deck's bytes come from, a chunk at a time.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to `capacity` bytes into `buffer`; returns how many, 0 at the end
+  // of the input. Throws RunError F6500 when the operating system fails.
+  virtual std::size_t read_some(char* buffer, std::size_t capacity) = 0;
+};
+
+// Reads a file descriptor (standard input) with read(2).
+class FdSource final : public ByteSource {
+ public:
+  explicit FdSource(int fd) : fd_(fd) {}
+  std::size_t read_some(char* buffer, std::size_t capacity) override;
+
+ private:
+  int fd_;
+};
+
+// A free-form target: a 32-bit integer or a double, filled in place.
+using FreeformTarget = std::variant<std::int32_t*, double*>;
+
+using Title = std::array<char, 80>;
+
+class Reader {
+ public:
+  // `console`: standard input and standard output are both an interactive
+  // console. Then the deck comes one typed line per read of the source (at
+  // most 130 characters besides the line end, else F6407), a line ending in
+  // Ctrl-Z marks the end of the deck, and `line_close` (the report stream's
+  // line close) runs at the start of every read statement.
+  Reader(ByteSource& source, bool console, void (*line_close)() = nullptr);
+
+  // One free-form read statement: fills the targets in order; a null value,
+  // and every target after a slash, keeps its value. Consumes whole records.
+  void read_freeform(std::span<const FreeformTarget> targets);
+
+  // The title read "(A80)": up to 80 characters of one record, blank-padded.
+  void read_title(Title& title);
+
+ private:
+  // What the byte layer hands out when the deck has no byte left, and what
+  // the record layer hands the scanners instead of a data byte.
+  static constexpr int kNoByte = -1;
+  static constexpr int kRecordEnd = -2;  // a record end was consumed
+  static constexpr int kNoRecord = -3;   // the deck has no further record
+
+  // The kind of target a value is scanned for; it picks the error number of
+  // an overlong value text.
+  enum class TargetKind { kInteger, kDouble };
+  enum class Separator { kComma, kBlank, kSlash };
+
+  // Byte layer: the unit-5 stream, fetched from the source only on demand.
+  int take_byte();
+  bool refill();
+  bool fetch_chunk();
+  bool fetch_console_line();
+
+  // Record layer.
+  int next_in_record();
+  void skip_to_line_feed();
+  void discard_rest_of_record();
+
+  // Statements.
+  void start_statement();
+  void scan_value(TargetKind kind);
+  void take_repeat_count();
+  void append_to_value(TargetKind kind, char c);
+  void store(const FreeformTarget& target) const;
+
+  // Bytes fetched from the source: a chunk, or on a console one typed line
+  // (possibly followed by bytes that belong to later lines).
+  static constexpr std::size_t kChunkBytes = 4096;
+  static constexpr std::size_t kConsoleLineBytes = 132;
+  static constexpr std::size_t kConsoleLineChars = 130;
+  static constexpr std::size_t kValueTextBytes = 520;  // 519 characters and a terminator
+
+  ByteSource& source_;
+  bool console_;
+  void (*line_close_)();
+  std::array<char, kChunkBytes> buffer_{};
+  std::size_t pos_ = 0;     // next byte to hand out
+  std::size_t limit_ = 0;   // end of the bytes that may be handed out (a console line's end)
+  std::size_t filled_ = 0;  // console only: bytes in the buffer, limit_ <= filled_
+  bool source_ended_ = false;  // the source returned 0: it is never asked again
+  bool deck_ended_ = false;    // no byte follows the ones in the buffer
+  bool at_record_start_ = true;
+
+  // State of the current free-form statement.
+  Separator last_separator_ = Separator::kComma;
+  std::int32_t pending_repetitions_ = 0;
+  std::array<char, kValueTextBytes> value_text_{};
+  std::size_t value_length_ = 0;
+  bool record_end_taken_ = false;
+  bool repeat_prefix_seen_ = false;  // in the value being scanned
+};
+
+}  // namespace brevon

@@ -1,0 +1,76 @@
+#include "textio/report_stream.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "driver/run_error.h"
+#include "textio/os_write.h"
+
+namespace brevon {
+namespace {
+
+// The bytes in front of a record for its carriage-control character.
+std::string_view control_prefix(char control, bool line_open) {
+  switch (control) {
+    case '0':
+      return line_open ? "\r\n\r\n" : "\r\n";
+    case '1':
+      return "\r\n\f\r \r";  // page eject
+    case '+':
+      return "\r";  // overprint
+    default:
+      return line_open ? "\r\n" : "";
+  }
+}
+
+bool is_character_device(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+}  // namespace
+
+void ReportStream::emit(std::string_view text, bool starts_with_field) {
+  std::string bytes;
+  if (starts_with_field) {
+    // A full-width field in column 1 is data, shown whole on an ordinary line.
+    bytes = control_prefix(' ', line_open_);
+    bytes += text;
+  } else {
+    char control = text.empty() ? ' ' : text[0];
+    bytes = control_prefix(control, line_open_);
+    if (!text.empty()) bytes += text.substr(1);
+  }
+  write_bytes(bytes);
+  line_open_ = true;
+}
+
+void ReportStream::write_stop_line(std::string_view text) {
+  std::string bytes = line_open_ ? "\r\n" : "";
+  bytes += text;
+  bytes += "\r\n";
+  write_bytes(bytes);
+}
+
+void ReportStream::close_open_line() {
+  if (line_open_) write_bytes("\r\n");
+}
+
+void ReportStream::write_bytes(std::string_view bytes) {
+  int error = write_all(fd_, bytes.data(), bytes.size());
+  if (error != 0) throw make_error(write_error_number(error), kWriteConsole, write_error_message(error));
+}
+
+ReportStream& report_unit() {
+  static ReportStream unit(STDOUT_FILENO);
+  return unit;
+}
+
+bool shared_console() {
+  static const bool shared = is_character_device(STDIN_FILENO) && is_character_device(STDOUT_FILENO);
+  return shared;
+}
+
+}  // namespace brevon

@@ -1,0 +1,44 @@
+// Unit 6, the report on standard output: every record's first character is
+// a carriage-control character, line ends are made here (CR LF), and each
+// record is written at once.
+#pragma once
+
+#include <string_view>
+
+#include "textio/record_sink.h"
+
+namespace brevon {
+
+class ReportStream final : public RecordSink {
+ public:
+  explicit ReportStream(int fd) : fd_(fd) {}
+
+  // Writes the record after the prefix its carriage-control character asks
+  // for. Throws RunError F6421/F6422 ": WRITE(CON)" when the write fails.
+  void emit(std::string_view text, bool starts_with_field) override;
+
+  // A line of its own outside the record rules (the stop texts): the owed
+  // line end first, then the text and CR LF.
+  void write_stop_line(std::string_view text);
+
+  // CR LF when a line is open (before a read on a shared console, and at the
+  // end of run). Line open stays set.
+  void close_open_line();
+
+  bool line_open() const { return line_open_; }
+
+ private:
+  void write_bytes(std::string_view bytes);
+
+  int fd_;
+  bool line_open_ = false;
+};
+
+// The report of this run (standard output).
+ReportStream& report_unit();
+
+// Whether standard input and standard output are both character devices, so
+// that units 5 and 6 share one console; made once at start-up.
+bool shared_console();
+
+}  // namespace brevon
