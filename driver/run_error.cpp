@@ -33,7 +33,6 @@ constexpr std::array kCatalogue = {
     CatalogueEntry{"F6502", "repeat count not positive"},
     CatalogueEntry{"F6503", "second repeat count in one value"},
     CatalogueEntry{"F6504", "text or parenthesised value for a numeric item"},
-    CatalogueEntry{"F6990", "edit list does not match the items"},
     CatalogueEntry{"M6101", "floating-point error: invalid"},
     CatalogueEntry{"M6103", "floating-point error: divide by zero"},
     CatalogueEntry{"M6104", "floating-point error: overflow"},

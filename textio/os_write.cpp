@@ -30,7 +30,7 @@ std::string_view write_error_number(int error) {
 std::string write_error_message(int error) {
   if (error == ENOSPC || error == EDQUOT) return std::string(error_text("F6422"));
   if (error == EACCES || error == EPERM) return std::string(error_text("F6421"));
-  return std::string(error_text("F6421")) + ": " + std::strerror(error);
+  return std::strerror(error);
 }
 
 }  // namespace brevon

@@ -16,7 +16,7 @@ int write_all(int fd, const char* bytes, std::size_t length);
 std::string_view write_error_number(int error);
 
 // The message of a failed write: the catalogue's text for access denied and
-// a full device, else the operating system's own reason.
+// a full device, else the operating system's own reason ("Input/output error").
 std::string write_error_message(int error);
 
 }  // namespace brevon

@@ -1,0 +1,389 @@
+#include "textio/reader.h"
+
+#include <cassert>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "driver/run_error.h"
+#include "textio/fp_guard.h"
+
+namespace brevon {
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The value of c as a digit of a radix up to 36 (0-9, then a-z or A-Z for 10
+// to 35), or 36 when c is no such digit.
+unsigned alphanumeric_digit(char c) {
+  if (is_decimal_digit(c)) return static_cast<unsigned>(c - '0');
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned>(c - 'a') + 10;
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned>(c - 'A') + 10;
+  return 36;
+}
+
+// radix-digits := { digit of `radix` }, after the radix mark. With radix 10
+// the value stays within 2147483647; any other radix may use all 32 bits and
+// the value is their pattern ("16#FFFFFFFF" is -1). A leading minus of the
+// whole text negates the pattern, wrapping around.
+std::int32_t radix_value(std::string_view digits, unsigned radix, bool negative) {
+  const std::uint64_t limit =
+      radix == 10 ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::uint32_t>::max();
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    if (c == '#') raise_read_error("F6302");
+    const unsigned digit = alphanumeric_digit(c);
+    if (digit >= radix) raise_read_error("F6101");
+    value = value * radix + digit;
+    if (value > limit) raise_read_error("F6100");
+  }
+  const auto pattern = static_cast<std::uint32_t>(value);
+  return static_cast<std::int32_t>(negative ? 0u - pattern : pattern);
+}
+
+// The integer rule, for integer targets and repeat counts:
+//   integer := "-2147483648" | [ "+" | "-" ] { decimal-digit } [ "#" radix-digits ]
+// The decimal digits are the value, or with a radix mark the radix (2 to 36;
+// none or only zeros mean 16). A Ctrl-Z among the decimal digits ends the
+// text there. "-" or "+" alone is 0.
+std::int32_t integer_value(std::string_view text) {
+  if (text == "-2147483648") return std::numeric_limits<std::int32_t>::min();
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == kCtrlZ) break;
+    if (c == '#') {
+      const auto radix = static_cast<unsigned>(value == 0 ? 16 : value);
+      if (radix < 2 || radix > 36) raise_read_error("F6303");
+      return radix_value(text.substr(i + 1), radix, negative);
+    }
+    if (!is_decimal_digit(c)) raise_read_error("F6101");
+    value = value * 10 + (c - '0');
+    if (value > std::numeric_limits<std::int32_t>::max()) raise_read_error("F6100");
+  }
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+// Skips a run of decimal digits from `i`; returns how many there were.
+std::size_t skip_digits(std::string_view text, std::size_t& i) {
+  const std::size_t start = i;
+  while (i < text.size() && is_decimal_digit(text[i])) ++i;
+  return i - start;
+}
+
+// The real rule, for double targets; the whole text must be
+//   real     := [ sign ] mantissa [ exponent ]
+//   mantissa := digits [ "." { digit } ] | "." digits
+//   exponent := ( "E" | "e" | "D" | "d" ) [ sign ] digits | sign digits
+// ("1.5+3" is 1500.0). Anything else is F6103; a magnitude beyond the double
+// range is F6102; a magnitude below it gives zero or a subnormal.
+double real_value(std::string_view text) {
+  // Room for the text, an inserted exponent letter and the terminator.
+  std::array<char, 519 + 2> c_text{};
+  assert(text.size() + 2 <= c_text.size());
+  std::size_t i = 0;
+
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t mantissa_digits = skip_digits(text, i);
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    mantissa_digits += skip_digits(text, i);
+  }
+  if (mantissa_digits == 0) raise_read_error("F6103");
+  std::size_t length = text.copy(c_text.data(), i);
+
+  if (i < text.size()) {
+    // strtod spells every exponent "e" followed by its signed digits.
+    const char marker = text[i];
+    if (marker == 'E' || marker == 'e' || marker == 'D' || marker == 'd') {
+      ++i;
+    } else if (marker != '+' && marker != '-') {
+      raise_read_error("F6103");
+    }
+    c_text[length++] = 'e';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) c_text[length++] = text[i++];
+    const std::size_t exponent_start = i;
+    if (skip_digits(text, i) == 0 || i != text.size()) raise_read_error("F6103");
+    text.copy(c_text.data() + length, i - exponent_start, exponent_start);
+    length += i - exponent_start;
+  }
+  c_text[length] = '\0';
+
+  // strtod rounds correctly and reads the C locale's ".", which is the
+  // program's locale; the overflow and underflow it signals must not trap.
+  double value = 0.0;
+  int error = 0;
+  char* end = nullptr;
+  {
+    const TrapsMasked masked;
+    errno = 0;
+    value = std::strtod(c_text.data(), &end);
+    error = errno;
+  }
+  assert(end == c_text.data() + length);
+  if (error == ERANGE && std::fabs(value) == HUGE_VAL) raise_read_error("F6102");
+  return value;
+}
+
+}  // namespace
+
+std::size_t FdSource::read_some(char* buffer, std::size_t capacity) {
+  for (;;) {
+    const ssize_t count = ::read(fd_, buffer, capacity);
+    if (count >= 0) return static_cast<std::size_t>(count);
+    // A signal that interrupts the wait for input is no read failure.
+    if (errno != EINTR) throw make_error("F6500", kReadConsole, std::strerror(errno));
+  }
+}
+
+Reader::Reader(ByteSource& source, bool console, void (*line_close)())
+    : source_(source), console_(console), line_close_(line_close) {}
+
+// ---------------------------------------------------------------------------
+// Byte layer
+
+// The next byte of unit 5, or kNoByte when the deck has none left. The
+// source is asked only when every fetched byte is used up.
+int Reader::take_byte() {
+  if (pos_ == limit_ && !refill()) return kNoByte;
+  return static_cast<unsigned char>(buffer_[pos_++]);
+}
+
+bool Reader::refill() {
+  if (deck_ended_) return false;
+  if (console_ ? fetch_console_line() : fetch_chunk()) return true;
+  deck_ended_ = true;
+  return false;
+}
+
+// Redirected input: whatever the source delivers, with no limit on lines.
+bool Reader::fetch_chunk() {
+  const std::size_t count = source_.read_some(buffer_.data(), buffer_.size());
+  assert(count <= buffer_.size());
+  pos_ = 0;
+  limit_ = count;
+  if (count == 0) source_ended_ = true;
+  return count > 0;
+}
+
+// console-line := { byte } ( [ CR ] LF | end of input ), at most 130 bytes
+//                 before its line end, else F6407.
+// The line is collected in the 132-byte line buffer from one or more reads
+// (a console delivers one typed line per read). A line whose last character
+// before its line end is Ctrl-Z, or the end of the input, ends the deck.
+// Bytes read beyond the line's LF are kept as the start of the next line.
+bool Reader::fetch_console_line() {
+  std::memmove(buffer_.data(), buffer_.data() + limit_, filled_ - limit_);
+  filled_ -= limit_;
+  pos_ = limit_ = 0;
+
+  const char* line_feed = nullptr;
+  while ((line_feed = static_cast<const char*>(std::memchr(buffer_.data(), '\n', filled_))) == nullptr) {
+    // A full buffer without LF holds more than 130 characters besides CR LF.
+    if (filled_ == kConsoleLineBytes) raise_read_error("F6407");
+    if (source_ended_) break;
+    const std::size_t room = kConsoleLineBytes - filled_;
+    const std::size_t count = source_.read_some(buffer_.data() + filled_, room);
+    assert(count <= room);
+    if (count == 0) source_ended_ = true;
+    filled_ += count;
+  }
+
+  const std::size_t line_bytes =
+      line_feed != nullptr ? static_cast<std::size_t>(line_feed - buffer_.data()) + 1 : filled_;
+  if (line_bytes == 0) return false;
+  std::size_t characters = line_feed != nullptr ? line_bytes - 1 : line_bytes;
+  if (characters > 0 && buffer_[characters - 1] == '\r') --characters;
+  if (characters > kConsoleLineChars) raise_read_error("F6407");
+  if (characters > 0 && buffer_[characters - 1] == kCtrlZ) {
+    filled_ = 0;
+    return false;
+  }
+  limit_ = line_bytes;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Record layer
+
+// record := { data-byte } record-end
+// record-end := ( CR | LF ) ... LF, i.e. from the first CR or LF through the
+//               next LF; or the end of the input after at least one byte.
+// Returns the next data byte, kRecordEnd once the record end has been
+// consumed, or kNoRecord when a record should start and the deck has ended.
+int Reader::next_in_record() {
+  const int c = take_byte();
+  if (c == kNoByte) {
+    if (at_record_start_) return kNoRecord;
+    at_record_start_ = true;  // the last record, without its LF
+    return kRecordEnd;
+  }
+  if (c == '\r') skip_to_line_feed();
+  at_record_start_ = c == '\r' || c == '\n';
+  return at_record_start_ ? kRecordEnd : c;
+}
+
+// The rest of a record end after its CR: { byte other than LF } LF, or up to
+// the end of the input.
+void Reader::skip_to_line_feed() {
+  for (int c = take_byte(); c != kNoByte && c != '\n'; c = take_byte()) {
+  }
+}
+
+// The unread rest of the current record through its LF; nothing when the
+// deck has ended. Asks the source for nothing beyond that LF.
+void Reader::discard_rest_of_record() {
+  for (int c = next_in_record(); c != kRecordEnd && c != kNoRecord; c = next_in_record()) {
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Statements
+
+void Reader::start_statement() {
+  if (!console_) return;
+  if (line_close_ != nullptr) line_close_();
+  // Characters left over from an earlier typed line are never read.
+  if (pos_ != limit_) {
+    pos_ = limit_;
+    at_record_start_ = true;
+  }
+}
+
+void Reader::read_freeform(std::span<const FreeformTarget> targets) {
+  start_statement();
+  last_separator_ = Separator::kComma;
+  pending_repetitions_ = 0;
+  value_length_ = 0;
+  record_end_taken_ = false;
+
+  for (const FreeformTarget& target : targets) {
+    if (last_separator_ == Separator::kSlash && pending_repetitions_ == 0) break;
+    if (pending_repetitions_ > 0) {
+      --pending_repetitions_;
+    } else {
+      scan_value(std::holds_alternative<std::int32_t*>(target) ? TargetKind::kInteger : TargetKind::kDouble);
+    }
+    if (value_length_ > 0) store(target);
+  }
+
+  // Statement end: the next statement begins on a fresh record, and values
+  // left on this one are never looked at.
+  if (!record_end_taken_) discard_rest_of_record();
+}
+
+// value := { blank | record-end } [ count "*" ] { value-char } separator
+// blank := " " | TAB;  separator := blank | record-end | "," | "/"
+// A comma right after the blank that ended the previous value merges with
+// it; a record end or blank before any text is skipped unless a repeat prefix
+// left repetitions pending (then it ends a null value).
+void Reader::scan_value(TargetKind kind) {
+  value_length_ = 0;
+  record_end_taken_ = false;
+  repeat_prefix_seen_ = false;
+  for (;;) {
+    const int c = next_in_record();
+    const bool nothing_yet = value_length_ == 0 && pending_repetitions_ == 0;
+    switch (c) {
+      case kNoRecord:
+        raise_read_error("F6501");
+      case kRecordEnd:
+        if (nothing_yet) continue;
+        record_end_taken_ = true;
+        last_separator_ = Separator::kBlank;
+        return;
+      case ' ':
+      case '\t':
+        if (nothing_yet) continue;
+        last_separator_ = Separator::kBlank;
+        return;
+      case ',':
+        if (nothing_yet && last_separator_ == Separator::kBlank) {
+          last_separator_ = Separator::kComma;
+          continue;
+        }
+        last_separator_ = Separator::kComma;
+        return;
+      case '/':
+        last_separator_ = Separator::kSlash;
+        return;
+      case '*':
+        take_repeat_count();
+        continue;
+      case '\'':
+      case '"':
+      case '(':
+        // A string or a parenthesised pair, which no numeric target takes.
+        if (value_length_ == 0) raise_read_error("F6504");
+        break;
+      default:
+        break;
+    }
+    append_to_value(kind, static_cast<char>(c));
+  }
+}
+
+// repeat-prefix := count "*", count by the integer rule, at least 1, and
+// only one per value ("2*3*4" and "1*3*4" alike; checked before the second
+// count is converted).
+void Reader::take_repeat_count() {
+  if (repeat_prefix_seen_) raise_read_error("F6503");
+  const std::int32_t count = integer_value(std::string_view(value_text_.data(), value_length_));
+  if (count <= 0) raise_read_error("F6502");
+  repeat_prefix_seen_ = true;
+  pending_repetitions_ = count - 1;
+  value_length_ = 0;
+}
+
+// The value text holds at most 519 characters; a longer value is no valid
+// number for its target.
+void Reader::append_to_value(TargetKind kind, char c) {
+  if (value_length_ == kValueTextBytes - 1) raise_read_error(kind == TargetKind::kInteger ? "F6101" : "F6103");
+  value_text_[value_length_++] = c;
+}
+
+// Converts the value text anew for this target's kind ("2*5" gives an
+// integer 5 and a double 5.0).
+void Reader::store(const FreeformTarget& target) const {
+  const std::string_view text(value_text_.data(), value_length_);
+  if (auto* integer = std::get_if<std::int32_t*>(&target)) {
+    **integer = integer_value(text);
+  } else {
+    *std::get<double*>(target) = real_value(text);
+  }
+}
+
+// title := { data-byte }, at most 80 taken, then the rest of the record
+// discarded.
+// The title is left as it was when the deck has no record.
+void Reader::read_title(Title& title) {
+  start_statement();
+  Title text;
+  text.fill(' ');
+  for (std::size_t taken = 0; taken < text.size(); ++taken) {
+    const int c = next_in_record();
+    if (c == kNoRecord) raise_read_error("F6501");
+    if (c == kRecordEnd) {
+      title = text;
+      return;
+    }
+    text[taken] = static_cast<char>(c);
+  }
+  discard_rest_of_record();
+  title = text;
+}
+
+}  // namespace brevon
