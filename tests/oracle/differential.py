@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Differential check: random decks run through the program and through the
+independent model; every byte of standard output, standard error, the exit
+status and numerov.inp must agree.
+
+usage: differential.py PROGRAM [--count N] [--seed S] [--keep DIR]
+"""
+import argparse
+import math
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import brevon_model  # noqa: E402
+
+FILLED_ISOTOPES = [1, 2, 3, 4, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 35, 37, 40, 41, 64,
+                   66, 79, 81, 89, 127, 197, 210, 211, 222]
+
+
+def real_text(rng: random.Random, value: float) -> str:
+    """A deck spelling of a real, in one of the forms the reader accepts."""
+    form = rng.randrange(8)
+    if form == 0:
+        return repr(value)
+    if form == 1:
+        return "%.6e" % value
+    if form == 2:
+        return ("%.10e" % value).replace("e", "d")
+    if form == 3:
+        return ("%.8e" % value).replace("e", "")  # sign-only exponent: 1.5-03
+    if form == 4:
+        return "%.17g" % value
+    if form == 5:
+        text = "%.5f" % value
+        return text.replace("0.", ".", 1) if text.startswith("0.") else text
+    return "%.12g" % value
+
+
+def separator(rng: random.Random) -> str:
+    return rng.choice([" ", " ", "  ", ",", " , ", "\t"])
+
+
+def curve_points(rng: random.Random, count: int, center: float):
+    """Points of a Morse-like curve around `center`, with a little noise."""
+    depth = rng.uniform(0.05, 0.4)
+    width = rng.uniform(0.6, 2.0)
+    spacing = rng.uniform(0.005, 0.1)
+    noise = rng.choice([0.0, 0.0, 1e-9, 1e-6])
+    points = []
+    for k in range(count):
+        r = center + (k - count / 2) * spacing + rng.uniform(-0.1, 0.1) * spacing
+        e = depth * (1 - math.exp(-width * (r - center))) ** 2 - depth + rng.uniform(-noise, noise)
+        points.append((r, e))
+    if rng.random() < 0.1:
+        rng.shuffle(points)
+    return points
+
+
+def one_case(rng: random.Random) -> str:
+    npts = rng.choice([0, 1, 2, 3, 5, 8, 12, 20, 40, 120]) if rng.random() < 0.2 else rng.randrange(4, 30)
+    norder = rng.choice([0, 1, 2, 3, 4, 5, 6, 8, 10, 13]) if rng.random() < 0.3 else rng.randrange(2, 8)
+    nexpnd = rng.choice([0, 0, 1, 7, -3])
+    npert = rng.choice([0, 0, 1])
+    center = rng.uniform(0.8, 4.0)
+    shift = center + rng.uniform(-0.3, 0.3) if rng.random() < 0.9 else rng.choice([0.0, -1.0, 1e3])
+    title = "".join(rng.choice("abcdefghijklmnopqrstuvwxyz ABCXYZ0123456789.,()-") for _ in
+                    range(rng.choice([0, 5, 20, 79, 80, 81, 95])))
+    lines = [title]
+    control = [str(npts), str(norder), str(nexpnd), str(npert)]
+    if rng.random() < 0.1 and nexpnd == npert:
+        lines.append(f"{npts}{separator(rng)}{norder}{separator(rng)}2*{nexpnd}")
+    elif rng.random() < 0.1:
+        lines.append(separator(rng).join(control[:2]))
+        lines.append(separator(rng).join(control[2:]))
+    else:
+        lines.append(separator(rng).join(control) + rng.choice(["", "", " 99 extra", " /"]))
+    lines.append(real_text(rng, shift))
+    for r, e in curve_points(rng, npts, center):
+        lines.append(real_text(rng, r) + separator(rng) + real_text(rng, e))
+    if npert == 0:
+        a = rng.choice(FILLED_ISOTOPES) if rng.random() < 0.97 else rng.choice([5, 0, 301, 8])
+        b = rng.choice(FILLED_ISOTOPES)
+        lines.append(f"{a}{separator(rng)}{b}")
+    return "".join(line + rng.choice(["\n", "\n", "\r\n"]) for line in lines)
+
+
+def make_deck(rng: random.Random) -> bytes:
+    cases = rng.choice([1, 1, 1, 2, 3])
+    text = f"{cases}\n" + "".join(one_case(rng) for _ in range(cases))
+    data = text.encode("latin-1")
+    roll = rng.random()
+    if roll < 0.05:
+        data = data[: rng.randrange(len(data) + 1)]  # cut short
+    elif roll < 0.08:
+        data = data.rstrip(b"\r\n")  # no final line end
+    return data
+
+
+def run_program(program: str, deck: bytes, before: bytes | None, workdir: str):
+    shutil.rmtree(workdir, ignore_errors=True)
+    os.makedirs(workdir)
+    path = os.path.join(workdir, "numerov.inp")
+    if before is not None:
+        with open(path, "wb") as f:
+            f.write(before)
+    run = subprocess.run([program], input=deck, capture_output=True, cwd=workdir, timeout=60)
+    after = open(path, "rb").read() if os.path.exists(path) else None
+    return run.stdout, run.stderr, run.returncode, after
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    parser.add_argument("--count", type=int, default=200)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--keep", default=None, help="folder for the decks that differ")
+    args = parser.parse_args()
+    rng = random.Random(args.seed)
+    program = os.path.abspath(args.program)
+    failures = 0
+    with tempfile.TemporaryDirectory() as scratch:
+        for index in range(args.count):
+            deck = make_deck(rng)
+            before = b"earlier content\r\n" if rng.random() < 0.3 else None
+            expected = brevon_model.run(deck, before)
+            actual = run_program(program, deck, before, os.path.join(scratch, "run"))
+            want = (expected.stdout, expected.stderr, expected.status, expected.numerov)
+            if actual != want:
+                failures += 1
+                names = ("standard output", "standard error", "exit status", "numerov.inp")
+                differing = [n for n, a, w in zip(names, actual, want) if a != w]
+                print(f"deck {index} (seed {args.seed}) differs in: {', '.join(differing)}")
+                if args.keep:
+                    os.makedirs(args.keep, exist_ok=True)
+                    with open(os.path.join(args.keep, f"deck-{args.seed}-{index}"), "wb") as f:
+                        f.write(deck)
+    print(f"{args.count} decks, {failures} differing")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
