@@ -40,6 +40,20 @@ def real_text(rng: random.Random, value: float) -> str:
     return "%.12g" % value
 
 
+def integer_text(rng: random.Random, value: int) -> str:
+    """A deck spelling of an integer: plain, signed, or with a radix mark."""
+    form = rng.randrange(10)
+    if form == 0 and value >= 0:
+        return "+%d" % value
+    if form == 1 and value >= 0:
+        return "16#%x" % value if rng.random() < 0.5 else "#%X" % value
+    if form == 2 and value >= 0:
+        return "2#" + bin(value)[2:]
+    if form == 3:
+        return "%s%d" % ("-" if value < 0 else "", abs(value))
+    return str(value)
+
+
 def separator(rng: random.Random) -> str:
     return rng.choice([" ", " ", "  ", ",", " , ", "\t"])
 
@@ -70,7 +84,7 @@ def one_case(rng: random.Random) -> str:
     title = "".join(rng.choice("abcdefghijklmnopqrstuvwxyz ABCXYZ0123456789.,()-") for _ in
                     range(rng.choice([0, 5, 20, 79, 80, 81, 95])))
     lines = [title]
-    control = [str(npts), str(norder), str(nexpnd), str(npert)]
+    control = [integer_text(rng, v) for v in (npts, norder, nexpnd, npert)]
     if rng.random() < 0.1 and nexpnd == npert:
         lines.append(f"{npts}{separator(rng)}{norder}{separator(rng)}2*{nexpnd}")
     elif rng.random() < 0.1:
@@ -80,7 +94,21 @@ def one_case(rng: random.Random) -> str:
         lines.append(separator(rng).join(control) + rng.choice(["", "", " 99 extra", " /"]))
     lines.append(real_text(rng, shift))
     for r, e in curve_points(rng, npts, center):
-        lines.append(real_text(rng, r) + separator(rng) + real_text(rng, e))
+        if rng.random() < 0.05:
+            # Grid values whose decimal digits end in exact ties of the fields.
+            r = round(r * 64) / 64
+            e = round(e * 256) / 256
+        roll = rng.random()
+        if roll < 0.03:
+            lines.append(real_text(rng, r))  # the energy on the next record
+            lines.append(rng.choice(["", "   "]))
+            lines.append(real_text(rng, e))
+        elif roll < 0.05:
+            lines.append(real_text(rng, r) + rng.choice([",", ", ,", " /"]))  # null energy
+        elif roll < 0.06:
+            lines.append("2*" + real_text(rng, r))
+        else:
+            lines.append(real_text(rng, r) + separator(rng) + real_text(rng, e))
     if npert == 0:
         a = rng.choice(FILLED_ISOTOPES) if rng.random() < 0.97 else rng.choice([5, 0, 301, 8])
         b = rng.choice(FILLED_ISOTOPES)
