@@ -17,8 +17,8 @@ double times_power(double start, double x, int power) {
   return t;
 }
 
-// A(i, j) = sum over k of R(k)^(i+j-2) and B(i) = sum of E(k) R(k)^(i-1),
-// points outermost, every power formed afresh.
+}  // namespace
+
 void build_normal_equations(int n, double* a, double* c, double* b) {
   const CaseData& data = case_data();
   for (int i = 0; i < n; ++i) {
@@ -34,8 +34,6 @@ void build_normal_equations(int n, double* a, double* c, double* b) {
     }
   }
 }
-
-}  // namespace
 
 void POLYFIT(int n, double* a, double* c, double* b, double* p, double* d) {
   CaseData& data = case_data();

@@ -1,0 +1,68 @@
+#include "fit/polyfit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "driver/case_data.h"
+#include "fit/solvlin.h"
+
+namespace brevon {
+namespace {
+
+// Points on 0.5 - 0.25 y + 0.125 y^2 - 0.0625 y^3 at small integer and
+// half-integer displacements: every power and sum of the normal equations
+// is exact, so only the solver's rounding separates the fit from the curve.
+void load_cubic_points() {
+  CaseData& data = case_data();
+  const double ys[] = {-2.0, -1.5, -1.0, -0.5, 0.0, 0.5, 1.0, 1.5, 2.0};
+  data.Npts = 9;
+  for (int k = 0; k < data.Npts; ++k) {
+    double y = ys[k];
+    data.R[k] = y;
+    data.E[k] = 0.5 - 0.25 * y + 0.125 * y * y - 0.0625 * y * y * y;
+  }
+}
+
+TEST(PolyfitTest, NormalEquationsHoldTheExactPowerSums) {
+  load_cubic_points();
+  double a[16], c[4], b[4];
+  build_normal_equations(4, a, c, b);
+  // Sums of y^p over the nine points, by hand: p = 0, 2, 4, 6 give 9, 15,
+  // 44.25 (2*(16 + 5.0625 + 1 + 0.0625)) and 2*(64 + 11.390625 + 1 + 0.015625).
+  EXPECT_EQ(a[0 + 0 * 4], 9.0);
+  EXPECT_EQ(a[1 + 1 * 4], 15.0);
+  EXPECT_EQ(a[0 + 2 * 4], 15.0);  // both triangles are filled
+  EXPECT_EQ(a[2 + 0 * 4], 15.0);
+  EXPECT_EQ(a[2 + 2 * 4], 44.25);
+  EXPECT_EQ(a[3 + 3 * 4], 152.8125);
+  EXPECT_EQ(a[0 + 1 * 4], 0.0);  // odd powers cancel exactly
+  EXPECT_EQ(c[0], 0.0);
+  // B(1) is the sum of the energies: 9 * 0.5 + 0.125 * 15 = 6.375.
+  EXPECT_EQ(b[0], 6.375);
+}
+
+TEST(PolyfitTest, ExactCubicComesBackToTheLastBits) {
+  load_cubic_points();
+  double a[16], c[4], b[4];
+  build_normal_equations(4, a, c, b);
+  ASSERT_EQ(SOLVLIN(4, 4, a, b, c), kSolvlinSolved);
+  // Equilibration by reciprocals (1/152.8125 is not exact) and elimination
+  // round a few times in each unknown: a handful of units in the last place.
+  const double expected[] = {0.5, -0.25, 0.125, -0.0625};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(c[i], expected[i], 8 * std::numeric_limits<double>::epsilon() * std::fabs(expected[i])) << "coefficient " << i;
+  }
+}
+
+TEST(PolyfitTest, NoPointsGiveAnAllZeroSystem) {
+  case_data().Npts = 0;
+  double a[9], c[3], b[3];
+  build_normal_equations(3, a, c, b);
+  for (double value : a) EXPECT_EQ(value, 0.0);
+  EXPECT_EQ(SOLVLIN(3, 3, a, b, c), kSolvlinSingular);
+}
+
+}  // namespace
+}  // namespace brevon
