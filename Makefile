@@ -1,8 +1,9 @@
 # Thin driver over CMake; the build tree lives in build/.
 BUILD ?= build
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all configure build run test clean
+.PHONY: all configure build run test install clean
 
 all: build
 
@@ -16,10 +17,13 @@ build: configure
 # numerov.inp lands under build/ and not in the source tree.
 run: build
 	mkdir -p $(BUILD)/run
-	cd $(BUILD)/run && ../brevon < ../../examples/h2.deck
+	cd $(BUILD)/run && $(abspath $(BUILD))/brevon < $(CURDIR)/examples/h2.deck
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD)
