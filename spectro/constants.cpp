@@ -1,0 +1,105 @@
+#include "spectro/constants.h"
+
+#include <cmath>
+
+#include "driver/run_error.h"
+#include "textio/fp_guard.h"
+
+namespace brevon {
+namespace {
+
+constexpr double kAvogadro = 6.0221367e23;             // per mole
+constexpr double kBohrAngstrom = 0.529177249;          // bohr radius, angstrom
+constexpr double kPi = 3.141592653589793;
+constexpr double kHartreeJoule = 4.3597482e-18;        // J
+constexpr double kLightSpeed = 29979245800.0;          // cm/s
+constexpr double kPlanck = 6.6260755e-34;              // J s
+constexpr double kMetrePerAngstrom = 1e-10;
+// 219474.6 and 0.52917725 in single precision, widened to double: these two
+// factors are used at the widened values, not at the decimals.
+constexpr double kHartreeWavenumber = 219474.59375;    // cm-1 per hartree
+constexpr double kBohrAngstromPrinted = 0.5291772484779358;
+
+// The power operation x**2: the square formed with the floating-point traps
+// masked, so that an overflow is this operation's own error.
+// Throws RunError M6203 ("**: OVERFLOW error") when the square is infinite.
+double power_square(double x) {
+  double square;
+  {
+    TrapsMasked masked;
+    // Volatile, so that the product is formed while the traps are masked.
+    volatile double operand = x;
+    volatile double product = operand * operand;
+    square = product;
+  }
+  if (std::isinf(square)) throw make_error("M6203", kMath);
+  return square;
+}
+
+// The square root, with its own domain check.
+// Throws RunError M6201 ("sqrt: DOMAIN error") for a negative argument.
+double checked_sqrt(double x) {
+  if (x < 0.0) throw make_error("M6201", kMath);
+  return std::sqrt(x);
+}
+
+}  // namespace
+
+// spectroscopic_constants derives the constants of one isotopic molecule from
+// the potential constants at the expansion point by second-order perturbation
+// theory. Every line below is one formula in its own grouping, evaluated left
+// to right; each named intermediate is rounded to double.
+//
+// potential (in) c0, c2, c3, c4 (hartree/bohr^k), re_bohr > 0 and the end-point
+//                energies; c3 and c4 are zero above the fitted degree.
+// mass_a, mass_b (in) atomic masses in u (0.0 for an empty isotope slot).
+//
+// Errors: a negative square-root argument (c2 < 0) throws RunError M6201, an
+// overflowing square M6203. Every other floating-point fault (a zero mass,
+// c2 = 0, re_bohr = 0) traps under the armed traps; none is handled here.
+SpectroscopicConstants spectroscopic_constants(const PotentialAtMinimum& potential,
+                                               double mass_a, double mass_b) {
+  const double re = potential.re_bohr;
+  SpectroscopicConstants out{};
+  // Reduced mass, in u and in kg.
+  out.reduced_mass = (mass_b * mass_a) / (mass_b + mass_a);
+  const double reduced_mass_kg = out.reduced_mass / (kAvogadro * 1000.0);
+  // Bond length in metres.
+  const double re_metre = re * kBohrAngstrom * kMetrePerAngstrom;
+  // Force constants in atomic units.
+  const double k = potential.c2 * 2.0;
+  const double f3 = potential.c3 * 6.0;
+  const double f4 = potential.c4 * 24.0;
+  // Harmonic frequency: the square of the bohr in metres first, then the two
+  // divisions in order.
+  const double bohr_metre_squared = power_square(kBohrAngstrom * kMetrePerAngstrom);
+  const double frequency_argument = (kHartreeJoule * k) / bohr_metre_squared / reduced_mass_kg;
+  const double nu = (1.0 / (kPi * 2.0)) * checked_sqrt(frequency_argument);
+  const double omega_e = nu / kLightSpeed;
+  out.harmonic_frequency_cm = omega_e;
+  // End-point energies above c0 in units of omega_e.
+  out.energy_first_in_omega = ((potential.e_first - potential.c0) * kHartreeWavenumber) / omega_e;
+  out.energy_last_in_omega = ((potential.e_last - potential.c0) * kHartreeWavenumber) / omega_e;
+  // Rotational constant in Hz, MHz and cm-1.
+  const double b_hz = (kPlanck / (kPi * kPi * reduced_mass_kg * 8.0)) * (1.0 / (re_metre * re_metre));
+  out.rotational_constant_mhz = b_hz / 1e6;
+  const double b_e = b_hz / kLightSpeed;
+  // Centrifugal distortion constant in kHz.
+  out.centrifugal_distortion_khz =
+      ((b_e * b_e * b_e * 4.0) / (omega_e * omega_e)) * kLightSpeed / 1000.0;
+  // Vibration-rotation constant; re in bohr, so re f3 / k is dimensionless.
+  const double alpha_hz = (1.0 + (re * f3) / (k * 3.0)) * (-(b_hz * b_hz * 6.0) / nu);
+  const double alpha_e = alpha_hz / kLightSpeed;
+  out.vibration_rotation_cm = alpha_e;
+  // Anharmonicity constant, left to right: the quartic term, then the bracket
+  // squared by the power operation.
+  const double quartic_term = (re * re * f4) / k;
+  const double bracket = 1.0 + (omega_e * alpha_e) / (b_e * b_e * 6.0);
+  const double bracket_squared = power_square(bracket);
+  out.anharmonicity_cm = (quartic_term - bracket_squared * 15.0) * (-(b_e / 8.0));
+  // Printed bond length, with the single-precision bohr.
+  out.bond_length_angstrom = re * kBohrAngstromPrinted;
+  return out;
+}
+
+}  // namespace brevon

@@ -1,0 +1,218 @@
+#include "spectro/constants.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include <fenv.h>  // feenableexcept, fedisableexcept, fegetexcept
+
+#include "driver/run_error.h"
+#include "spectro/isotab.h"
+
+namespace brevon {
+namespace {
+
+constexpr int kRunTraps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+constexpr double kLightSpeed = 29979245800.0;
+
+std::string hex(double value) {
+  std::ostringstream text;
+  text << std::hexfloat << value;
+  return text.str();
+}
+
+std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+
+// The run's traps armed for the length of a scope, as the program runs.
+class TrapsArmed {
+ public:
+  TrapsArmed() {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    feenableexcept(kRunTraps);
+  }
+  ~TrapsArmed() {
+    fedisableexcept(FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+  }
+};
+
+SpectroscopicConstants compute(const PotentialAtMinimum& potential, double mass_a, double mass_b) {
+  TrapsArmed armed;
+  return spectroscopic_constants(potential, mass_a, mass_b);
+}
+
+// A CO-like curve: 12C and 16O, c2 = 0.5 hartree/bohr^2, re = 2.13 bohr.
+constexpr PotentialAtMinimum kCarbonMonoxide{-112.78, 0.5, -0.8, 0.9, 2.13, -112.60, -112.70};
+constexpr double kCarbon = 12.0;
+constexpr double kOxygen = 15.99491463;
+
+#define EXPECT_SAME_BITS(expected, actual) \
+  EXPECT_EQ(bits(expected), bits(actual)) << #actual << ": expected " << hex(expected) << ", got " << hex(actual)
+
+void expect_same(const SpectroscopicConstants& expected, const SpectroscopicConstants& actual) {
+  EXPECT_SAME_BITS(expected.reduced_mass, actual.reduced_mass);
+  EXPECT_SAME_BITS(expected.energy_first_in_omega, actual.energy_first_in_omega);
+  EXPECT_SAME_BITS(expected.energy_last_in_omega, actual.energy_last_in_omega);
+  EXPECT_SAME_BITS(expected.bond_length_angstrom, actual.bond_length_angstrom);
+  EXPECT_SAME_BITS(expected.rotational_constant_mhz, actual.rotational_constant_mhz);
+  EXPECT_SAME_BITS(expected.vibration_rotation_cm, actual.vibration_rotation_cm);
+  EXPECT_SAME_BITS(expected.centrifugal_distortion_khz, actual.centrifugal_distortion_khz);
+  EXPECT_SAME_BITS(expected.harmonic_frequency_cm, actual.harmonic_frequency_cm);
+  EXPECT_SAME_BITS(expected.anharmonicity_cm, actual.anharmonicity_cm);
+}
+
+// Expected bits from an independent transcript of the formulas in IEEE
+// doubles, in the same grouping and order (correctly rounded square root).
+struct Case {
+  const char* name;
+  PotentialAtMinimum potential;
+  double mass_a, mass_b;
+  SpectroscopicConstants expected;
+};
+
+TEST(SpectroscopicConstants, MatchIndependentTranscript) {
+  const Case cases[] = {
+      {"carbon_monoxide", kCarbonMonoxide, kCarbon, kOxygen,
+       {0x1.b6cc1f52c04bcp+2,    // reduced mass 6.856208639918972
+        0x1.41f824ea2f0d3p+4,    // 20.12308207967801
+        0x1.1e31e7ec9b875p+3,    // 8.94359203541192
+        0x1.208cbdbae147bp+0,    // 1.1271475392580033 angstrom
+        0x1.c54663b65271ep+15,   // 58019.19475038185 MHz
+        0x1.c39d2f5651a4fp-6,    // alpha_e 0.027564331271856365
+        0x1.c310a550507b0p+7,    // 225.5325112436526 kHz
+        0x1.eacc238f3a1cap+10,   // omega_e 1963.1896703784464
+        0x1.2704c68dd78e3p+4}},  // omega_e x_e 18.438665918417325
+      // An H2-like curve whose first point lies below c0: e_first < 0.
+      {"hydrogen_first_point_below_c0",
+       {-1.1745, 0.185, -0.21, 0.17, 1.4, -1.18, -1.02}, 1.007825035, 1.007825035,
+       {0x1.0200d24d6a411p-1,    // 0.5039125175
+        -0x1.189ed6baf3734p-2,   // -0.27404342189844333
+        0x1.ecae24a268935p+2,    // 7.698128851511048
+        0x1.7b5072cccccccp-1,    // 0.74084814786911
+        0x1.be1ca26e2c1e2p+20,   // 1827274.1518975426
+        0x1.7da3f71a327bcp+1,    // 2.9815663221279163
+        0x1.55ad173fcafa3p+20,   // 1399505.4530744336
+        0x1.134d059c07c9dp+12,   // 4404.813869505332
+        0x1.efd5aab1f558dp+6}},  // 123.95865896282176
+      // Quadratic fit: c3 = c4 = 0.
+      {"carbon_monoxide_quadratic",
+       {-112.78, 0.5, 0.0, 0.0, 2.13, -112.60, -112.70}, kCarbon, kOxygen,
+       {0x1.b6cc1f52c04bcp+2, 0x1.41f824ea2f0d3p+4, 0x1.1e31e7ec9b875p+3, 0x1.208cbdbae147bp+0,
+        0x1.c54663b65271ep+15,
+        -0x1.77183d6df7442p-7,  // -0.011446981425189521
+        0x1.c310a550507b0p+7, 0x1.eacc238f3a1cap+10,
+        -0.0}},                  // the bracket rounds to exactly 0
+      // Cubic fit: c4 = 0.
+      {"carbon_monoxide_cubic",
+       {-112.78, 0.5, -0.8, 0.0, 2.13, -112.60, -112.70}, kCarbon, kOxygen,
+       {0x1.b6cc1f52c04bcp+2, 0x1.41f824ea2f0d3p+4, 0x1.1e31e7ec9b875p+3, 0x1.208cbdbae147bp+0,
+        0x1.c54663b65271ep+15, 0x1.c39d2f5651a4fp-6, 0x1.c310a550507b0p+7, 0x1.eacc238f3a1cap+10,
+        0x1.512a077d88a27p+5}},  // 42.14552209923959
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    expect_same(test.expected, compute(test.potential, test.mass_a, test.mass_b));
+  }
+}
+
+TEST(SpectroscopicConstants, SwappedMassesChangeNothing) {
+  expect_same(compute(kCarbonMonoxide, kCarbon, kOxygen), compute(kCarbonMonoxide, kOxygen, kCarbon));
+}
+
+// The closed forms of the low-degree fits, checked against the outputs
+// themselves (Be recovered from the MHz value).
+TEST(SpectroscopicConstants, LowDegreeClosedForms) {
+  PotentialAtMinimum quadratic = kCarbonMonoxide;
+  quadratic.c3 = 0.0;
+  quadratic.c4 = 0.0;
+  const SpectroscopicConstants q = compute(quadratic, kCarbon, kOxygen);
+  const double be_q = q.rotational_constant_mhz * 1e6 / kLightSpeed;
+  // alpha_e = -6 Be^2 / omega_e, and omega_e x_e vanishes.
+  EXPECT_LT(q.vibration_rotation_cm, 0.0);
+  EXPECT_NEAR(-6.0 * be_q * be_q / q.harmonic_frequency_cm, q.vibration_rotation_cm,
+              1e-13 * std::fabs(q.vibration_rotation_cm));
+  EXPECT_LT(std::fabs(q.anharmonicity_cm), 1e-25);
+
+  PotentialAtMinimum cubic = kCarbonMonoxide;
+  cubic.c4 = 0.0;
+  const SpectroscopicConstants c = compute(cubic, kCarbon, kOxygen);
+  const double be_c = c.rotational_constant_mhz * 1e6 / kLightSpeed;
+  // omega_e x_e = (Be / 8) 15 (1 + omega_e alpha_e / (6 Be^2))^2.
+  const double bracket = 1.0 + c.harmonic_frequency_cm * c.vibration_rotation_cm / (6.0 * be_c * be_c);
+  EXPECT_NEAR(be_c / 8.0 * 15.0 * bracket * bracket, c.anharmonicity_cm, 1e-12 * c.anharmonicity_cm);
+}
+
+void expect_math_error(const char* number, const char* message, const PotentialAtMinimum& potential) {
+  try {
+    compute(potential, kCarbon, kOxygen);
+    ADD_FAILURE() << "no error " << number;
+  } catch (const RunError& error) {
+    EXPECT_EQ(number, error.number);
+    EXPECT_EQ(": MATH", error.context);
+    EXPECT_EQ(message, error.message);
+  }
+}
+
+TEST(SpectroscopicConstants, NegativeCurvatureIsSqrtDomainError) {
+  PotentialAtMinimum maximum = kCarbonMonoxide;
+  maximum.c2 = -0.5;
+  expect_math_error("M6201", "sqrt: DOMAIN error", maximum);
+}
+
+TEST(SpectroscopicConstants, OverflowingSquareIsPowerError) {
+  // The bracket 1 + omega_e alpha_e / (6 Be^2) is close to -re f3 / (3 k),
+  // about -4.3e154 for c3 = 1e154; its square exceeds the largest double
+  // while every earlier quantity stays finite.
+  PotentialAtMinimum huge_cubic = kCarbonMonoxide;
+  huge_cubic.c3 = 1e154;
+  expect_math_error("M6203", "**: OVERFLOW error", huge_cubic);
+  // The masked square leaves no overflow flag behind, and the traps are armed
+  // again after it.
+  {
+    TrapsArmed armed;
+    try {
+      spectroscopic_constants(huge_cubic, kCarbon, kOxygen);
+    } catch (const RunError&) {
+    }
+    EXPECT_EQ(0, std::fetestexcept(FE_OVERFLOW));
+    EXPECT_EQ(kRunTraps, fegetexcept() & kRunTraps);
+  }
+}
+
+// Faults that the armed traps end the run with: nothing is caught here.
+TEST(SpectroscopicConstantsDeathTest, ArithmeticFaultsTrap) {
+  struct FaultCase {
+    const char* name;
+    PotentialAtMinimum potential;
+    double mass_a, mass_b;
+  };
+  PotentialAtMinimum flat = kCarbonMonoxide;
+  flat.c2 = 0.0;  // fit of degree below 2: omega_e = 0, the end-point energies divide by it
+  PotentialAtMinimum at_origin = kCarbonMonoxide;
+  at_origin.re_bohr = 0.0;  // the rotational constant divides by re^2 = 0
+  const FaultCase cases[] = {
+      {"one_empty_isotope_slot", kCarbonMonoxide, kCarbon, ISOTAB(5).mass},
+      {"two_empty_isotope_slots", kCarbonMonoxide, ISOTAB(5).mass, ISOTAB(5).mass},
+      {"zero_curvature", flat, kCarbon, kOxygen},
+      {"zero_expansion_point", at_origin, kCarbon, kOxygen},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EXIT(
+        {
+          std::signal(SIGFPE, SIG_DFL);  // not a sanitizer's handler
+          TrapsArmed armed;
+          spectroscopic_constants(test.potential, test.mass_a, test.mass_b);
+        },
+        testing::KilledBySignal(SIGFPE), "");
+  }
+}
+
+}  // namespace
+}  // namespace brevon
