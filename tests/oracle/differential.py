@@ -116,7 +116,31 @@ def one_case(rng: random.Random) -> str:
     return "".join(line + rng.choice(["\n", "\n", "\r\n"]) for line in lines)
 
 
+VALID_INTEGERS = ["1", "5", "3", "+2", "0", "2*", "3*1", "1*", "1*4", "2*5", "16#A", "#5", "2#101", "10#9",
+                  "2*0", "4", "-0", "+", "-", "7\x1a8", "/", ",", ",,", " , "]
+VALID_REALS = ["1.5", "1.4d0", "14e-1", "1.4+0", ".14e1", "140-2", "2*", "1*1.5", "/", ",", "1.45D+00"]
+INVALID = ["2*3*4", "0*2", "-1*2", "37#1", "1#1", "16#1#2", "2147483648", "-02147483648", "-2147483648",
+           "1.5", "1e3", "'a'", "\"q\"", "(1,2)", "x", "\f", "1.5E", ".", "1e400", "1e-400", "0x10", "4294967295",
+           "16#FFFFFFFF"]
+
+
+def token_line(rng: random.Random, valid: list) -> str:
+    tokens = [rng.choice(valid) if rng.random() < 0.93 else rng.choice(INVALID) for _ in range(rng.randrange(0, 6))]
+    return "".join(t + rng.choice([" ", " ", ",", "\t", "  "]) for t in tokens)
+
+
+def reader_deck(rng: random.Random) -> bytes:
+    """Random token records where the control values and the expansion point
+    are read: the echo shows what the reader made of them."""
+    lines = ["1", "Reader corners"] + [token_line(rng, VALID_INTEGERS) for _ in range(rng.randrange(1, 4))]
+    lines += [token_line(rng, VALID_REALS) for _ in range(rng.randrange(1, 3))]
+    lines += ["1.3 0.04", "1.4 0.01", "1.5 0.0", "1.6 0.01", "1.7 0.04", "1.8 0.09", "1 1", "1 1"]
+    return "".join(line + rng.choice(["\n", "\n", "\r\n", "\rjunk\n"]) for line in lines).encode("latin-1")
+
+
 def make_deck(rng: random.Random) -> bytes:
+    if rng.random() < 0.3:
+        return reader_deck(rng)
     cases = rng.choice([1, 1, 1, 2, 3])
     text = f"{cases}\n" + "".join(one_case(rng) for _ in range(cases))
     data = text.encode("latin-1")
