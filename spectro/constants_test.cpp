@@ -100,6 +100,21 @@ TEST(SpectroscopicConstants, MatchIndependentTranscript) {
         0x1.55ad173fcafa3p+20,   // 1399505.4530744336
         0x1.134d059c07c9dp+12,   // 4404.813869505332
         0x1.efd5aab1f558dp+6}},  // 123.95865896282176
+      // 26Mg 14N at a longer bond: values whose last bits depend on the
+      // grouping of the reduced mass, of the end-point energies, of 1 / (2 pi)
+      // times the root, of the quartic term and on dividing by 1e6 and by c.
+      {"magnesium_nitride",
+       {-230.485331, 0.63983, -0.66886, 0.59986, 3.8551, -230.298366, -230.37518},
+       25.9825937, 14.003074002,
+       {0x1.232c5bc7504e3p+3,    // 9.09916485718208
+        0x1.549365a5e0250p+4,    // 21.28598561091559
+        0x1.914d711a5317dp+3,    // 12.540703345694732
+        0x1.051fbe2230553p+1,    // 2.04003121060729
+        0x1.a10dc83fee52cp+13,   // 13345.72277818861
+        0x1.e9ec2bb4c23eap-10,   // 0.0018689061809615778
+        0x1.6c610100b769ap+1,    // 2.84671032462104
+        0x1.e1f006aa38a74p+10,   // 1927.7504067948585
+        0x1.1022cb36b8023p+2}},  // 4.252123645244896
       // Quadratic fit: c3 = c4 = 0.
       {"carbon_monoxide_quadratic",
        {-112.78, 0.5, 0.0, 0.0, 2.13, -112.60, -112.70}, kCarbon, kOxygen,
