@@ -1,0 +1,88 @@
+#include "driver/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace brevon {
+namespace {
+
+struct Outcome {
+  std::optional<int> status;
+  std::string out;
+  std::string err;
+};
+
+Outcome run(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "brevon");
+  std::ostringstream out;
+  std::ostringstream err;
+  Outcome outcome;
+  outcome.status = handle_arguments(static_cast<int>(arguments.size()), arguments.data(), out, err);
+  outcome.out = out.str();
+  outcome.err = err.str();
+  return outcome;
+}
+
+TEST(Arguments, NoArgumentRunsTheDeckAndWritesNothing) {
+  Outcome outcome = run({});
+  EXPECT_FALSE(outcome.status.has_value());
+  EXPECT_EQ("", outcome.out);
+  EXPECT_EQ("", outcome.err);
+}
+
+TEST(Arguments, VersionIsOneLine) {
+  Outcome outcome = run({"--version"});
+  EXPECT_EQ(std::optional<int>(0), outcome.status);
+  EXPECT_EQ("brevon 1.0\n", outcome.out);
+  EXPECT_EQ("", outcome.err);
+}
+
+TEST(Arguments, HelpTellsWhatIsReadAndWrittenAndWhereTheManualIs) {
+  Outcome outcome = run({"--help"});
+  EXPECT_EQ(std::optional<int>(0), outcome.status);
+  EXPECT_EQ("", outcome.err);
+  EXPECT_EQ(0u, outcome.out.rfind("usage: brevon", 0)) << outcome.out;
+  for (const char* word : {"standard input", "standard output", "numerov.inp", "brevon.1", "--version"}) {
+    EXPECT_NE(std::string::npos, outcome.out.find(word)) << "no \"" << word << "\" in\n" << outcome.out;
+  }
+  // Plain line ends, unlike the report.
+  EXPECT_EQ(std::string::npos, outcome.out.find('\r'));
+  EXPECT_EQ('\n', outcome.out.back());
+}
+
+TEST(Arguments, AnyOtherArgumentIsRefusedWithStatusTwo) {
+  const char* refused[] = {"-h", "--helpx", "--VERSION", "-", "--", "deck.txt", ""};
+  for (const char* argument : refused) {
+    Outcome outcome = run({argument});
+    EXPECT_EQ(std::optional<int>(kRefusedArgumentStatus), outcome.status) << "[" << argument << "]";
+    EXPECT_EQ("", outcome.out) << "[" << argument << "]";
+    EXPECT_EQ("brevon: unknown argument '" + std::string(argument) + "'; see brevon --help\n", outcome.err);
+  }
+}
+
+TEST(Arguments, FirstUnknownArgumentIsNamed) {
+  Outcome outcome = run({"--version", "extra", "more"});
+  EXPECT_EQ(std::optional<int>(2), outcome.status);
+  EXPECT_EQ("", outcome.out);
+  EXPECT_EQ("brevon: unknown argument 'extra'; see brevon --help\n", outcome.err);
+}
+
+TEST(Arguments, TwoKnownArgumentsAreRefused) {
+  Outcome outcome = run({"--help", "--version"});
+  EXPECT_EQ(std::optional<int>(2), outcome.status);
+  EXPECT_EQ("", outcome.out);
+  EXPECT_EQ("brevon: takes at most one argument; see brevon --help\n", outcome.err);
+}
+
+TEST(Arguments, UnwritableOutputGivesStatusOne) {
+  std::ostringstream out;
+  std::ostringstream err;
+  out.setstate(std::ios::badbit);
+  const char* arguments[] = {"brevon", "--version"};
+  EXPECT_EQ(std::optional<int>(1), handle_arguments(2, arguments, out, err));
+}
+
+}  // namespace
+}  // namespace brevon
