@@ -2,8 +2,15 @@
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
+# Build trees of the sanitizer, fuzz and benchmark builds.
+SAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+BENCH_BUILD ?= build-bench
+SOAK_SECONDS ?= 60
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = digits edit_list reader
 
-.PHONY: all configure build run test install clean
+.PHONY: all configure build run test install clean sanitize soak fuzz bench
 
 all: build
 
@@ -27,3 +34,46 @@ install: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The whole test suite on a build with address and undefined-behaviour
+# sanitizers (the arithmetic traps stay armed).
+sanitize:
+	cmake -S . -B $(SAN_BUILD) -DBREVON_SANITIZE=ON > /dev/null
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Mutated decks through the sanitizer build for SOAK_SECONDS (SOAK_ARGS adds
+# options, e.g. SOAK_ARGS="--seed 7 --replay 123").
+soak:
+	cmake -S . -B $(SAN_BUILD) -DBREVON_SANITIZE=ON > /dev/null
+	cmake --build $(SAN_BUILD) -j $(JOBS) --target brevon
+	python3 tests/soak/soak.py --brevon $(SAN_BUILD)/brevon --seconds $(SOAK_SECONDS) \
+	  --keep $(SAN_BUILD)/soak-failures $(SOAK_ARGS)
+
+# The libFuzzer targets (clang++), each run for FUZZ_SECONDS from the seed
+# corpus in fuzz/corpus; what they add goes to $(FUZZ_BUILD)/corpus, what
+# fails to $(FUZZ_BUILD)/artifacts.
+fuzz:
+	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	mkdir -p $(FUZZ_BUILD)/artifacts
+	for target in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$target; \
+	  $(FUZZ_BUILD)/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$target- \
+	    $(FUZZ_BUILD)/corpus/$$target fuzz/corpus/$$target > $(FUZZ_BUILD)/$$target.log 2>&1; \
+	  status=$$?; \
+	  echo "fuzz $$target: $$(grep -E '^Done' $(FUZZ_BUILD)/$$target.log)"; \
+	  if [ $$status -ne 0 ]; then tail -40 $(FUZZ_BUILD)/$$target.log; exit 1; fi; \
+	done
+
+# Throughput, memory and start-up of the release build (not a test).
+bench:
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target brevon io_floor measure
+	python3 bench/bench.py --brevon $(BENCH_BUILD)/brevon --io-floor $(BENCH_BUILD)/bench/io_floor \
+	  --measure $(BENCH_BUILD)/bench/measure --workdir $(BENCH_BUILD)/run
+	if cmake --build $(BENCH_BUILD) --target help | grep -q textio_bench; then \
+	  cmake --build $(BENCH_BUILD) -j $(JOBS) --target textio_bench && \
+	  $(BENCH_BUILD)/bench/textio_bench --benchmark_min_time=0.5; \
+	fi

@@ -1,6 +1,5 @@
 #include "textio/digits.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
@@ -62,15 +61,24 @@ void multiply_by_power_of_five(BigDecimal& number, int power) {
   multiply_small(number, factor);
 }
 
-// All decimal digits, most significant first, without leading zeros.
-std::string digit_text(const BigDecimal& number) {
-  std::string text = std::to_string(number.limbs[number.size - 1]);
-  for (int i = number.size - 2; i >= 0; --i) {
-    const std::string limb = std::to_string(number.limbs[i]);
-    text.append(kLimbDigits - limb.size(), '0');
-    text += limb;
+// The leading decimal digits of the number, most significant first, without
+// leading zeros: at most `capacity` of them are written to `out` (their count
+// to `written`); returns how many digits the number has in all. Only the
+// leading digits are ever shown, so the rest are counted, not written.
+int leading_digits(const BigDecimal& number, char* out, int capacity, int& written) {
+  char limb_text[kLimbDigits];
+  int top_digits = 0;
+  for (std::uint32_t v = number.limbs[number.size - 1]; v != 0; v /= 10) {
+    limb_text[kLimbDigits - 1 - top_digits++] = static_cast<char>('0' + v % 10);
   }
-  return text;
+  written = 0;
+  for (int i = kLimbDigits - top_digits; i < kLimbDigits && written < capacity; ++i) out[written++] = limb_text[i];
+  for (int limb = number.size - 2; limb >= 0 && written < capacity; --limb) {
+    std::uint32_t v = number.limbs[limb];
+    for (int i = kLimbDigits - 1; i >= 0; --i, v /= 10) limb_text[i] = static_cast<char>('0' + v % 10);
+    for (int i = 0; i < kLimbDigits && written < capacity; ++i) out[written++] = limb_text[i];
+  }
+  return top_digits + kLimbDigits * (number.size - 1);
 }
 
 void drop_trailing_zeros(std::string& digits) {
@@ -104,11 +112,15 @@ DecimalDigits decimal_digits(double value) {
     scale = binary_exponent;
   }
 
+  // The top limb is never zero: the value is not.
+  constexpr int kCutDigits = 18;
+  char leading[kCutDigits];
+  int written = 0;
+  const int all_digits = leading_digits(expansion, leading, kCutDigits, written);
   DecimalDigits number;
   number.negative = negative;
-  number.digits = digit_text(expansion);
-  number.exponent = static_cast<int>(number.digits.size()) + scale;
-  number.digits.resize(std::min<std::size_t>(number.digits.size(), 18));
+  number.digits.assign(leading, static_cast<std::size_t>(written));
+  number.exponent = all_digits + scale;
   round_half_up(number, 17);
   drop_trailing_zeros(number.digits);
   return number;
