@@ -1,8 +1,11 @@
 #include "driver/arguments.h"
 
-#include <iostream>
+#include <unistd.h>
+
 #include <string>
 #include <string_view>
+
+#include "textio/os_write.h"
 
 namespace brevon {
 namespace {
@@ -28,37 +31,34 @@ constexpr std::string_view kUsage =
     "The manual page is brevon(1): man brevon, or man -l brevon.1 in the\n"
     "source tree.\n";
 
-// Exit status 0 when the text reached `out`, 1 otherwise.
-int print(std::ostream& out, std::string_view text) {
-  out << text;
-  out.flush();
-  return out ? 0 : 1;
+// Exit status 0 when the text reached `out_fd`, 1 otherwise.
+int print(int out_fd, std::string_view text) {
+  return write_all(out_fd, text.data(), text.size()) == 0 ? 0 : 1;
 }
 
-int refuse(std::ostream& err, std::string_view message) {
-  err << "brevon: " << message << "; see brevon --help\n";
-  err.flush();
+int refuse(int err_fd, std::string_view message) {
+  std::string line = "brevon: " + std::string(message) + "; see brevon --help\n";
+  (void)write_all(err_fd, line.data(), line.size());
   return kRefusedArgumentStatus;
 }
 
 }  // namespace
 
-std::optional<int> handle_arguments(int argc, const char* const* argv, std::ostream& out,
-                                    std::ostream& err) {
+std::optional<int> handle_arguments(int argc, const char* const* argv, int out_fd, int err_fd) {
   if (argc <= 1) return std::nullopt;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i] != nullptr ? argv[i] : "";
     if (argument != "--help" && argument != "--version") {
-      return refuse(err, "unknown argument '" + std::string(argument) + "'");
+      return refuse(err_fd, "unknown argument '" + std::string(argument) + "'");
     }
   }
-  if (argc > 2) return refuse(err, "takes at most one argument");
+  if (argc > 2) return refuse(err_fd, "takes at most one argument");
   std::string_view argument = argv[1];
-  return print(out, argument == "--help" ? kUsage : kVersion);
+  return print(out_fd, argument == "--help" ? kUsage : kVersion);
 }
 
 std::optional<int> handle_arguments(int argc, const char* const* argv) {
-  return handle_arguments(argc, argv, std::cout, std::cerr);
+  return handle_arguments(argc, argv, STDOUT_FILENO, STDERR_FILENO);
 }
 
 }  // namespace brevon

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <optional>
-#include <ostream>
 
 namespace brevon {
 
@@ -12,11 +11,11 @@ inline constexpr int kRefusedArgumentStatus = 2;
 
 // Looks at the arguments after the program name. Returns nullopt when there
 // are none (run the deck); otherwise handles them and returns the exit
-// status: 0 after "--help" (the usage on `out`) or "--version" ("brevon 1.0"
-// on `out`), 2 for any other argument or for more than one (a one-line
-// message on `err`), 1 when `out` cannot be written. Lines end in "\n".
-std::optional<int> handle_arguments(int argc, const char* const* argv, std::ostream& out,
-                                    std::ostream& err);
+// status: 0 after "--help" (the usage on `out_fd`) or "--version" ("brevon
+// 1.0" on `out_fd`), 2 for any other argument or for more than one (a
+// one-line message on `err_fd`), 1 when `out_fd` cannot be written. Lines end
+// in "\n". Plain write(2): no stream library is loaded for three lines.
+std::optional<int> handle_arguments(int argc, const char* const* argv, int out_fd, int err_fd);
 
 // The same on standard output and standard error.
 std::optional<int> handle_arguments(int argc, const char* const* argv);

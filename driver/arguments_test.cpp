@@ -1,9 +1,12 @@
 #include "driver/arguments.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <sstream>
 #include <vector>
+
+#include "textio/test_fd.h"
 
 namespace brevon {
 namespace {
@@ -16,12 +19,12 @@ struct Outcome {
 
 Outcome run(std::vector<const char*> arguments) {
   arguments.insert(arguments.begin(), "brevon");
-  std::ostringstream out;
-  std::ostringstream err;
+  testing::CapturedFd out;
+  testing::CapturedFd err;
   Outcome outcome;
-  outcome.status = handle_arguments(static_cast<int>(arguments.size()), arguments.data(), out, err);
-  outcome.out = out.str();
-  outcome.err = err.str();
+  outcome.status = handle_arguments(static_cast<int>(arguments.size()), arguments.data(), out.fd(), err.fd());
+  outcome.out = out.contents();
+  outcome.err = err.contents();
   return outcome;
 }
 
@@ -77,11 +80,12 @@ TEST(Arguments, TwoKnownArgumentsAreRefused) {
 }
 
 TEST(Arguments, UnwritableOutputGivesStatusOne) {
-  std::ostringstream out;
-  std::ostringstream err;
-  out.setstate(std::ios::badbit);
+  int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  testing::CapturedFd err;
   const char* arguments[] = {"brevon", "--version"};
-  EXPECT_EQ(std::optional<int>(1), handle_arguments(2, arguments, out, err));
+  EXPECT_EQ(std::optional<int>(1), handle_arguments(2, arguments, full, err.fd()));
+  ::close(full);
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ void FileUnit::open() {
       fd_ = fd;
       read_only_ = access == O_RDONLY;
       cut_ = !exists;
+      old_tail_ = false;
       buffered_ = 0;
       return;
     }
@@ -76,7 +77,11 @@ void FileUnit::emit(std::string_view text, bool /*starts_with_field*/) {
     if (read_only_) {
       throw make_error("F6421", kWriteNumerov, "access denied: the file is read-only");
     }
-    if (::ftruncate(fd_, 0) != 0) fail_write(errno);
+    // The new content is written from the beginning over the old, and what is
+    // left of the old is cut off behind it when the unit closes (or a write
+    // fails): the same file as cutting it first, without cutting a file to
+    // nothing, which makes some file systems write it back at every close.
+    old_tail_ = true;
     cut_ = true;
   }
   for (char byte : text) put_byte(byte);
@@ -93,7 +98,19 @@ void FileUnit::flush() {
   std::size_t length = buffered_;
   buffered_ = 0;
   int error = write_all(fd_, buffer_, length);
-  if (error != 0) fail_write(error);
+  if (error != 0) {
+    // As if the file had been cut first: it holds what was written, no more.
+    (void)cut_old_tail();
+    fail_write(error);
+  }
+}
+
+int FileUnit::cut_old_tail() {
+  if (!old_tail_) return 0;
+  old_tail_ = false;
+  off_t end = ::lseek(fd_, 0, SEEK_CUR);
+  if (end < 0 || ::ftruncate(fd_, end) != 0) return errno;
+  return 0;
 }
 
 void FileUnit::fail_write(int error) const {
@@ -105,6 +122,7 @@ void FileUnit::close() {
   int fd = fd_;
   try {
     flush();
+    if (int error = cut_old_tail(); error != 0) fail_write(error);
   } catch (...) {
     ::close(fd);
     fd_ = -1;

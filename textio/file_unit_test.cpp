@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -97,6 +99,32 @@ TEST_F(FileUnitTest, OpenFailuresAreNumbered) {
   EXPECT_EQ(open_error_number(EMFILE), "F6417");
   EXPECT_EQ(open_error_number(EINVAL), "F6412");
   EXPECT_EQ(open_error_number(ENAMETOOLONG), "F6412");
+}
+
+TEST_F(FileUnitTest, FailedWriteLeavesWhatWasWrittenAndNothingOfTheOldContent) {
+  put(std::string(3000, 'x'));
+  EXPECT_EXIT(
+      {
+        // Writes beyond 1500 bytes fail with EFBIG (the signal is ignored).
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {};
+        limit.rlim_cur = limit.rlim_max = 1500;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        FileUnit unit(path_);
+        unit.open();
+        for (int i = 0; i < 20; ++i) unit.emit(std::string(98, 'n'), false);
+        try {
+          unit.close();
+        } catch (const RunError& error) {
+          std::_Exit(error.number == "F6421" && error.message == "File too large" ? 0 : 2);
+        }
+        std::_Exit(1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::string record = std::string(98, 'n') + "\r\n";
+  std::string expected;
+  for (int i = 0; i < 15; ++i) expected += record;
+  EXPECT_EQ(contents(), expected) << "the first 1500 bytes of the new content, as if cut first";
 }
 
 // Permission bits stop nothing for root: these run as an ordinary user in a
