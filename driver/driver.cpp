@@ -59,6 +59,10 @@ void check_limits(const ControlValues& control) {
   std::int64_t n = std::int64_t{control.norder} + 1;
   std::int64_t points = control.npts > 0 ? control.npts : 0;
   std::int64_t work = n * n + 2 * n + 2 * points;
+  // A negative degree first: its work-area sum would be meaningless.
+  if (control.norder < 0) {
+    throw input_error("Norder is " + std::to_string(control.norder) + "; it must be at least 0.");
+  }
   if (control.npts > kMaxPoints) {
     throw input_error("Npts is " + std::to_string(control.npts) + "; at most 200 points are allowed.");
   }
@@ -66,9 +70,6 @@ void check_limits(const ControlValues& control) {
     throw input_error("Norder " + std::to_string(control.norder) + " with Npts " +
                       std::to_string(control.npts) + " needs " + std::to_string(work) +
                       " work values; at most 923 are available.");
-  }
-  if (control.norder < 0) {
-    throw input_error("Norder is " + std::to_string(control.norder) + "; it must be at least 0.");
   }
   if (control.norder > kMaxOrderWithConstants && control.npert == 0) {
     throw input_error("Norder is " + std::to_string(control.norder) +

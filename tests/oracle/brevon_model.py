@@ -1175,14 +1175,14 @@ class _Program:
         npts, norder = self.npts, self.norder
         n = norder + 1
         work = n * n + 2 * n + 2 * max(npts, 0)
+        if norder < 0:
+            raise InputErrorReport(case, f"Norder is {norder}; it must be at least 0.")
         if npts > MAX_POINTS:
             raise InputErrorReport(case, f"Npts is {npts}; at most {MAX_POINTS} points are allowed.")
         if work > WORK_AREA:
             raise InputErrorReport(
                 case, f"Norder {norder} with Npts {npts} needs {work} work values; "
                       f"at most {WORK_AREA} are available.")
-        if norder < 0:
-            raise InputErrorReport(case, f"Norder is {norder}; it must be at least 0.")
         if norder > HANDOVER - 1 and self.npert == 0:
             raise InputErrorReport(
                 case, f"Norder is {norder}; at most {HANDOVER - 1} is allowed when Npert is 0.")
