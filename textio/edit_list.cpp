@@ -60,7 +60,8 @@ class Parser {
     }
     bool negative = false;
     bool has_number = false;
-    if (c == '+' || c == '-') {
+    const bool signed_number = c == '+' || c == '-';
+    if (signed_number) {
       negative = c == '-';
       ++pos_;
       skip_blanks();
@@ -74,8 +75,11 @@ class Parser {
     skip_blanks();
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(peek())));
     ++pos_;
+    // Only a scale factor takes a sign; counts of skips and groups are at least 1.
+    if (signed_number && letter != 'P') layout_fault("sign before a descriptor other than P", text_);
     switch (letter) {
       case 'X':
+        if (has_number && number < 1) layout_fault("skip count below 1", text_);
         ops.push_back(make_op(EditOp::Kind::Skip, has_number ? number : 1));
         return;
       case 'P':

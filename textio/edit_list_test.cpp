@@ -104,6 +104,10 @@ TEST(EditListDeathTest, ProgramFaultsAreLoud) {
   EXPECT_DEATH(run("(I4)", {1.5}), "wrong kind");
   EXPECT_DEATH(EditList("(I4"), "missing");
   EXPECT_DEATH(EditList("(Q4)"), "unknown descriptor");
+  EXPECT_DEATH(EditList("(0X)"), "skip count");
+  EXPECT_DEATH(EditList("(-2X)"), "sign");
+  EXPECT_DEATH(EditList("(-I4)"), "sign");
+  EXPECT_DEATH(EditList("(0('a'))"), "repeat count");
 }
 
 }  // namespace
