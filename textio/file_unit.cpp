@@ -60,7 +60,6 @@ void FileUnit::open() {
       fd_ = fd;
       read_only_ = access == O_RDONLY;
       cut_ = !exists;
-      old_tail_ = false;
       buffered_ = 0;
       return;
     }
@@ -77,11 +76,9 @@ void FileUnit::emit(std::string_view text, bool /*starts_with_field*/) {
     if (read_only_) {
       throw make_error("F6421", kWriteNumerov, "access denied: the file is read-only");
     }
-    // The new content is written from the beginning over the old, and what is
-    // left of the old is cut off behind it when the unit closes (or a write
-    // fails): the same file as cutting it first, without cutting a file to
-    // nothing, which makes some file systems write it back at every close.
-    old_tail_ = true;
+    // Cut before anything new is written: however the run ends from here, the
+    // file never holds new content followed by a stale tail of the old.
+    if (::ftruncate(fd_, 0) != 0) fail_write(errno);
     cut_ = true;
   }
   for (char byte : text) put_byte(byte);
@@ -98,19 +95,7 @@ void FileUnit::flush() {
   std::size_t length = buffered_;
   buffered_ = 0;
   int error = write_all(fd_, buffer_, length);
-  if (error != 0) {
-    // As if the file had been cut first: it holds what was written, no more.
-    (void)cut_old_tail();
-    fail_write(error);
-  }
-}
-
-int FileUnit::cut_old_tail() {
-  if (!old_tail_) return 0;
-  old_tail_ = false;
-  off_t end = ::lseek(fd_, 0, SEEK_CUR);
-  if (end < 0 || ::ftruncate(fd_, end) != 0) return errno;
-  return 0;
+  if (error != 0) fail_write(error);
 }
 
 void FileUnit::fail_write(int error) const {
@@ -122,7 +107,6 @@ void FileUnit::close() {
   int fd = fd_;
   try {
     flush();
-    if (int error = cut_old_tail(); error != 0) fail_write(error);
   } catch (...) {
     ::close(fd);
     fd_ = -1;

@@ -39,16 +39,12 @@ class FileUnit final : public RecordSink {
  private:
   void put_byte(char byte);
   void flush();
-  // Cuts the file at the write position when an earlier content may lie
-  // behind it; returns 0 or the errno of the failure.
-  int cut_old_tail();
   [[noreturn]] void fail_write(int error) const;
 
   std::string name_;
   int fd_ = -1;
   bool read_only_ = false;
-  bool cut_ = false;       // the earlier content has been dealt with
-  bool old_tail_ = false;  // an earlier content may lie behind the write position
+  bool cut_ = false;  // the earlier content is gone (or there was none)
   char buffer_[kBufferSize];
   std::size_t buffered_ = 0;
 };
