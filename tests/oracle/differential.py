@@ -170,13 +170,19 @@ def main() -> int:
     parser.add_argument("--count", type=int, default=200)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--keep", default=None, help="folder for the decks that differ")
+    parser.add_argument("--mutated", action="store_true",
+                        help="decks mutated from the end-to-end and example decks, as the soak makes them")
     args = parser.parse_args()
     rng = random.Random(args.seed)
     program = os.path.abspath(args.program)
     failures = 0
+    if args.mutated:
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "soak"))
+        import soak  # noqa: E402
+        sources = soak.source_decks([])
     with tempfile.TemporaryDirectory() as scratch:
         for index in range(args.count):
-            deck = make_deck(rng)
+            deck = soak.make_deck(sources, args.seed, index)[0] if args.mutated else make_deck(rng)
             before = b"earlier content\r\n" if rng.random() < 0.3 else None
             expected = brevon_model.run(deck, before)
             actual = run_program(program, deck, before, os.path.join(scratch, "run"))
