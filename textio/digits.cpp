@@ -85,6 +85,53 @@ void drop_trailing_zeros(std::string& digits) {
   while (!digits.empty() && digits.back() == '0') digits.pop_back();
 }
 
+// Nine decimal digits of `chunk` (below 10^9), leading zeros included.
+void nine_digits(std::uint32_t chunk, char* out) {
+  for (int i = kLimbDigits - 1; i >= 0; --i, chunk /= 10) out[i] = static_cast<char>('0' + chunk % 10);
+}
+
+// The leading significant digits of mantissa x 2^binary_exponent for the
+// common magnitudes, exactly, in 128-bit arithmetic: the integer part's
+// digits, then the binary fraction times 10^9 at a time (it stays below
+// 2^98, so each product fits). Writes at most `capacity` digits and the
+// decimal exponent (value = 0.d1d2... x 10^exponent). Returns false outside
+// the range it handles, where the big-number expansion takes over.
+bool leading_digits_128(std::uint64_t mantissa, int binary_exponent, char* out, int capacity, int& written,
+                        int& exponent) {
+  constexpr int kMaxFractionBits = 98;
+  if (binary_exponent > 11 || binary_exponent < -kMaxFractionBits) return false;
+  using Wide = unsigned __int128;
+  const int fraction_bits = binary_exponent < 0 ? -binary_exponent : 0;
+  const std::uint64_t integer = binary_exponent >= 0 ? mantissa << binary_exponent
+                                : fraction_bits >= 64 ? 0 : mantissa >> fraction_bits;
+  const Wide mask = (Wide{1} << fraction_bits) - 1;
+  Wide fraction = binary_exponent >= 0 ? 0 : Wide{mantissa} & mask;
+
+  written = 0;
+  exponent = 0;
+  if (integer != 0) {
+    char text[20];
+    int length = 0;
+    for (std::uint64_t v = integer; v != 0; v /= 10) text[length++] = static_cast<char>('0' + v % 10);
+    exponent = length;
+    for (int i = length - 1; i >= 0 && written < capacity; --i) out[written++] = text[i];
+  }
+  while (written < capacity && fraction != 0) {
+    fraction *= kLimbBase;
+    char chunk[kLimbDigits];
+    nine_digits(static_cast<std::uint32_t>(fraction >> fraction_bits), chunk);
+    fraction &= mask;
+    for (char digit : chunk) {
+      if (written == 0 && digit == '0') {
+        --exponent;  // a zero ahead of the first significant digit
+      } else if (written < capacity) {
+        out[written++] = digit;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 DecimalDigits decimal_digits(double value) {
@@ -102,6 +149,18 @@ DecimalDigits decimal_digits(double value) {
     binary_exponent = biased_exponent - 1075;
   }
 
+  constexpr int kCutDigits = 18;
+  char leading[kCutDigits];
+  int written = 0;
+  DecimalDigits number;
+  number.negative = negative;
+  if (leading_digits_128(mantissa, binary_exponent, leading, kCutDigits, written, number.exponent)) {
+    number.digits.assign(leading, static_cast<std::size_t>(written));
+    round_half_up(number, 17);
+    drop_trailing_zeros(number.digits);
+    return number;
+  }
+
   // Exactly: value = expansion x 10^scale, expansion an integer.
   BigDecimal expansion = big_decimal_from(mantissa);
   int scale = 0;
@@ -113,12 +172,7 @@ DecimalDigits decimal_digits(double value) {
   }
 
   // The top limb is never zero: the value is not.
-  constexpr int kCutDigits = 18;
-  char leading[kCutDigits];
-  int written = 0;
   const int all_digits = leading_digits(expansion, leading, kCutDigits, written);
-  DecimalDigits number;
-  number.negative = negative;
   number.digits.assign(leading, static_cast<std::size_t>(written));
   number.exponent = all_digits + scale;
   round_half_up(number, 17);

@@ -238,6 +238,22 @@ TEST(DecimalDigits, AgreesWithIndependentReferenceOnPseudoRandomDoubles) {
   }
 }
 
+// The everyday magnitudes take a 128-bit path and the rest the big-number
+// expansion: every binary exponent on either side of the border, with
+// mantissas of all ones, a lone top bit, and a few in between.
+TEST(DecimalDigits, BothExpansionPathsAgreeWithTheReferenceAtTheirBorders) {
+  const std::uint64_t mantissas[] = {0x000fffffffffffff, 0x0000000000000000, 0x0000000000000001,
+                                     0x0008000000000000, 0x000aaaaaaaaaaaaa, 0x0001234567890abc};
+  for (int biased = 1023 - 160; biased <= 1023 + 80; ++biased) {
+    for (std::uint64_t mantissa : mantissas) {
+      const auto bits = (static_cast<std::uint64_t>(biased) << 52) | mantissa;
+      const double value = std::bit_cast<double>(bits);
+      EXPECT_EQ(show(decimal_digits(value)), show(reference_digits(value))) << hex_bits(value);
+      EXPECT_EQ(show(decimal_digits(-value)), show(reference_digits(-value))) << hex_bits(-value);
+    }
+  }
+}
+
 // The reference itself, on values whose digits are known by hand.
 TEST(DecimalDigits, ReferenceAgreesWithKnownValues) {
   for (const DigitsCase& c : kDigitsCases) {
