@@ -173,6 +173,12 @@ class Parser {
   std::size_t pos_ = 0;
 };
 
+std::string& shared_record_buffer() {
+  static std::string buffer;
+  buffer.clear();
+  return buffer;
+}
+
 // The walking state of one write statement over its (immutable) edit list.
 class Cursor {
  public:
@@ -271,7 +277,9 @@ class Cursor {
   const std::vector<EditOp>& ops_;
   const EditList& list_;
   std::size_t pc_ = 0;
-  std::string record_;
+  // One buffer for the records of every statement: statements never nest,
+  // and a record is handed over before the next one starts.
+  std::string& record_ = shared_record_buffer();
   int pending_blanks_ = 0;
   int scale_ = 0;
   bool starts_with_field_ = false;

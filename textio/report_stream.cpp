@@ -33,7 +33,7 @@ bool is_character_device(int fd) {
 }  // namespace
 
 void ReportStream::emit(std::string_view text, bool starts_with_field) {
-  std::string bytes;
+  std::string& bytes = record_bytes_;  // reused: grows to the longest record once
   if (starts_with_field) {
     // A full-width field in column 1 is data, shown whole on an ordinary line.
     bytes = control_prefix(' ', line_open_);

@@ -3,6 +3,7 @@
 // record is written at once.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "textio/record_sink.h"
@@ -32,6 +33,7 @@ class ReportStream final : public RecordSink {
 
   int fd_;
   bool line_open_ = false;
+  std::string record_bytes_;
 };
 
 // The report of this run (standard output).
