@@ -23,9 +23,6 @@ struct CaseData {
 // The single instance, overwritten case by case and never cleared.
 CaseData& case_data();
 
-// The number of the case being run, from 1.
-int current_case_number();
-
 // An input error of the current case: "case K: <sentence>".
 InputError input_error(const std::string& sentence);
 

@@ -141,8 +141,6 @@ void run_cases() {
 
 CaseData& case_data() { return g_case; }
 
-int current_case_number() { return g_case_number; }
-
 InputError input_error(const std::string& sentence) {
   return InputError{"case " + std::to_string(g_case_number) + ": " + sentence};
 }
