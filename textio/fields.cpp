@@ -30,6 +30,17 @@ char digit_at(const DecimalDigits& number, int position) {
   return index < number.digits.size() ? number.digits[index] : '0';
 }
 
+// Appends the digits of a number in point form: `before` significant digits,
+// the point, `zeros` zeros, then `after` more significant digits (zeros past
+// the end of the digit string).
+void append_point_form(std::string& text, const DecimalDigits& number, int before, int zeros, int after) {
+  int position = 0;
+  for (int i = 0; i < before; ++i) text += digit_at(number, position++);
+  text += '.';
+  text.append(static_cast<std::size_t>(zeros), '0');
+  for (int i = 0; i < after; ++i) text += digit_at(number, position++);
+}
+
 // F5.2 of -0.004 is "  .00": a value that shows only zeros has no minus sign.
 bool shows_minus(const DecimalDigits& number) {
   const bool all_zero =
@@ -112,11 +123,7 @@ std::string fixed_field(double value, int width, int decimals, int scale) {
   std::string field(width - total, ' ');
   field.append(sign_len, '-');
   field.append(lone_zero_len, '0');
-  int position = 0;
-  for (int i = 0; i < digits_before_point; ++i) field += digit_at(number, position++);
-  field += '.';
-  field.append(zeros_after_point, '0');
-  for (int i = 0; i < digits_after_point; ++i) field += digit_at(number, position++);
+  append_point_form(field, number, digits_before_point, zeros_after_point, digits_after_point);
   return field;
 }
 
@@ -143,11 +150,7 @@ std::string exponent_field(double value, int width, int decimals, int scale) {
 
   std::string field(width - total, ' ');
   field.append(sign_len, '-');
-  int position = 0;
-  for (int i = 0; i < digits_before_point; ++i) field += digit_at(number, position++);
-  field += '.';
-  field.append(zeros_after_point, '0');
-  for (int i = 0; i < digits_after_point; ++i) field += digit_at(number, position++);
+  append_point_form(field, number, digits_before_point, zeros_after_point, digits_after_point);
   field += exponent_part(printed_exponent);
   return field;
 }
@@ -167,10 +170,7 @@ std::string freeform_double_text(double value) {
 
   std::string text = number.negative ? "-" : "";
   const int digits_before_point = fixed_form ? number.exponent : 1;
-  int position = 0;
-  for (int i = 0; i < digits_before_point; ++i) text += digit_at(number, position++);
-  text += '.';
-  for (int i = 0; i < kDigitsAfterPoint; ++i) text += digit_at(number, position++);
+  append_point_form(text, number, digits_before_point, 0, kDigitsAfterPoint);
   if (fixed_form) return text;
 
   const int exponent = is_zero(number) ? 0 : number.exponent - 1;
