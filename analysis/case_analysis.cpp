@@ -1,0 +1,295 @@
+#include "analysis/case_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "analysis/degree_scan.h"
+#include "analysis/dunham.h"
+#include "analysis/error_propagation.h"
+#include "analysis/perturbation.h"
+#include "analysis/polynomial.h"
+#include "analysis/stable_fit.h"
+
+namespace brevon::analysis {
+namespace {
+
+std::optional<double> finite(double value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// A number for a sentence: `significant` digits, in %g form.
+std::string text(double value, int significant = 3) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*g", significant, value);
+  return buffer;
+}
+
+std::vector<double> as_vector(const Eigen::VectorXd& v) { return {v.data(), v.data() + v.size()}; }
+
+// Everything the steps share: the case, the displacements from its final
+// expansion point and what the earlier steps found.
+struct Work {
+  const CaseInput& input;
+  CaseAnalysis& out;
+  std::vector<double> x;
+  std::optional<PolynomialFit> fit;
+  std::optional<double> minimum_displacement;  // of the stable fit, from the expansion point
+
+  void warn(std::string sentence) { out.warnings.push_back(std::move(sentence)); }
+};
+
+// The report's curve against the stable one, term by term over the window.
+std::optional<double> max_relative_difference(const std::vector<double>& report, const PolynomialFit& fit) {
+  const auto n = static_cast<std::size_t>(fit.coefficients.size());
+  if (report.size() != n) return std::nullopt;
+  double largest_term = 0.0, largest_difference = 0.0, power = 1.0;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k >= 1) largest_term = std::max(largest_term, std::fabs(fit.coefficients[Eigen::Index(k)]) * power);
+    largest_difference = std::max(largest_difference, std::fabs(report[k] - fit.coefficients[Eigen::Index(k)]) * power);
+    power *= fit.half_window;
+  }
+  return finite(largest_difference / largest_term);
+}
+
+void analyse_stable_fit(Work& work) {
+  const CaseInput& in = work.input;
+  const int n = in.norder + 1;
+  work.fit = fit_polynomial(work.x, in.energy_hartree, in.norder);
+  if (!work.fit) {
+    work.warn("The stable refit of degree " + std::to_string(in.norder) + " is not possible: the " +
+              std::to_string(in.npts) + " points give fewer distinct distances than its " + std::to_string(n) +
+              " coefficients, so it has no standard errors, degree scan row or Dunham constants.");
+    return;
+  }
+  const PolynomialFit& fit = *work.fit;
+  StableFit stable;
+  stable.coefficients = as_vector(fit.coefficients);
+  stable.half_window_bohr = fit.half_window;
+  stable.variance_hartree2 = fit.variance;
+  stable.standard_errors.resize(std::size_t(n));
+  if (fit.covariance) {
+    for (int k = 0; k < n; ++k) stable.standard_errors[std::size_t(k)] = finite(std::sqrt((*fit.covariance)(k, k)));
+  } else {
+    work.warn("With " + std::to_string(in.npts) + " points for " + std::to_string(n) +
+              " coefficients no degree of freedom is left to estimate the scatter: the standard errors are null.");
+  }
+  stable.condition_number = scaled_condition_number(work.x, in.norder, fit.half_window);
+  stable.max_relative_difference = max_relative_difference(in.coefficients, fit);
+  // Half of a double's digits: the normal equations square the condition.
+  const double half_the_digits = std::sqrt(std::numeric_limits<double>::epsilon());
+  if (stable.max_relative_difference && *stable.max_relative_difference > half_the_digits) {
+    work.warn("The report's fit by the normal equations lost more than half of the digits: its curve differs "
+              "from the stable refit by up to " + text(*stable.max_relative_difference) +
+              " of the curve's rise over the window.");
+  }
+  work.out.stable_fit = std::move(stable);
+
+  work.minimum_displacement = find_minimum(as_vector(fit.coefficients));
+  if (work.minimum_displacement) {
+    work.out.minimum_bohr = in.expansion_point_bohr + *work.minimum_displacement;
+  } else {
+    work.warn("The stable refit has no minimum that Newton's method reaches from the expansion point.");
+  }
+}
+
+void check_points_around_minimum(Work& work) {
+  if (!work.out.minimum_bohr) return;
+  const double minimum = *work.out.minimum_bohr;
+  const auto& r = work.input.distance_bohr;
+  if (r.empty()) return;
+  const auto [lowest, highest] = std::minmax_element(r.begin(), r.end());
+  if (minimum < *lowest || minimum > *highest) {
+    work.warn("The minimum of the fit, " + text(minimum, 6) + " bohr, lies outside the points' range (" +
+              text(*lowest, 6) + " to " + text(*highest, 6) + " bohr): the constants come from extrapolation.");
+    return;
+  }
+  const auto below = std::count_if(r.begin(), r.end(), [&](double d) { return d < minimum; });
+  const auto above = std::count_if(r.begin(), r.end(), [&](double d) { return d > minimum; });
+  if (below < 3 || above < 3) {
+    work.warn("Only " + std::to_string(below) + " points lie below and " + std::to_string(above) +
+              " above the minimum of the fit: fewer than three on a side leave that side of the well to the "
+              "polynomial's guess.");
+  }
+}
+
+void check_expansion_point(Work& work) {
+  const CaseInput& in = work.input;
+  if (in.stationary_point_not_found) {
+    work.warn("The search for the minimum did not converge; the report kept the expansion point " +
+              text(in.expansion_point_bohr, 8) + " bohr, so its constants are not taken at a minimum.");
+  } else if (in.nexpnd != 0 && in.npert == 0 && work.minimum_displacement &&
+             std::fabs(*work.minimum_displacement) > 1e-6) {
+    work.warn("With Nexpnd " + std::to_string(in.nexpnd) + " the constants are taken at the deck's expansion point, " +
+              text(std::fabs(*work.minimum_displacement), 3) + " bohr from the minimum of the fit.");
+  }
+}
+
+// The constants: the report's values, the stable fit's error bars.
+void analyse_constants(Work& work) {
+  const CaseInput& in = work.input;
+  const ReportedConstants& reported = *in.constants;
+  ConstantsWithErrors constants;
+  constants.re_angstrom.value = finite(reported.bond_length_angstrom);
+  constants.be_mhz.value = finite(reported.rotational_constant_mhz);
+  constants.alpha_e_cm.value = finite(reported.vibration_rotation_cm);
+  constants.de_khz.value = finite(reported.centrifugal_distortion_khz);
+  constants.omega_e_cm.value = finite(reported.harmonic_frequency_cm);
+  constants.omega_e_x_e_cm.value = finite(reported.anharmonicity_cm);
+  // B_e in cm-1 is not printed: the report's formula on the report's coefficients.
+  std::vector<double> handed_over = in.coefficients;
+  handed_over.resize(std::max<std::size_t>(handed_over.size(), 5), 0.0);
+  constants.be_cm.value = finite(perturbation_constants(handed_over[2], handed_over[3], handed_over[4],
+                                                        in.expansion_point_bohr, reported.reduced_mass_u)
+                                     .be_cm);
+
+  if (work.fit) {
+    const bool moved = in.nexpnd == 0 && !in.stationary_point_not_found;
+    const auto propagated = propagate_constants(work.fit->coefficients, work.fit->covariance,
+                                                in.expansion_point_bohr, moved, reported.reduced_mass_u);
+    if (!propagated) {
+      work.warn("The error bars of the constants need a minimum of the stable refit; there is none, so they are null.");
+    } else if (work.fit->covariance) {
+      const auto& se = propagated->standard_error;
+      constants.re_angstrom.standard_error = se.re_angstrom;
+      constants.be_mhz.standard_error = se.be_mhz;
+      constants.be_cm.standard_error = se.be_cm;
+      constants.alpha_e_cm.standard_error = se.alpha_e_cm;
+      constants.de_khz.standard_error = se.de_khz;
+      constants.omega_e_cm.standard_error = se.omega_e_cm;
+      constants.omega_e_x_e_cm.standard_error = se.omega_e_x_e_cm;
+      const bool all = se.re_angstrom && se.be_mhz && se.be_cm && se.alpha_e_cm && se.de_khz && se.omega_e_cm &&
+                       se.omega_e_x_e_cm;
+      if (!all) work.warn("Some standard errors of the constants are not finite numbers and are null.");
+    }
+  }
+  if (!(constants.re_angstrom.value && constants.be_mhz.value && constants.be_cm.value &&
+        constants.alpha_e_cm.value && constants.de_khz.value && constants.omega_e_cm.value &&
+        constants.omega_e_x_e_cm.value)) {
+    work.warn("Some constants of the report are not finite numbers and are null.");
+  }
+  work.out.constants = constants;
+}
+
+// The window's ends against the harmonic quantum: ωexe is the curvature of
+// the levels, which a window that barely reaches v = 0 cannot show.
+void check_window_height(Work& work) {
+  const CaseInput& in = work.input;
+  if (!work.fit || !work.minimum_displacement || in.distance_bohr.empty()) return;
+  const double omega_e = in.constants->harmonic_frequency_cm;
+  const double bottom = evaluate(as_vector(work.fit->coefficients), *work.minimum_displacement);
+  const auto& r = in.distance_bohr;
+  const auto [lowest, highest] = std::minmax_element(r.begin(), r.end());
+  for (auto end : {lowest, highest}) {
+    const double energy = in.energy_hartree[std::size_t(end - r.begin())];
+    const double height = (energy - bottom) * kHartreeWavenumber / omega_e;
+    if (std::isfinite(height) && height < 1.0) {
+      work.warn("The point at " + text(*end, 6) + " bohr lies only " + text(height, 2) +
+                " omega_e above the minimum: a window whose ends stay below about one omega_e is too narrow to "
+                "fix omega_e x_e.");
+    }
+  }
+}
+
+void analyse_dunham(Work& work) {
+  if (!work.fit || !work.minimum_displacement) return;
+  const CaseInput& in = work.input;
+  const double re_bohr = in.expansion_point_bohr + *work.minimum_displacement;
+  std::vector<double> c = shifted(as_vector(work.fit->coefficients), *work.minimum_displacement);
+  std::vector<double> padded = c;
+  padded.resize(std::max<std::size_t>(padded.size(), 5), 0.0);
+  const auto at_minimum =
+      perturbation_constants(padded[2], padded[3], padded[4], re_bohr, in.constants->reduced_mass_u);
+  const auto y = dunham_series(at_minimum.be_cm, at_minimum.omega_e_cm, dunham_a(c, re_bohr, 4));
+  auto checked = [](std::optional<double> v) { return v ? finite(*v) : std::nullopt; };
+  DunhamConstants dunham{checked(y.y00), checked(y.y10), checked(y.y20), checked(y.y30), checked(y.y01),
+                         checked(y.y11), checked(y.y21), checked(y.y02), checked(y.y12), {}, {}};
+  if (dunham.y10 && dunham.y20 && dunham.y30) {
+    dunham.fundamental_cm = finite(*dunham.y10 + 2.0 * *dunham.y20 + 3.25 * *dunham.y30);
+  }
+  dunham.second_order_fundamental_cm = finite(at_minimum.omega_e_cm - 2.0 * at_minimum.omega_e_x_e_cm);
+
+  const int degree = in.norder;
+  if (degree < 6) {
+    std::string missing = degree < 3 ? "Y11 (degree 3), " : "";
+    if (degree < 4) missing += "Y00, Y20, Y12 (degree 4), ";
+    if (degree < 5) missing += "Y01, Y21 (degree 5), ";
+    missing += "Y10, Y30 and the Dunham fundamental (degree 6)";
+    work.warn("Norder " + std::to_string(degree) + " is too low for Dunham's " + missing +
+              ": they are null, not computed with the missing a_n taken as 0.");
+  }
+  if (dunham.fundamental_cm && dunham.second_order_fundamental_cm &&
+      std::fabs(*dunham.fundamental_cm - *dunham.second_order_fundamental_cm) > 1.0) {
+    work.warn("The second-order fundamental omega_e - 2 omega_e x_e differs from the Dunham series' G(1) - G(0) by " +
+              text(*dunham.second_order_fundamental_cm - *dunham.fundamental_cm, 3) +
+              " cm-1: second-order perturbation theory falls short for this molecule.");
+  }
+  work.out.dunham = dunham;
+}
+
+// Do ωe and ωexe still move when the degree goes one up?
+void check_degree_convergence(Work& work) {
+  const CaseInput& in = work.input;
+  const auto& rows = work.out.degree_scan;
+  auto row_of = [&](int degree) -> const DegreeScanRow* {
+    for (const auto& row : rows) {
+      if (row.norder == degree) return &row;
+    }
+    return nullptr;
+  };
+  const DegreeScanRow* here = row_of(in.norder);
+  const DegreeScanRow* above = row_of(in.norder + 1);
+  if (!here || !above) {
+    work.warn("The degree scan has no degree above the deck's Norder " + std::to_string(in.norder) +
+              ", so the convergence of the constants with the degree is not checked.");
+    return;
+  }
+  struct Checked {
+    const char* name;
+    std::optional<double> at_degree, one_up, standard_error;
+  };
+  const Checked checks[] = {
+      {"omega_e", here->omega_e_cm, above->omega_e_cm, work.out.constants->omega_e_cm.standard_error},
+      {"omega_e x_e", here->omega_e_x_e_cm, above->omega_e_x_e_cm, work.out.constants->omega_e_x_e_cm.standard_error},
+  };
+  for (const Checked& check : checks) {
+    if (!check.at_degree || !check.one_up) continue;
+    const double change = *check.one_up - *check.at_degree;
+    const double allowed = std::max(check.standard_error.value_or(0.0), 1e-3 * std::fabs(*check.at_degree));
+    if (std::fabs(change) > allowed) {
+      work.warn(std::string(check.name) + " changes by " + text(change, 3) + " cm-1 (" +
+                text(100.0 * change / *check.at_degree, 2) + " %) from Norder " + std::to_string(in.norder) + " to " +
+                std::to_string(in.norder + 1) +
+                ", more than its standard error and 0.1 %: the constants have not converged with the degree.");
+    }
+  }
+}
+
+}  // namespace
+
+CaseAnalysis analyse_case(const CaseInput& input) {
+  CaseAnalysis out;
+  Work work{input, out, {}, {}, {}};
+  const std::size_t points = std::min({input.distance_bohr.size(), input.energy_hartree.size()});
+  for (std::size_t k = 0; k < points; ++k) work.x.push_back(input.distance_bohr[k] - input.expansion_point_bohr);
+
+  analyse_stable_fit(work);
+  check_points_around_minimum(work);
+  check_expansion_point(work);
+  const bool with_constants = input.npert == 0 && input.constants.has_value();
+  std::optional<double> reduced_mass;
+  if (with_constants) reduced_mass = input.constants->reduced_mass_u;
+  out.degree_scan = scan_degrees(work.x, std::span(input.energy_hartree).first(points), input.expansion_point_bohr,
+                                 reduced_mass);
+  if (with_constants) {
+    analyse_constants(work);
+    check_window_height(work);
+    analyse_dunham(work);
+    check_degree_convergence(work);
+  }
+  return out;
+}
+
+}  // namespace brevon::analysis

@@ -1,0 +1,62 @@
+#include "analysis/error_propagation.h"
+
+#include <cmath>
+#include <unsupported/Eigen/AutoDiff>
+#include <vector>
+
+#include "analysis/polynomial.h"
+
+namespace brevon::analysis {
+namespace {
+
+// Derivatives with respect to every coefficient, on the stack.
+using Derivatives = Eigen::Matrix<double, Eigen::Dynamic, 1, 0, kMaxPropagatedCoefficients, 1>;
+using Dual = Eigen::AutoDiffScalar<Derivatives>;
+
+std::optional<double> standard_error(const Dual& y, const Eigen::MatrixXd& covariance) {
+  const Eigen::VectorXd gradient = y.derivatives();
+  const double variance = gradient.dot(covariance * gradient);
+  if (!std::isfinite(variance) || variance < 0.0) return std::nullopt;
+  return std::sqrt(variance);
+}
+
+}  // namespace
+
+std::optional<PropagatedConstants> propagate_constants(const Eigen::VectorXd& c,
+                                                       const std::optional<Eigen::MatrixXd>& covariance,
+                                                       double expansion_point_bohr, bool move_to_minimum,
+                                                       double reduced_mass_u) {
+  const auto n = static_cast<int>(c.size());
+  if (n < 1 || n > kMaxPropagatedCoefficients) return std::nullopt;
+  const Dual zero(0.0, Derivatives::Zero(n));
+  std::vector<Dual> coefficients;
+  for (int j = 0; j < n; ++j) coefficients.emplace_back(c[j], n, j);
+
+  Dual displacement = zero;
+  if (move_to_minimum) {
+    const std::vector<double> values(c.data(), c.data() + n);
+    const auto minimum = find_minimum(values);
+    if (!minimum) return std::nullopt;
+    const Dual x0(*minimum, Derivatives::Zero(n));
+    displacement = x0 - first_derivative(coefficients, x0) / second_derivative(coefficients, x0);
+    coefficients = shifted(coefficients, displacement);
+  }
+  // The formulas read c2, c3 and c4; above the fitted degree they are 0.
+  while (coefficients.size() < 5) coefficients.push_back(zero);
+  const Dual re_bohr = expansion_point_bohr + displacement;
+  const auto y = perturbation_constants(coefficients[2], coefficients[3], coefficients[4], re_bohr, reduced_mass_u);
+
+  PropagatedConstants out;
+  out.value = {y.re_angstrom.value(), y.be_mhz.value(),     y.be_cm.value(),          y.alpha_e_cm.value(),
+               y.de_khz.value(),      y.omega_e_cm.value(), y.omega_e_x_e_cm.value()};
+  if (covariance) {
+    const auto& cov = *covariance;
+    out.standard_error = {standard_error(y.re_angstrom, cov), standard_error(y.be_mhz, cov),
+                          standard_error(y.be_cm, cov),       standard_error(y.alpha_e_cm, cov),
+                          standard_error(y.de_khz, cov),      standard_error(y.omega_e_cm, cov),
+                          standard_error(y.omega_e_x_e_cm, cov)};
+  }
+  return out;
+}
+
+}  // namespace brevon::analysis

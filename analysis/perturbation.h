@@ -1,0 +1,72 @@
+// The second-order perturbation-theory constants of an isotopic molecule from
+// the potential constants at the equilibrium distance, written as a template
+// so that one text gives the values (double) and their derivatives (a
+// forward-mode derivative scalar) for the error bars.
+//
+// The conversion factors and the grouping of every formula are those of the
+// report's constants, so that in double, fed the report's coefficients, the
+// results are the report's doubles bit for bit.
+#pragma once
+
+#include <cmath>
+
+namespace brevon::analysis {
+
+inline constexpr double kAvogadro = 6.0221367e23;       // per mole
+inline constexpr double kBohrAngstrom = 0.529177249;    // bohr radius, angstrom
+inline constexpr double kPi = 3.141592653589793;
+inline constexpr double kHartreeJoule = 4.3597482e-18;  // J
+inline constexpr double kLightSpeed = 29979245800.0;    // cm/s
+inline constexpr double kPlanck = 6.6260755e-34;        // J s
+inline constexpr double kMetrePerAngstrom = 1e-10;
+// 219474.6 and 0.52917725 in single precision, widened to double, as the
+// report uses them: the hartree in cm-1 and the bohr of the printed r_e.
+inline constexpr double kHartreeWavenumber = 219474.59375;
+inline constexpr double kBohrAngstromPrinted = 0.5291772484779358;
+
+template <class Scalar>
+struct PerturbationConstants {
+  Scalar re_angstrom;
+  Scalar be_mhz;
+  Scalar be_cm;
+  Scalar alpha_e_cm;
+  Scalar de_khz;
+  Scalar omega_e_cm;
+  Scalar omega_e_x_e_cm;
+};
+
+// c2, c3, c4: the coefficients of x^2, x^3, x^4 (hartree/bohr^k) of the
+// potential about re_bohr; reduced_mass_u in u. No checks: a negative c2 or
+// a zero mass gives non-finite results, for the caller to test.
+template <class Scalar>
+PerturbationConstants<Scalar> perturbation_constants(const Scalar& c2, const Scalar& c3, const Scalar& c4,
+                                                     const Scalar& re_bohr, double reduced_mass_u) {
+  using std::sqrt;
+  const double reduced_mass_kg = reduced_mass_u / (kAvogadro * 1000.0);
+  const Scalar re_metre = re_bohr * kBohrAngstrom * kMetrePerAngstrom;
+  // Force constants in atomic units.
+  const Scalar k = c2 * 2.0;
+  const Scalar f3 = c3 * 6.0;
+  const Scalar f4 = c4 * 24.0;
+  // Harmonic frequency in Hz and cm-1.
+  const double bohr_metre = kBohrAngstrom * kMetrePerAngstrom;
+  const double bohr_metre_squared = bohr_metre * bohr_metre;
+  const Scalar frequency_argument = (kHartreeJoule * k) / bohr_metre_squared / reduced_mass_kg;
+  const Scalar nu = (1.0 / (kPi * 2.0)) * sqrt(frequency_argument);
+  const Scalar omega_e = nu / kLightSpeed;
+  // Rotational constant in Hz, MHz and cm-1.
+  const Scalar b_hz = (kPlanck / (kPi * kPi * reduced_mass_kg * 8.0)) * (1.0 / (re_metre * re_metre));
+  const Scalar b_e = b_hz / kLightSpeed;
+  // Centrifugal distortion constant in kHz.
+  const Scalar de_khz = ((b_e * b_e * b_e * 4.0) / (omega_e * omega_e)) * kLightSpeed / 1000.0;
+  // Vibration-rotation constant; re in bohr, so re f3 / k is dimensionless.
+  const Scalar alpha_hz = (1.0 + (re_bohr * f3) / (k * 3.0)) * (-(b_hz * b_hz * 6.0) / nu);
+  const Scalar alpha_e = alpha_hz / kLightSpeed;
+  // Anharmonicity constant.
+  const Scalar quartic_term = (re_bohr * re_bohr * f4) / k;
+  const Scalar bracket = 1.0 + (omega_e * alpha_e) / (b_e * b_e * 6.0);
+  const Scalar omega_e_x_e = (quartic_term - (bracket * bracket) * 15.0) * (-(b_e / 8.0));
+  return {re_bohr * kBohrAngstromPrinted, b_hz / 1e6, b_e, alpha_e, de_khz, omega_e, omega_e_x_e};
+}
+
+}  // namespace brevon::analysis

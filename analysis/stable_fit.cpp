@@ -1,0 +1,100 @@
+#include "analysis/stable_fit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brevon::analysis {
+namespace {
+
+// T(k, j) = t_k^j with t = x / h: every column lies within [-1, 1], so the
+// powers neither swamp nor vanish (cond ~1e2..1e3 at degree 6..10 over a
+// typical window, where the raw powers of x give 1e4..1e8).
+Eigen::MatrixXd scaled_design_matrix(std::span<const double> x, int degree, double half_window) {
+  const auto points = static_cast<Eigen::Index>(x.size());
+  Eigen::MatrixXd design(points, degree + 1);
+  for (Eigen::Index k = 0; k < points; ++k) {
+    const double t = x[k] / half_window;
+    double power = 1.0;
+    for (int j = 0; j <= degree; ++j) {
+      design(k, j) = power;
+      power *= t;
+    }
+  }
+  return design;
+}
+
+double largest_magnitude(std::span<const double> x) {
+  double largest = 0.0;
+  for (double value : x) largest = std::max(largest, std::fabs(value));
+  return largest;
+}
+
+}  // namespace
+
+std::optional<PolynomialFit> fit_polynomial(std::span<const double> x, std::span<const double> energy,
+                                            int degree) {
+  const int n = degree + 1;
+  if (degree < 0 || x.empty() || x.size() != energy.size()) return std::nullopt;
+  const auto points = static_cast<Eigen::Index>(x.size());
+  PolynomialFit fit;
+  // Scaling: centre at the expansion point (x is already the displacement
+  // from it), divide by the half-window h, subtract the lowest energy.
+  fit.half_window = largest_magnitude(x);
+  if (!(fit.half_window > 0.0) || !std::isfinite(fit.half_window)) return std::nullopt;
+  const double energy_offset = *std::min_element(energy.begin(), energy.end());
+  if (!std::isfinite(energy_offset)) return std::nullopt;
+  const Eigen::MatrixXd design = scaled_design_matrix(x, degree, fit.half_window);
+  Eigen::VectorXd rise(points);
+  for (Eigen::Index k = 0; k < points; ++k) rise[k] = energy[k] - energy_offset;
+
+  // ColPivHouseholderQR: a least-squares solve through orthogonal
+  // transformations works with cond(T) where the normal equations work with
+  // cond(T)^2, and the column pivoting reveals a rank deficiency (repeated
+  // distances, fewer distinct points than coefficients) instead of dividing
+  // by a pivot that is only rounding error.
+  const Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(design);
+  if (qr.rank() < n) return std::nullopt;
+  const Eigen::VectorXd scaled = qr.solve(rise);
+  fit.sum_of_squares = (design * scaled - rise).squaredNorm();
+
+  // (T^T T)^-1 = P R^-1 R^-T P^T from T P = Q R.
+  Eigen::MatrixXd scaled_covariance;
+  if (points > n) {
+    fit.variance = fit.sum_of_squares / double(points - n);
+    const auto r = qr.matrixR().topLeftCorner(n, n).triangularView<Eigen::Upper>();
+    const Eigen::MatrixXd r_inverse = r.solve(Eigen::MatrixXd::Identity(n, n));
+    const Eigen::MatrixXd permuted = r_inverse * r_inverse.transpose();
+    scaled_covariance = qr.colsPermutation() * permuted * qr.colsPermutation().transpose();
+    scaled_covariance *= *fit.variance;
+  }
+
+  // Unscaling, the inverse of the scaling above: C(j) = b(j) / h^j, the
+  // offset back on the constant term, and Cov(C) = D Cov(b) D with
+  // D = diag(1 / h^j).
+  Eigen::VectorXd unscale(n);
+  double power = 1.0;
+  for (int j = 0; j < n; ++j) {
+    unscale[j] = 1.0 / power;
+    power *= fit.half_window;
+  }
+  fit.coefficients = scaled.cwiseProduct(unscale);
+  fit.coefficients[0] += energy_offset;
+  if (points > n) fit.covariance = unscale.asDiagonal() * scaled_covariance * unscale.asDiagonal();
+  if (!fit.coefficients.allFinite()) return std::nullopt;
+  return fit;
+}
+
+std::optional<double> scaled_condition_number(std::span<const double> x, int degree, double half_window) {
+  // Fewer points than coefficients: the matrix has no full column rank.
+  if (degree < 0 || x.size() < std::size_t(degree) + 1 || !(half_window > 0.0)) return std::nullopt;
+  // Singular values only: the condition number needs no singular vectors.
+  const Eigen::JacobiSVD<Eigen::MatrixXd> svd(scaled_design_matrix(x, degree, half_window));
+  const auto& values = svd.singularValues();
+  const double smallest = values[values.size() - 1];
+  if (!(smallest > 0.0)) return std::nullopt;
+  const double condition = values[0] / smallest;
+  if (!std::isfinite(condition)) return std::nullopt;
+  return condition;
+}
+
+}  // namespace brevon::analysis
