@@ -10,11 +10,15 @@ SOAK_SECONDS ?= 60
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = digits edit_list reader
 
-.PHONY: all configure build run test install clean sanitize soak fuzz bench
+.PHONY: all prerequisites configure build run test install clean sanitize soak fuzz bench
 
 all: build
 
-configure:
+# Installs the packages the build needs when the machine lacks them (and says so).
+prerequisites:
+	sh tools/install-prerequisites.sh
+
+configure: prerequisites
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 
 build: configure
@@ -37,14 +41,14 @@ clean:
 
 # The whole test suite on a build with address and undefined-behaviour
 # sanitizers (the arithmetic traps stay armed).
-sanitize:
+sanitize: prerequisites
 	cmake -S . -B $(SAN_BUILD) -DBREVON_SANITIZE=ON > /dev/null
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Mutated decks through the sanitizer build for SOAK_SECONDS (SOAK_ARGS adds
 # options, e.g. SOAK_ARGS="--seed 7 --replay 123").
-soak:
+soak: prerequisites
 	cmake -S . -B $(SAN_BUILD) -DBREVON_SANITIZE=ON > /dev/null
 	cmake --build $(SAN_BUILD) -j $(JOBS) --target brevon
 	python3 tests/soak/soak.py --brevon $(SAN_BUILD)/brevon --seconds $(SOAK_SECONDS) \
@@ -68,7 +72,7 @@ fuzz:
 	done
 
 # Throughput, memory and start-up of the release build (not a test).
-bench:
+bench: prerequisites
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target brevon io_floor measure
 	python3 bench/bench.py --brevon $(BENCH_BUILD)/brevon --io-floor $(BENCH_BUILD)/bench/io_floor \
