@@ -260,7 +260,7 @@ void check_degree_convergence(Work& work) {
     const double allowed = std::max(check.standard_error.value_or(0.0), 1e-3 * std::fabs(*check.at_degree));
     if (std::fabs(change) > allowed) {
       work.warn(std::string(check.name) + " changes by " + text(change, 3) + " cm-1 (" +
-                text(100.0 * change / *check.at_degree, 2) + " %) from Norder " + std::to_string(in.norder) + " to " +
+                text(100.0 * change / std::max(std::fabs(*check.at_degree), std::fabs(*check.one_up)), 2) + " %) from Norder " + std::to_string(in.norder) + " to " +
                 std::to_string(in.norder + 1) +
                 ", more than its standard error and 0.1 %: the constants have not converged with the degree.");
     }

@@ -3,15 +3,212 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+
+#include "analysis/perturbation.h"
+#include "analysis/polynomial.h"
+#include "analysis/stable_fit.h"
+#include "spectro/constants.h"
 
 namespace brevon::analysis {
 namespace {
 
+// A curve V(r) = De (1 - exp(-a (r - re)))^2 - De + quartic (r - re)^4 on
+// evenly spaced points, and a case as the report would hand it over: the
+// report's fit about its final point and its constants.
+struct Curve {
+  double depth = 0.41, range = 1.21, re = 2.132;  // hartree, 1/bohr, bohr (CO-like)
+  double quartic = 0.0;                           // hartree/bohr^4 added to the Morse curve
+  double first = 1.9, spacing = 0.02;             // bohr
+  int points = 31;
+  int norder = 8, nexpnd = 0, npert = 0;
+  double shift = 2.14;
+  double mass_a = 12.0, mass_b = 15.99491463;
+
+  double energy(double r) const {
+    const double decay = 1.0 - std::exp(-range * (r - re));
+    const double y = r - re;
+    return depth * decay * decay - depth + quartic * y * y * y * y;
+  }
+};
+
+CaseInput reported_case(const Curve& curve) {
+  CaseInput in;
+  in.case_number = 1;
+  in.title = std::string("Test curve").append(70, ' ');
+  in.npts = curve.points;
+  in.norder = curve.norder;
+  in.nexpnd = curve.nexpnd;
+  in.npert = curve.npert;
+  in.initial_shift_bohr = curve.shift;
+  for (int k = 0; k < curve.points; ++k) {
+    in.distance_bohr.push_back(curve.first + curve.spacing * k);
+    in.energy_hartree.push_back(curve.energy(in.distance_bohr.back()));
+  }
+  // The report's fit, moved to its minimum when Nexpnd is 0.
+  auto fit_about = [&](double point) {
+    std::vector<double> x;
+    for (double r : in.distance_bohr) x.push_back(r - point);
+    const auto fit = fit_polynomial(x, in.energy_hartree, curve.norder);
+    return std::vector<double>(fit->coefficients.data(), fit->coefficients.data() + fit->coefficients.size());
+  };
+  in.expansion_point_bohr = curve.shift;
+  in.coefficients = fit_about(curve.shift);
+  if (curve.nexpnd == 0) {
+    const double move = *find_minimum(in.coefficients);
+    in.expansion_point_bohr = curve.shift + move;
+    in.coefficients = shifted(in.coefficients, move);
+  }
+  for (int k = 0; k < curve.points; ++k) {
+    const double fitted = evaluate(in.coefficients, in.distance_bohr[std::size_t(k)] - in.expansion_point_bohr);
+    in.fitted_hartree.push_back(fitted);
+    in.residual_hartree.push_back(fitted - in.energy_hartree[std::size_t(k)]);
+    in.sum_of_squares += in.residual_hartree.back() * in.residual_hartree.back();
+  }
+  in.sigma_hartree = std::sqrt(in.sum_of_squares / curve.points);
+  if (curve.npert == 0) {
+    std::vector<double> c = in.coefficients;
+    c.resize(std::max<std::size_t>(c.size(), 5), 0.0);
+    const SpectroscopicConstants report = spectroscopic_constants(
+        {c[0], c[2], c[3], c[4], in.expansion_point_bohr, in.energy_hartree.front(), in.energy_hartree.back()},
+        curve.mass_a, curve.mass_b);
+    in.constants = ReportedConstants{{12, curve.mass_a, "^12C  "},
+                                     {16, curve.mass_b, "^16O  "},
+                                     report.reduced_mass,
+                                     report.energy_first_in_omega,
+                                     report.energy_last_in_omega,
+                                     report.bond_length_angstrom,
+                                     report.rotational_constant_mhz,
+                                     report.vibration_rotation_cm,
+                                     report.centrifugal_distortion_khz,
+                                     report.harmonic_frequency_cm,
+                                     report.anharmonicity_cm};
+  }
+  return in;
+}
+
+std::string joined(const std::vector<std::string>& warnings) {
+  std::string text;
+  for (const auto& w : warnings) text += w + "\n";
+  return text;
+}
+
+// The Morse curve's own constants: the perturbation formulas on its exact
+// Taylor coefficients De a^2, -De a^3, 7/12 De a^4 about re.
+PerturbationConstants<double> morse_constants(const Curve& m) {
+  const double a2 = m.range * m.range;
+  return perturbation_constants(m.depth * a2, -m.depth * a2 * m.range, 7.0 / 12.0 * m.depth * a2 * a2, m.re,
+                                m.mass_a * m.mass_b / (m.mass_a + m.mass_b));
+}
+
+TEST(CaseAnalysis, WellSampledMorseCurveHasItsOwnConstantsAndNoWarning) {
+  const Curve curve;
+  const CaseAnalysis analysis = analyse_case(reported_case(curve));
+  EXPECT_EQ(joined(analysis.warnings), "");
+  ASSERT_TRUE(analysis.stable_fit && analysis.constants && analysis.dunham && analysis.minimum_bohr);
+  EXPECT_NEAR(*analysis.minimum_bohr, curve.re, 1e-7);
+  const auto& stable = *analysis.stable_fit;
+  EXPECT_EQ(stable.coefficients.size(), 9u);
+  EXPECT_LT(*stable.max_relative_difference, 1e-12);
+  EXPECT_GT(*stable.condition_number, 1.0);
+  EXPECT_LT(*stable.condition_number, 1e4);
+
+  const auto exact = morse_constants(curve);
+  const auto& k = *analysis.constants;
+  EXPECT_NEAR(*k.omega_e_cm.value, exact.omega_e_cm, 1e-5 * exact.omega_e_cm);
+  EXPECT_NEAR(*k.omega_e_x_e_cm.value, exact.omega_e_x_e_cm, 1e-3 * exact.omega_e_x_e_cm);
+  EXPECT_NEAR(*k.be_cm.value, exact.be_cm, 1e-6 * exact.be_cm);
+  // Model error of a degree-8 fit to an exact curve: tiny, not zero.
+  EXPECT_GT(*k.omega_e_cm.standard_error, 0.0);
+  EXPECT_LT(*k.omega_e_cm.standard_error, 1e-3);
+
+  // Dunham on the Morse curve: Y10 = we, Y20 = -wexe, Y30 = 0, Y11 = -alpha_e.
+  const auto& y = *analysis.dunham;
+  ASSERT_TRUE(y.y10 && y.y20 && y.y30 && y.y11 && y.fundamental_cm && y.second_order_fundamental_cm);
+  EXPECT_NEAR(*y.y10, exact.omega_e_cm, 1e-4 * exact.omega_e_cm);
+  EXPECT_NEAR(*y.y20, -exact.omega_e_x_e_cm, 1e-3 * exact.omega_e_x_e_cm);
+  EXPECT_LT(std::fabs(*y.y30), 1e-3);
+  EXPECT_NEAR(*y.y11, -exact.alpha_e_cm, 1e-3 * exact.alpha_e_cm);
+  EXPECT_NEAR(*y.fundamental_cm, *y.second_order_fundamental_cm, 0.05);
+
+  // Degrees 2 to 13; from degree 6 on the constants sit on the curve's.
+  ASSERT_EQ(analysis.degree_scan.size(), 12u);
+  EXPECT_EQ(analysis.degree_scan.front().norder, 2);
+  EXPECT_EQ(analysis.degree_scan.back().norder, 13);
+  for (const DegreeScanRow& row : analysis.degree_scan) {
+    ASSERT_TRUE(row.sigma_hartree && row.re_angstrom && row.omega_e_cm && row.omega_e_x_e_cm && row.alpha_e_cm &&
+                row.be_mhz)
+        << row.norder;
+    if (row.norder >= 6) {
+      EXPECT_NEAR(*row.omega_e_cm, exact.omega_e_cm, 1e-4 * exact.omega_e_cm) << row.norder;
+    }
+  }
+  EXPECT_GT(*analysis.degree_scan[0].sigma_hartree, *analysis.degree_scan[6].sigma_hartree);
+}
+
+TEST(CaseAnalysis, WarnsWhatACarefulUserWouldWantToKnow) {
+  struct Row {
+    const char* what;
+    std::function<void(Curve&)> curve;
+    std::function<void(CaseInput&)> input;
+    const char* expected;
+  };
+  const auto none = [](auto&) {};
+  const Row rows[] = {
+      {"narrow window", [](Curve& c) { c.first = 2.10; c.spacing = 0.004; c.points = 17; c.norder = 4; }, none,
+       "too narrow to fix omega_e x_e"},
+      {"minimum beyond the points", [](Curve& c) { c.first = 2.2; c.shift = 2.3; c.norder = 4; }, none,
+       "outside the points' range"},
+      {"two points on a side", [](Curve& c) { c.first = 2.095; c.norder = 6; }, none,
+       "Only 2 points lie below and 29 above"},
+      {"search gave up", [](Curve&) {}, [](CaseInput& in) { in.stationary_point_not_found = true; },
+       "did not converge"},
+      {"degree too low to converge", [](Curve& c) { c.norder = 2; }, none,
+       "have not converged with the degree"},
+      {"lost digits", [](Curve&) {}, [](CaseInput& in) { in.coefficients[4] *= 1.0 + 1e-6; },
+       "lost more than half of the digits"},
+      {"Dunham beyond the degree", [](Curve& c) { c.norder = 4; }, none,
+       "too low for Dunham's Y01, Y21 (degree 5), Y10, Y30 and the Dunham fundamental (degree 6)"},
+      {"no freedom left", [](Curve& c) { c.points = 9; }, none, "the standard errors are null"},
+      {"top of the scan", [](Curve& c) { c.norder = 13; }, none, "no degree above the deck's Norder 13"},
+      {"expansion point kept", [](Curve& c) { c.nexpnd = 1; }, none, "taken at the deck's expansion point"},
+      {"second order falls short",
+       [](Curve& c) { c.depth = 0.17; c.range = 1.03; c.re = 1.40; c.shift = 1.4; c.first = 1.1; c.quartic = 0.3;
+                      c.mass_a = c.mass_b = 1.007825035; },
+       none, "second-order perturbation theory falls short"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Curve curve;
+    row.curve(curve);
+    CaseInput input = reported_case(curve);
+    row.input(input);
+    const std::string warnings = joined(analyse_case(input).warnings);
+    EXPECT_NE(warnings.find(row.expected), std::string::npos) << warnings;
+  }
+}
+
+TEST(CaseAnalysis, WithoutIsotopesTheScanHoldsTheFitOnly) {
+  Curve curve;
+  curve.npert = 1;
+  curve.points = 8;
+  const CaseAnalysis analysis = analyse_case(reported_case(curve));
+  EXPECT_FALSE(analysis.constants);
+  EXPECT_FALSE(analysis.dunham);
+  ASSERT_EQ(analysis.degree_scan.size(), 5u);  // degrees 2 to 6 for 8 points
+  for (const DegreeScanRow& row : analysis.degree_scan) {
+    EXPECT_TRUE(row.sigma_hartree && row.re_angstrom);
+    EXPECT_FALSE(row.omega_e_cm || row.omega_e_x_e_cm || row.alpha_e_cm || row.be_mhz);
+  }
+}
+
 TEST(CaseAnalysis, CaseWithoutPointsHasNoFitAndThrowsNothing) {
   CaseInput input;
-  input.npts = 0;
+  input.norder = 2;
   const CaseAnalysis analysis = analyse_case(input);
-  EXPECT_FALSE(analysis.stable_fit.has_value());
+  EXPECT_FALSE(analysis.stable_fit);
+  EXPECT_TRUE(analysis.degree_scan.empty());
+  EXPECT_NE(joined(analysis.warnings).find("not possible"), std::string::npos);
 }
 
 }  // namespace

@@ -68,3 +68,39 @@ TEST(DunhamSeries, TermsBeyondTheFittedDegreeAreAbsent) {
 
 }  // namespace
 }  // namespace brevon::analysis
+
+namespace brevon::analysis {
+namespace {
+
+// Expected values: tests/analysis/independent_values.py (the formulas in
+// exact rational arithmetic).
+TEST(DunhamSeries, MatchesExactFormulas) {
+  const std::vector<std::optional<double>> a = {std::nullopt, -2.7, 4.1, -5.3, 6.2};
+  const DunhamSeries y = dunham_series(1.9, 2170.5, a);
+  const struct {
+    const char* name;
+    std::optional<double> actual;
+    double expected;
+  } rows[] = {{"y00", y.y00, -0.10865625000000065},     {"y10", y.y10, 2170.4790035985461},
+              {"y20", y.y20, -14.285625000000003},      {"y30", y.y30, -0.059301549938090482},
+              {"y01", y.y01, 1.8999892868851296},       {"y11", y.y11, -0.016964754664823774},
+              {"y21", y.y21, -8.5936412219707599e-05},  {"y02", y.y02, -5.8237297565240074e-06},
+              {"y12", y.y12, -2.454659833105737e-08}};
+  for (const auto& row : rows) {
+    ASSERT_TRUE(row.actual) << row.name;
+    EXPECT_NEAR(*row.actual, row.expected, 1e-12 * std::fabs(row.expected)) << row.name;
+  }
+}
+
+TEST(DunhamA, AreTheScaledRatiosOfTheCoefficients) {
+  // a_n = re^n c(n+2) / c(2).
+  const auto a = dunham_a({5.0, 0.0, 0.5, -0.75, 0.625}, 2.0, 4);
+  ASSERT_EQ(a.size(), 5u);
+  EXPECT_DOUBLE_EQ(*a[1], 2.0 * -0.75 / 0.5);
+  EXPECT_DOUBLE_EQ(*a[2], 4.0 * 0.625 / 0.5);
+  EXPECT_FALSE(a[3]);
+  EXPECT_FALSE(a[4]);
+}
+
+}  // namespace
+}  // namespace brevon::analysis

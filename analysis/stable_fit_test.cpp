@@ -1,0 +1,92 @@
+#include "analysis/stable_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace brevon::analysis {
+namespace {
+
+std::vector<double> displacements(const std::vector<double>& distances, double shift) {
+  std::vector<double> x;
+  for (double d : distances) x.push_back(d - shift);
+  return x;
+}
+
+// Expected values: tests/analysis/independent_values.py (exact rational
+// least squares on the same doubles).
+TEST(StableFit, MatchesExactLeastSquares) {
+  const std::vector<double> x = displacements({1.8, 1.9, 2.0, 2.1, 2.25, 2.4, 2.6}, 2.1);
+  const std::vector<double> e = {0.0213, 0.00841, 0.00202, 0.0000, 0.00313, 0.0107, 0.0238};
+  const auto fit = fit_polynomial(x, e, 3);
+  ASSERT_TRUE(fit && fit->covariance && fit->variance);
+  const double coefficients[] = {-0.00020041228827823954, -0.002543163983875349, 0.18042618383092593,
+                                 -0.15925582377161254};
+  const double errors[] = {0.00020480800274268491, 0.0011416296233990907, 0.0035773230113843638,
+                           0.009784145665896353};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(fit->coefficients[k], coefficients[k], 1e-12 * std::fabs(coefficients[k])) << k;
+    EXPECT_NEAR(std::sqrt((*fit->covariance)(k, k)), errors[k], 1e-10 * errors[k]) << k;
+  }
+  EXPECT_NEAR(fit->sum_of_squares, 3.4835549980914475e-07, 1e-9 * 3.48e-07);
+  EXPECT_NEAR(*fit->variance, 1.1611849993638157e-07, 1e-9 * 1.16e-07);
+  EXPECT_DOUBLE_EQ(fit->half_window, 0.5);
+}
+
+// 21 equally spaced points over +-0.3 bohr: the scaled design matrix has
+// cond ~92, 530 and 3.3e3 at degrees 6, 8 and 10, where the raw powers of x
+// give 6e4, 3e6 and 1.4e8 (squared by the normal equations).
+TEST(StableFit, ScaledDesignMatrixIsWellConditioned) {
+  std::vector<double> x;
+  for (int k = 0; k <= 20; ++k) x.push_back(-0.3 + 0.03 * k);
+  const struct {
+    int degree;
+    double condition;
+  } rows[] = {{6, 92}, {8, 530}, {10, 3.3e3}};
+  for (const auto& row : rows) {
+    const auto condition = scaled_condition_number(x, row.degree, 0.3);
+    ASSERT_TRUE(condition) << row.degree;
+    EXPECT_NEAR(*condition, row.condition, 0.05 * row.condition) << row.degree;
+  }
+}
+
+// Degree 10 on that window: the normal equations in x would keep about no
+// digit (cond(A^T A) ~2e16); the factorisation returns the polynomial's own
+// coefficients to about cond(T) eps.
+TEST(StableFit, RecoversADegreeTenPolynomial) {
+  std::vector<double> x, e;
+  const std::vector<double> c = {-1.1, 0.0, 0.37, -0.41, 0.3, -0.2, 0.12, -0.07, 0.04, -0.02, 0.01};
+  for (int k = 0; k <= 20; ++k) {
+    x.push_back(-0.3 + 0.03 * k);
+    double value = 0.0;
+    for (std::size_t j = c.size(); j-- > 0;) value = value * x.back() + c[j];
+    e.push_back(value);
+  }
+  const auto fit = fit_polynomial(x, e, 10);
+  ASSERT_TRUE(fit);
+  double power = 1.0;
+  for (int j = 0; j <= 10; ++j) {
+    // Each term's error over the window, against the curve's size there.
+    EXPECT_NEAR(fit->coefficients[j] * power, c[std::size_t(j)] * power, 1e-11) << j;
+    power *= 0.3;
+  }
+  EXPECT_LT(fit->sum_of_squares, 1e-28);
+}
+
+TEST(StableFit, RefusesTooFewDistinctPointsAndLeavesNoErrorsWithoutFreedom) {
+  // Four points at three distances cannot fix a cubic.
+  EXPECT_FALSE(fit_polynomial(std::vector<double>{-0.1, 0.0, 0.1, 0.1}, std::vector<double>{1, 0, 1, 1}, 3));
+  EXPECT_FALSE(fit_polynomial(std::vector<double>{0.0, 0.0, 0.0}, std::vector<double>{1, 1, 1}, 1));
+  EXPECT_FALSE(fit_polynomial(std::vector<double>{}, std::vector<double>{}, 0));
+  EXPECT_FALSE(scaled_condition_number(std::vector<double>{-0.1, 0.1}, 2, 0.1));
+  // Npts = N: the curve goes through every point and s^2 does not exist.
+  const auto exact = fit_polynomial(std::vector<double>{-0.1, 0.0, 0.1}, std::vector<double>{1, 0, 1}, 2);
+  ASSERT_TRUE(exact);
+  EXPECT_FALSE(exact->covariance);
+  EXPECT_FALSE(exact->variance);
+  EXPECT_NEAR(exact->coefficients[2], 100.0, 1e-10);
+}
+
+}  // namespace
+}  // namespace brevon::analysis
