@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
-#include "textio/test_fd.h"
+#include "textio/test_support.h"
 
 namespace brevon {
 namespace {
@@ -19,8 +20,8 @@ struct Outcome {
 
 Outcome run(std::vector<const char*> arguments) {
   arguments.insert(arguments.begin(), "brevon");
-  testing::CapturedFd out;
-  testing::CapturedFd err;
+  test_support::CapturedFd out;
+  test_support::CapturedFd err;
   Outcome outcome;
   outcome.status = handle_arguments(static_cast<int>(arguments.size()), arguments.data(), out.fd(), err.fd());
   outcome.out = out.contents();
@@ -55,34 +56,37 @@ TEST(Arguments, HelpTellsWhatIsReadAndWrittenAndWhereTheManualIs) {
   EXPECT_EQ('\n', outcome.out.back());
 }
 
-TEST(Arguments, AnyOtherArgumentIsRefusedWithStatusTwo) {
-  const char* refused[] = {"-h", "--helpx", "--VERSION", "-", "--", "deck.txt", ""};
-  for (const char* argument : refused) {
-    Outcome outcome = run({argument});
-    EXPECT_EQ(std::optional<int>(kRefusedArgumentStatus), outcome.status) << "[" << argument << "]";
-    EXPECT_EQ("", outcome.out) << "[" << argument << "]";
-    EXPECT_EQ("brevon: unknown argument '" + std::string(argument) + "'; see brevon --help\n", outcome.err);
+TEST(Arguments, RefusalsNameTheFirstUnknownArgumentWithStatusTwo) {
+  struct Refusal {
+    std::vector<const char*> arguments;
+    std::string reason;
+  };
+  const Refusal refusals[] = {
+      {{"-h"}, "unknown argument '-h'"},
+      {{"--helpx"}, "unknown argument '--helpx'"},
+      {{"--VERSION"}, "unknown argument '--VERSION'"},
+      {{"-"}, "unknown argument '-'"},
+      {{"--"}, "unknown argument '--'"},
+      {{"deck.txt"}, "unknown argument 'deck.txt'"},
+      {{""}, "unknown argument ''"},
+      // The first unknown one is named, even after a known one.
+      {{"--version", "extra", "more"}, "unknown argument 'extra'"},
+      // Two known arguments are one too many.
+      {{"--help", "--version"}, "takes at most one argument"},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.reason);
+    Outcome outcome = run(refusal.arguments);
+    EXPECT_EQ(std::optional<int>(kRefusedArgumentStatus), outcome.status);
+    EXPECT_EQ("", outcome.out);
+    EXPECT_EQ("brevon: " + refusal.reason + "; see brevon --help\n", outcome.err);
   }
-}
-
-TEST(Arguments, FirstUnknownArgumentIsNamed) {
-  Outcome outcome = run({"--version", "extra", "more"});
-  EXPECT_EQ(std::optional<int>(2), outcome.status);
-  EXPECT_EQ("", outcome.out);
-  EXPECT_EQ("brevon: unknown argument 'extra'; see brevon --help\n", outcome.err);
-}
-
-TEST(Arguments, TwoKnownArgumentsAreRefused) {
-  Outcome outcome = run({"--help", "--version"});
-  EXPECT_EQ(std::optional<int>(2), outcome.status);
-  EXPECT_EQ("", outcome.out);
-  EXPECT_EQ("brevon: takes at most one argument; see brevon --help\n", outcome.err);
 }
 
 TEST(Arguments, UnwritableOutputGivesStatusOne) {
   int full = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
-  testing::CapturedFd err;
+  test_support::CapturedFd err;
   const char* arguments[] = {"brevon", "--version"};
   EXPECT_EQ(std::optional<int>(1), handle_arguments(2, arguments, full, err.fd()));
   ::close(full);

@@ -1,16 +1,17 @@
 #include "driver/driver.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <string>
 
-#include "driver/case_data.h"
 #include "driver/run_end.h"
+#include "fit/case_data.h"
 #include "fit/polyfit.h"
 #include "spectro/specpt.h"
 #include "textio/edit_list.h"
-#include "textio/report_stream.h"
+#include "textio/traps.h"
 #include "textio/units.h"
 
 namespace brevon {
@@ -20,8 +21,6 @@ constexpr int kWorkAreaSize = 923;
 constexpr int kHandoverSlots = 14;
 constexpr int kMaxOrderWithConstants = kHandoverSlots - 1;
 
-CaseData g_case;
-int g_case_number = 0;
 double g_work_area[kWorkAreaSize];
 double g_handover[kHandoverSlots];
 
@@ -64,23 +63,24 @@ void check_limits(const ControlValues& control) {
     throw input_error("Norder is " + std::to_string(control.norder) + "; it must be at least 0.");
   }
   if (control.npts > kMaxPoints) {
-    throw input_error("Npts is " + std::to_string(control.npts) + "; at most 200 points are allowed.");
+    throw input_error("Npts is " + std::to_string(control.npts) + "; at most " + std::to_string(kMaxPoints) +
+                      " points are allowed.");
   }
   if (work > kWorkAreaSize) {
     throw input_error("Norder " + std::to_string(control.norder) + " with Npts " +
                       std::to_string(control.npts) + " needs " + std::to_string(work) +
-                      " work values; at most 923 are available.");
+                      " work values; at most " + std::to_string(kWorkAreaSize) + " are available.");
   }
   if (control.norder > kMaxOrderWithConstants && control.npert == 0) {
-    throw input_error("Norder is " + std::to_string(control.norder) +
-                      "; at most 13 is allowed when Npert is 0.");
+    throw input_error("Norder is " + std::to_string(control.norder) + "; at most " +
+                      std::to_string(kMaxOrderWithConstants) + " is allowed when Npert is 0.");
   }
 }
 
 void run_case(int case_number, ControlValues& control) {
   ReportStream& report = report_unit();
   Reader& deck = deck_unit();
-  CaseData& data = g_case;
+  CaseData& data = case_data();
 
   write_banner(case_number);
 
@@ -125,6 +125,17 @@ void run_case(int case_number, ControlValues& control) {
   }
 }
 
+// A trap in the program's own arithmetic: the floating-point error report
+// and the end of run, from inside the signal handler.
+[[noreturn]] void end_run_on_trap(std::string_view number) { _exit(error_stop(make_error(number, kMath))); }
+
+// The start-up settings: the arithmetic traps armed, and a write beyond the
+// file-size limit failing with an error (reported) instead of killing the run.
+void start_run() {
+  signal(SIGXFSZ, SIG_IGN);
+  arm_floating_point_traps(end_run_on_trap);
+}
+
 void run_cases() {
   std::int32_t case_count = 0;
   const FreeformTarget count_target[] = {&case_count};
@@ -132,27 +143,15 @@ void run_cases() {
   // Control values keep what the previous case read when a value is null.
   ControlValues control;
   for (int i = 1; i <= case_count; ++i) {
-    g_case_number = i;
+    set_case_number(i);
     run_case(i, control);
   }
 }
 
 }  // namespace
 
-CaseData& case_data() { return g_case; }
-
-InputError input_error(const std::string& sentence) {
-  return InputError{"case " + std::to_string(g_case_number) + ": " + sentence};
-}
-
-void warn(const std::string& sentence) {
-  std::string text = "\r\nwarning: case " + std::to_string(g_case_number) + ": " + sentence + "\r\n";
-  ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
-  (void)ignored;
-}
-
 int run_program() {
-  arm_floating_point_traps();
+  start_run();
   try {
     run_cases();
   } catch (const RunError& error) {

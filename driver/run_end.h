@@ -1,22 +1,22 @@
-// The run's start-up settings and its ends: the arithmetic traps, the plain
-// stop, the stop with a message, the run-time error report and the end of run.
+// The run's ends: the plain stop, the stop with a message, the run-time error
+// report, the input-error report and the end of run they all pass through.
 #pragma once
 
-#include "driver/run_error.h"
+#include "fit/case_data.h"
+#include "fit/polyfit.h"
+#include "textio/run_error.h"
 
 namespace brevon {
 
-// Unmasks the invalid-operation, divide-by-zero and overflow traps and
-// installs the handler that turns a trap into the floating-point error report
-// (M6101, M6103, M6104) and ends the run with status 1. Also makes a write
-// beyond the file-size limit fail with an error instead of killing the run.
-void arm_floating_point_traps();
+// The exit status of every end but the plain stop.
+inline constexpr int kFailureStatus = 1;
 
 // Writes "Stop - Program terminated." (after the owed line end) and performs
 // the end of run; returns the exit status 0.
 int plain_stop();
 
-// Writes the message on a line of its own and performs the end of run.
+// Writes the message on a line of its own and performs the end of run;
+// returns the exit status 1.
 int stop_with_message(const StopWithMessage& stop);
 
 // Writes the error report to standard error and performs the end of run;

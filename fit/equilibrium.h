@@ -5,18 +5,37 @@
 namespace brevon {
 
 inline constexpr int kFindminMaxSteps = 1500;
+// The search has converged when a Newton step is at most this long (bohr).
+inline constexpr double kFindminStepTolerance = 1e-10;
 
-// Newton's method on P'(y) = 0 from y = 0, at most 1500 steps, converged when
-// a step is at most 1e-10 bohr. Returns true and sets xmin when it converged;
-// false (xmin untouched) after 1500 steps without convergence. A zero second
-// derivative divides by zero, which the armed traps report.
+// FINDMIN finds a stationary point of P by Newton's method on P'(y) = 0,
+// starting from y = 0.
+//
+// n     (in)  number of coefficients, n >= 1.
+// c     (in)  c(1..n); not written.
+// xmin  (out) the converged iterate, bohr; untouched when the search fails.
+//
+// Returns true when a step of size at most kFindminStepTolerance is reached
+// within kFindminMaxSteps steps, false otherwise. The sign of P'' is not examined: a
+// maximum or an inflection is found as readily as a minimum. A zero P''
+// divides by zero (always so for n = 1 or 2), which the armed traps report;
+// nothing here guards it.
 bool FINDMIN(int n, const double* c, double& xmin);
 
-// Rewrites c(1..n) in place as the coefficients of the same polynomial in
-// powers of (y - x0).
+// REEXPAND rewrites the coefficients of P in powers of (y - x0):
+// c_new(k) = sum over j = k..n of C(j - 1, k - 1) c_old(j) x0^(j - k).
+//
+// n   (in)     number of coefficients, n >= 1.
+// c   (in/out) c(1..n), rewritten in place in ascending k; c_new(k) reads only
+//              c(j) with j >= k, which are still the old values.
+// x0  (in)     the new origin as a displacement from the old one, bohr.
 void REEXPAND(int n, double* c, double x0);
 
-// The binomial coefficient n! / (m! (n - m)!) as a double; 0.0 when m > n.
+// BINCOEF returns n! / (m! (n - m)!) as F1 / (F3 F2), each factorial a
+// product from 1.0 in ascending factors and the denominator formed first.
+//
+// n, m (in) 0 <= n, 0 <= m; n <= 170 so that n! is finite.
+// Returns 0.0 when m > n, without computing anything.
 double BINCOEF(int n, int m);
 
 }  // namespace brevon

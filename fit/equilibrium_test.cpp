@@ -2,33 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cfenv>
 #include <csignal>
-#include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <fenv.h>  // feenableexcept
+#include "textio/test_support.h"
 
 namespace brevon {
 namespace {
 
-std::string hex(double value) {
-  std::ostringstream text;
-  text << std::hexfloat << value;
-  return text.str();
-}
-
-std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
-
-// In a death-test child: default SIGFPE action (a sanitizer's handler would
-// turn the signal into an exit) and the run's traps armed.
-void arm_traps_for_death_test() {
-  std::signal(SIGFPE, SIG_DFL);
-  feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-}
+using namespace test_support;
 
 // --- FINDMIN ---
 

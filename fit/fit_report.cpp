@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "driver/case_data.h"
+#include "fit/case_data.h"
+#include "fit/powers.h"
 #include "textio/edit_list.h"
-#include "textio/report_stream.h"
+#include "textio/units.h"
 
 namespace brevon {
 namespace {
@@ -16,7 +17,7 @@ WriteItem g_table_items[kMaxTableItems];
 
 }  // namespace
 
-void write_constants_report(double shift, int n, const double* c) {
+void write_potential_constants(double shift, int n, const double* c) {
   static const EditList final_shift("(/,/,1X,'The final shift is (bohr) :',/,/,20X,F10.6)");
   static const EditList heading("(/,/,1X,'The potential constants in atomic units :',/,/)");
   static const EditList constant_term("(20X,I4,4X,F16.7)");
@@ -28,18 +29,13 @@ void write_constants_report(double shift, int n, const double* c) {
   for (int i = 1; i < n; ++i) write_statement(report, higher_term, {i, c[i]});
 }
 
-void residual_pass_and_report(int n, const double* c, bool moved, double xmin, double* p, double* d) {
-  CaseData& data = case_data();
+void write_residual_report(int n, const double* c, double* p, double* d) {
+  const CaseData& data = case_data();
   double sum_of_squares = 0.0;
   for (int k = 0; k < data.Npts; ++k) {
     p[k] = 0.0;
-    if (moved) data.R[k] = data.R[k] - xmin;
     // Terms in increasing power, each power formed afresh (no nesting).
-    for (int i = 0; i < n; ++i) {
-      double t = c[i];
-      for (int m = 0; m < i; ++m) t = data.R[k] * t;
-      p[k] = p[k] + t;
-    }
+    for (int i = 0; i < n; ++i) p[k] = p[k] + times_power(c[i], data.R[k], i);
     d[k] = p[k] - data.E[k];
     sum_of_squares = d[k] * d[k] + sum_of_squares;
   }

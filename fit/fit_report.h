@@ -1,14 +1,18 @@
-// The fit report: the final expansion point and the potential constants,
-// then (after numerov.inp) the residual pass, the statistics and the table.
+// The fit report, in two halves with numerov.inp written between them: the
+// final expansion point and the potential constants, then the residuals,
+// their statistics and the table.
 #pragma once
 
 namespace brevon {
 
-void write_constants_report(double shift, int n, const double* c);
+// The final expansion point, then C(1) in fixed form and C(2..n) in
+// exponent form, each constant on a record of its own.
+void write_potential_constants(double shift, int n, const double* c);
 
-// Brings R to the final expansion point (when moved by xmin), predicts every
-// point, and writes the sum of squares, the standard deviation and the
-// residual table. p and d receive the predictions and residuals.
-void residual_pass_and_report(int n, const double* c, bool moved, double xmin, double* p, double* d);
+// The residual pass over the points of the current case (R already about
+// the final expansion point): p receives each prediction, summed in
+// increasing power, and d each residual p - E. Then the sum of squares, the
+// standard deviation sqrt(sum / Npts) and the residual table.
+void write_residual_report(int n, const double* c, double* p, double* d);
 
 }  // namespace brevon

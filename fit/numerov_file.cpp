@@ -2,16 +2,19 @@
 
 #include <span>
 
+#include "fit/solvlin.h"
 #include "textio/edit_list.h"
-#include "textio/file_unit.h"
 #include "textio/freeform_writer.h"
+#include "textio/units.h"
 
 namespace brevon {
 namespace {
 
 constexpr int kCoefficientRecords = 15;
 
-WriteItem g_coefficient_items[100];
+// The coefficient records, one statement for all: N never exceeds the
+// order SOLVLIN solves.
+WriteItem g_coefficient_items[kSolvlinMaxOrder];
 
 }  // namespace
 

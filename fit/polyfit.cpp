@@ -1,23 +1,15 @@
 #include "fit/polyfit.h"
 
-#include "driver/case_data.h"
-#include "driver/run_error.h"
+#include <string>
+
+#include "fit/case_data.h"
 #include "fit/equilibrium.h"
 #include "fit/fit_report.h"
 #include "fit/numerov_file.h"
+#include "fit/powers.h"
 #include "fit/solvlin.h"
 
 namespace brevon {
-namespace {
-
-// x^power by repeated multiplication, starting from `start`.
-double times_power(double start, double x, int power) {
-  double t = start;
-  for (int m = 0; m < power; ++m) t = x * t;
-  return t;
-}
-
-}  // namespace
 
 void build_normal_equations(int n, double* a, double* c, double* b) {
   const CaseData& data = case_data();
@@ -39,24 +31,25 @@ void POLYFIT(int n, double* a, double* c, double* b, double* p, double* d) {
   CaseData& data = case_data();
   build_normal_equations(n, a, c, b);
   if (SOLVLIN(n, n, a, b, c) == kSolvlinSingular) {
-    throw StopWithMessage{"Singular matrix in POLYFIT", 1};
+    throw StopWithMessage{"Singular matrix in POLYFIT"};
   }
 
-  bool moved = data.Nexpnd == 0;
-  double xmin = 0.0;
-  if (moved) {
+  if (data.Nexpnd == 0) {
+    // Without a stationary point xmin stays 0.0: the shift, the coefficients
+    // and the displacements all see that one value.
+    double xmin = 0.0;
     if (!FINDMIN(n, c, xmin)) {
-      // No stationary point: every use of the displacement sees 0.0.
-      xmin = 0.0;
-      warn("no stationary point found in 1500 Newton steps; the expansion point is kept");
+      warn("no stationary point found in " + std::to_string(kFindminMaxSteps) +
+           " Newton steps; the expansion point is kept");
     }
     data.Shift = data.Shift + xmin;
     REEXPAND(n, c, xmin);
+    for (int k = 0; k < data.Npts; ++k) data.R[k] = data.R[k] - xmin;
   }
 
-  write_constants_report(data.Shift, n, c);
+  write_potential_constants(data.Shift, n, c);
   write_numerov_file(data.Shift, n, c);
-  residual_pass_and_report(n, c, moved, xmin, p, d);
+  write_residual_report(n, c, p, d);
 }
 
 }  // namespace brevon

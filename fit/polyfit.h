@@ -2,13 +2,22 @@
 // the vibrational-solver file.
 #pragma once
 
+#include <string>
+
 namespace brevon {
+
+// The stop POLYFIT ends the run with when the normal equations are singular:
+// the message on a line of its own on standard output, exit status 1.
+struct StopWithMessage {
+  std::string message;  // "Singular matrix in POLYFIT"
+};
 
 // Fits V(x) = C(1) + C(2) x + ... + C(n) x^(n-1) to the points of the current
 // case by the normal equations. When the case's Nexpnd is 0 it moves the
-// expansion point to the stationary point of the fitted curve and re-expands
-// C about it. Writes the fit report and numerov.inp. Singular normal
-// equations end the run with the stop "Singular matrix in POLYFIT".
+// expansion point to the stationary point of the fitted curve, re-expands C
+// about it and brings the displacements R to it. Writes the fit report and
+// numerov.inp between its two halves. Singular normal equations throw
+// StopWithMessage "Singular matrix in POLYFIT".
 // a (n x n), c, b (n each), p, d (Npts each): the caller's work area.
 void POLYFIT(int n, double* a, double* c, double* b, double* p, double* d);
 

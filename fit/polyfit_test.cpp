@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "driver/case_data.h"
+#include "fit/case_data.h"
 #include "fit/solvlin.h"
 
 namespace brevon {

@@ -85,19 +85,6 @@ void back_substitute(int n, double* x) {
 
 }  // namespace
 
-// SOLVLIN solves A x = B by Gaussian elimination with partial pivoting on a
-// row-equilibrated copy of [A | B] held in W.
-//
-// ndim  (in)  declared dimension of A, B and X; ndim >= n.
-// n     (in)  order of the system, 1 <= n <= 100 (asserted: the caller's range).
-// a     (in)  A(i, j) at a[(i - 1) + (j - 1) * ndim]; not written.
-// b     (in)  B(1..n); not written.
-// x     (out) x(1..n) when the status is kSolvlinSolved; untouched otherwise.
-//
-// Status: kSolvlinSolved (1); kSolvlinSingular (2) for a zero row of A, a
-// column whose candidate pivots are all zero after the earlier eliminations,
-// or a zero last diagonal element. There is no test for near-singularity: a
-// tiny nonzero pivot is used like any other.
 int SOLVLIN(int ndim, int n, const double* a, const double* b, double* x) {
   assert(n >= 1 && n <= kSolvlinMaxOrder && n <= ndim);
   // Row equilibration; a zero row ends the call before later rows are looked at.

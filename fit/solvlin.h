@@ -8,10 +8,20 @@ inline constexpr int kSolvlinSolved = 1;
 inline constexpr int kSolvlinSingular = 2;
 inline constexpr int kSolvlinMaxOrder = 100;
 
-// ndim: declared dimension of A (column by column, element (i, j) at
-//       a[(i - 1) + (j - 1) * ndim]), B and X; n: order, 1 <= n <= min(ndim, 100).
-// a, b: read only, left bit for bit unchanged. x: receives x(1..n) on success,
-// untouched when singular. Returns kSolvlinSolved or kSolvlinSingular.
+// SOLVLIN solves A x = B by Gaussian elimination with partial pivoting on a
+// row-equilibrated copy of [A | B] held in its own working matrix.
+//
+// ndim  (in)  declared dimension of A, B and X; ndim >= n.
+// n     (in)  order of the system, 1 <= n <= kSolvlinMaxOrder (asserted: the
+//             caller's range).
+// a     (in)  A(i, j) at a[(i - 1) + (j - 1) * ndim]; left bit for bit unchanged.
+// b     (in)  B(1..n); left bit for bit unchanged.
+// x     (out) x(1..n) when the status is kSolvlinSolved; untouched otherwise.
+//
+// Status: kSolvlinSolved (1); kSolvlinSingular (2) for a zero row of A, a
+// column whose candidate pivots are all zero after the earlier eliminations,
+// or a zero last diagonal element. There is no test for near-singularity: a
+// tiny nonzero pivot is used like any other.
 int SOLVLIN(int ndim, int n, const double* a, const double* b, double* x);
 
 }  // namespace brevon

@@ -11,14 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/test_support.h"
+
 namespace brevon {
 namespace {
 
-std::string hex(double value) {
-  std::ostringstream text;
-  text << std::hexfloat << value;
-  return text.str();
-}
+using namespace test_support;
 
 // A system written row by row for reading, stored column by column with
 // leading dimension ndim for the call. Rows and columns beyond n (when

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_error.h"
+#include "textio/run_error.h"
 #include "textio/reader.h"
 
 namespace {

@@ -22,9 +22,19 @@ struct SpectroscopicConstants {
   double anharmonicity_cm;        // omega_e x_e
 };
 
-// All arithmetic in the grouping and order of the formulas; floating-point
-// faults trap. A negative square-root argument throws RunError M6201, an
-// overflowing square (the power operation) M6203.
+// spectroscopic_constants derives the constants of one isotopic molecule from
+// the potential constants at the expansion point by second-order perturbation
+// theory. Every formula is evaluated in its own grouping, left to right; each
+// named intermediate is rounded to double.
+//
+// potential (in) c0, c2, c3, c4 (hartree/bohr^k), re_bohr > 0 and the end-point
+//                energies; c3 and c4 are zero above the fitted degree.
+// mass_a, mass_b (in) atomic masses in u (0.0 for an empty isotope slot).
+//
+// Errors: a negative square-root argument (c2 < 0) throws RunError M6201, an
+// overflowing square (the power operation) M6203. Every other floating-point
+// fault (a zero mass, c2 = 0, re_bohr = 0) traps under the armed traps; none
+// is handled here.
 SpectroscopicConstants spectroscopic_constants(const PotentialAtMinimum& potential,
                                                double mass_a, double mass_b);
 

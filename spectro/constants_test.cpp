@@ -2,45 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <csignal>
-#include <cstdint>
-#include <sstream>
 #include <string>
 
-#include <fenv.h>  // feenableexcept, fedisableexcept, fegetexcept
+#include <fenv.h>  // fegetexcept
 
-#include "driver/run_error.h"
 #include "spectro/isotab.h"
+#include "textio/run_error.h"
+#include "textio/test_support.h"
 
 namespace brevon {
 namespace {
 
-constexpr int kRunTraps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+using namespace test_support;
+
 constexpr double kLightSpeed = 29979245800.0;
-
-std::string hex(double value) {
-  std::ostringstream text;
-  text << std::hexfloat << value;
-  return text.str();
-}
-
-std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
-
-// The run's traps armed for the length of a scope, as the program runs.
-class TrapsArmed {
- public:
-  TrapsArmed() {
-    std::feclearexcept(FE_ALL_EXCEPT);
-    feenableexcept(kRunTraps);
-  }
-  ~TrapsArmed() {
-    fedisableexcept(FE_ALL_EXCEPT);
-    std::feclearexcept(FE_ALL_EXCEPT);
-  }
-};
 
 SpectroscopicConstants compute(const PotentialAtMinimum& potential, double mass_a, double mass_b) {
   TrapsArmed armed;
@@ -196,7 +174,7 @@ TEST(SpectroscopicConstants, OverflowingSquareIsPowerError) {
     } catch (const RunError&) {
     }
     EXPECT_EQ(0, std::fetestexcept(FE_OVERFLOW));
-    EXPECT_EQ(kRunTraps, fegetexcept() & kRunTraps);
+    EXPECT_EQ(kArmedTraps, fegetexcept() & kArmedTraps);
   }
 }
 
@@ -221,8 +199,7 @@ TEST(SpectroscopicConstantsDeathTest, ArithmeticFaultsTrap) {
     SCOPED_TRACE(test.name);
     EXPECT_EXIT(
         {
-          std::signal(SIGFPE, SIG_DFL);  // not a sanitizer's handler
-          TrapsArmed armed;
+          arm_traps_for_death_test();
           spectroscopic_constants(test.potential, test.mass_a, test.mass_b);
         },
         testing::KilledBySignal(SIGFPE), "");

@@ -119,10 +119,6 @@ constexpr std::array<IsotopeSlot, kIsotopeSlots> kTable = build_table();
 
 }  // namespace
 
-// ISOTAB returns the mass (u) and the six-character label of an isotope
-// number; an empty slot has mass 0.0 and a blank label.
-//
-// number (in) 1 <= number <= 300 (asserted: the caller refuses other numbers).
 IsotopeSlot ISOTAB(int number) {
   assert(number >= 1 && number <= kIsotopeSlots);
   return kTable[number - 1];

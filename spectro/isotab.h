@@ -12,7 +12,11 @@ struct IsotopeSlot {
   std::string_view label;  // exactly 6 characters; blanks for an empty slot
 };
 
-// The slot of an isotope number, 1 <= number <= 300 (asserted).
+// ISOTAB returns the mass (u) and the six-character label of an isotope
+// number; an empty slot has mass 0.0 and a blank label.
+//
+// number (in) 1 <= number <= kIsotopeSlots (asserted: the caller refuses
+//             other numbers).
 IsotopeSlot ISOTAB(int number);
 
 }  // namespace brevon

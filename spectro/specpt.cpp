@@ -3,12 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/case_data.h"
+#include "fit/case_data.h"
 #include "spectro/constants.h"
 #include "spectro/isotab.h"
 #include "textio/edit_list.h"
 #include "textio/freeform_writer.h"
-#include "textio/report_stream.h"
 #include "textio/units.h"
 
 namespace brevon {
@@ -16,7 +15,8 @@ namespace {
 
 void check_isotope_number(std::int32_t number) {
   if (number < 1 || number > kIsotopeSlots) {
-    throw input_error("isotope number " + std::to_string(number) + " is outside the range 1 to 300.");
+    throw input_error("isotope number " + std::to_string(number) + " is outside the range 1 to " +
+                      std::to_string(kIsotopeSlots) + ".");
   }
 }
 

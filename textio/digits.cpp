@@ -149,14 +149,13 @@ DecimalDigits decimal_digits(double value) {
     binary_exponent = biased_exponent - 1075;
   }
 
-  constexpr int kCutDigits = 18;
   char leading[kCutDigits];
   int written = 0;
   DecimalDigits number;
   number.negative = negative;
   if (leading_digits_128(mantissa, binary_exponent, leading, kCutDigits, written, number.exponent)) {
     number.digits.assign(leading, static_cast<std::size_t>(written));
-    round_half_up(number, 17);
+    round_half_up(number, kSignificantDigits);
     drop_trailing_zeros(number.digits);
     return number;
   }
@@ -175,7 +174,7 @@ DecimalDigits decimal_digits(double value) {
   const int all_digits = leading_digits(expansion, leading, kCutDigits, written);
   number.digits.assign(leading, static_cast<std::size_t>(written));
   number.exponent = all_digits + scale;
-  round_half_up(number, 17);
+  round_half_up(number, kSignificantDigits);
   drop_trailing_zeros(number.digits);
   return number;
 }

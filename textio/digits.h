@@ -7,17 +7,22 @@
 
 namespace brevon {
 
+// The digit rule: the exact expansion is cut after kCutDigits significant
+// digits, and the first kSignificantDigits are rounded half up on the last.
+inline constexpr int kSignificantDigits = 17;
+inline constexpr int kCutDigits = kSignificantDigits + 1;
+
 // value = 0.d1 d2 d3 ... x 10^exponent, with d1 != 0; zero (either sign) is
 // digits "0", exponent 0, negative false.
 struct DecimalDigits {
   bool negative = false;
-  std::string digits;  // at most 17 digits, no trailing zeros (except the "0" of zero)
+  std::string digits;  // at most kSignificantDigits digits, no trailing zeros (except the "0" of zero)
   int exponent = 0;
 };
 
 // The exact decimal expansion of a finite double, cut after its 18th
-// significant digit; the first 17 rounded half up on the 18th, trailing zeros
-// dropped. Integer arithmetic only: raises no floating-point flag.
+// significant digit (kCutDigits); the first 17 (kSignificantDigits) rounded
+// half up on the 18th, trailing zeros dropped. Integer arithmetic only: raises no floating-point flag.
 DecimalDigits decimal_digits(double value);
 
 // Rounds half up to `keep` significant digits (keep >= 0): the digit after

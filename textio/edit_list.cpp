@@ -173,24 +173,26 @@ class Parser {
   std::size_t pos_ = 0;
 };
 
-std::string& shared_record_buffer() {
+// One buffer for the records of every statement: statements never nest, and
+// a record is handed over before the next one starts. It keeps its capacity
+// from statement to statement; the cursor clears it as a statement starts.
+std::string& statement_record_buffer() {
   static std::string buffer;
-  buffer.clear();
   return buffer;
 }
 
 // The walking state of one write statement over its (immutable) edit list.
 class Cursor {
  public:
-  Cursor(RecordSink& sink, const EditList& list) : sink_(sink), ops_(list.ops()), list_(list) {}
+  Cursor(RecordSink& sink, const EditList& list) : sink_(sink), ops_(list.ops()), list_(list) {
+    record_.clear();
+  }
 
   // Performs control descriptors from the current place up to the next data
-  // descriptor, reverting at the final ')' when `items_remain`. Returns the
-  // data descriptor, or nullptr at the final ')' when no items remain.
-  const EditOp* advance_to_data(bool items_remain) {
+  // descriptor, reverting at the final ')': an item remains to be written.
+  const EditOp& next_field() {
     while (true) {
       if (pc_ == ops_.size()) {
-        if (!items_remain) return nullptr;
         if (!data_since_reversion_) layout_fault("items left over without a data descriptor", "");
         finish_record();
         pc_ = list_.reversion_point();
@@ -198,9 +200,17 @@ class Cursor {
         continue;
       }
       const EditOp& op = ops_[pc_];
-      if (op.is_data()) return &op;
+      if (op.is_data()) return op;
       perform_control(op);
     }
+  }
+
+  // The statement's end, once every item is written: performs the control
+  // descriptors up to the next data descriptor or the final ')', and hands
+  // over the last record.
+  void finish() {
+    while (pc_ < ops_.size() && !ops_[pc_].is_data()) perform_control(ops_[pc_]);
+    finish_record();
   }
 
   void render(const EditOp& op, const WriteItem& item) {
@@ -212,6 +222,8 @@ class Cursor {
     ++pc_;
   }
 
+
+ private:
   void finish_record() {
     sink_.emit(record_, starts_with_field_);
     record_.clear();
@@ -219,7 +231,6 @@ class Cursor {
     starts_with_field_ = false;
   }
 
- private:
   void perform_control(const EditOp& op) {
     switch (op.kind) {
       case EditOp::Kind::Literal:
@@ -277,9 +288,7 @@ class Cursor {
   const std::vector<EditOp>& ops_;
   const EditList& list_;
   std::size_t pc_ = 0;
-  // One buffer for the records of every statement: statements never nest,
-  // and a record is handed over before the next one starts.
-  std::string& record_ = shared_record_buffer();
+  std::string& record_ = statement_record_buffer();
   int pending_blanks_ = 0;
   int scale_ = 0;
   bool starts_with_field_ = false;
@@ -305,12 +314,8 @@ EditList::EditList(std::string_view text) {
 
 void write_statement(RecordSink& sink, const EditList& list, std::span<const WriteItem> items) {
   Cursor cursor(sink, list);
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const EditOp* field = cursor.advance_to_data(true);
-    cursor.render(*field, items[i]);
-  }
-  cursor.advance_to_data(false);
-  cursor.finish_record();
+  for (const WriteItem& item : items) cursor.render(cursor.next_field(), item);
+  cursor.finish();
 }
 
 }  // namespace brevon

@@ -5,18 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "textio/test_support.h"
+
 namespace brevon {
 namespace {
 
-// Collects the records a statement hands over; "|" marks a record that
-// begins with a full-width field.
-class LoggingSink final : public RecordSink {
- public:
-  void emit(std::string_view text, bool starts_with_field) override {
-    records.push_back((starts_with_field ? "|" : "") + std::string(text));
-  }
-  std::vector<std::string> records;
-};
+using namespace test_support;
 
 std::vector<std::string> run(std::string_view layout, std::initializer_list<WriteItem> items) {
   LoggingSink sink;

@@ -54,16 +54,20 @@ void FileUnit::open() {
   int create = exists ? 0 : (O_CREAT | O_EXCL);
   const int attempts[] = {O_RDWR, O_RDONLY, O_WRONLY};
   int error = 0;
+  int read_write_error = 0;
   for (int access : attempts) {
     int fd = ::open(name_.c_str(), access | create | O_CLOEXEC, kNewFileMode);
     if (fd >= 0) {
       fd_ = fd;
       read_only_ = access == O_RDONLY;
+      // A directory opens for reading only; say so when the write is refused.
+      directory_ = read_only_ && read_write_error == EISDIR;
       cut_ = !exists;
       buffered_ = 0;
       return;
     }
     error = errno;
+    if (access == O_RDWR) read_write_error = error;
   }
   std::string_view number = open_error_number(error);
   throw make_error(number, kOpenNumerov, os_reason(number, error));
@@ -73,6 +77,7 @@ void FileUnit::emit(std::string_view text, bool /*starts_with_field*/) {
   if (!cut_) {
     // The earlier content goes at the first write of the connection, not at
     // the open, so a run that writes nothing leaves the file as it was.
+    if (directory_) throw make_error("F6421", kWriteNumerov, os_reason("F6421", EISDIR));
     if (read_only_) {
       throw make_error("F6421", kWriteNumerov, "access denied: the file is read-only");
     }
@@ -126,11 +131,6 @@ std::optional<RunError> FileUnit::close_at_end_of_run() {
     return error;
   }
   return std::nullopt;
-}
-
-FileUnit& numerov_unit() {
-  static FileUnit unit("numerov.inp");
-  return unit;
 }
 
 }  // namespace brevon

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_error.h"
 #include "textio/record_sink.h"
+#include "textio/run_error.h"
 
 namespace brevon {
 
@@ -24,7 +24,9 @@ class FileUnit final : public RecordSink {
   void open();
 
   // Cuts an existing file at the first record, then buffers the record and
-  // CR LF. Throws RunError F6421/F6422 ": WRITE(numerov.inp)".
+  // CR LF. Throws RunError F6421/F6422 ": WRITE(numerov.inp)"; a file
+  // connected read-only (a read-only file, or a directory of that name) is
+  // refused here, at the first write.
   void emit(std::string_view text, bool starts_with_field) override;
 
   // Writes out the buffer, closes the file and disconnects. Throws as emit.
@@ -34,8 +36,6 @@ class FileUnit final : public RecordSink {
   // error to report instead of thrown.
   std::optional<RunError> close_at_end_of_run();
 
-  bool connected() const { return fd_ >= 0; }
-
  private:
   void put_byte(char byte);
   void flush();
@@ -44,13 +44,11 @@ class FileUnit final : public RecordSink {
   std::string name_;
   int fd_ = -1;
   bool read_only_ = false;
+  bool directory_ = false;  // connected read-only because the name is a directory's
   bool cut_ = false;  // the earlier content is gone (or there was none)
   char buffer_[kBufferSize];
   std::size_t buffered_ = 0;
 };
-
-// The unit of this run, on numerov.inp in the working directory.
-FileUnit& numerov_unit();
 
 // The error number of a failed open, from the operating system's errno.
 std::string_view open_error_number(int error);

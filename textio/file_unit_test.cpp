@@ -44,11 +44,9 @@ class FileUnitTest : public ::testing::Test {
 TEST_F(FileUnitTest, CreatesAMissingFileWithCrLfRecords) {
   FileUnit unit(path_);
   unit.open();
-  EXPECT_TRUE(unit.connected());
   unit.emit(" J0", false);
   unit.emit("", false);
   unit.close();
-  EXPECT_FALSE(unit.connected());
   EXPECT_EQ(contents(), " J0\r\n\r\n");
 }
 
@@ -150,6 +148,21 @@ TEST_F(FileUnitTest, ReadOnlyFileFailsAtTheFirstWriteAndKeepsItsContent) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(contents(), "kept\r\n");
+}
+
+TEST_F(FileUnitTest, ADirectoryOfTheNameIsRefusedAtTheFirstWriteAsADirectory) {
+  ASSERT_EQ(::mkdir(path_.c_str(), 0755), 0);
+  FileUnit unit(path_);
+  unit.open();  // a directory opens for reading only
+  try {
+    unit.emit("new", false);
+    FAIL() << "the write must fail";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.number, "F6421");
+    EXPECT_EQ(error.context, ": WRITE(numerov.inp)");
+    EXPECT_EQ(error.message, "access denied: Is a directory");
+  }
+  EXPECT_FALSE(unit.close_at_end_of_run().has_value());
 }
 
 TEST_F(FileUnitTest, UnwritableDirectoryFailsTheOpen) {

@@ -17,7 +17,6 @@ class FreeformRecord {
   // A character item starts a record with its one leading blank and is
   // otherwise joined to what stands before it.
   void put_text(std::string_view text) {
-    pending_blanks_ = pending_blanks_ == 1 ? 1 : 0;
     while (static_cast<int>(text.size()) >= room_left_) {
       place(text.substr(0, static_cast<std::size_t>(room_left_)));
       text.remove_prefix(static_cast<std::size_t>(room_left_));

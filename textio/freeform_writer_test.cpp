@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "textio/test_support.h"
+
 namespace brevon {
 namespace {
 
-class LoggingSink final : public RecordSink {
- public:
-  void emit(std::string_view text, bool) override { records.emplace_back(text); }
-  std::vector<std::string> records;
-};
+using namespace test_support;
 
 using Records = std::vector<std::string>;
 
@@ -55,6 +53,29 @@ TEST(FreeformWriterTest, LongLabelIsSplitAtTheRoomLimit) {
   // Exactly the room: the first record is full and the second holds the blank.
   EXPECT_EQ(write({std::string(79, 'b')}), (Records{" " + std::string(79, 'b'), " "}));
   EXPECT_EQ(write({std::string(78, 'c')}), Records{" " + std::string(78, 'c')});
+}
+
+// Where an item meets the end of the record's 79 columns of room. A
+// character item that fills the room exactly still ends the record, and what
+// is left of it (nothing) starts the next one with its leading blank; a
+// double goes to a new record unless its field is shorter than the room.
+TEST(FreeformWriterTest, RecordBreakAtTheRoomBoundary) {
+  struct Case {
+    const char* what;
+    std::initializer_list<FreeformItem> items;
+    Records expected;
+  };
+  const std::string a40(40, 'a'), b38(38, 'b'), b39(39, 'b'), t54(54, 't'), t55(55, 't');
+  const Case cases[] = {
+      {"second label one short of the room", {a40, b38}, {" " + a40 + b38}},
+      {"second label exactly the room", {a40, b39}, {" " + a40 + b39, " "}},
+      {"double field one short of the room", {t54, 1.0}, {" " + t54 + "       1.000000000000000"}},
+      {"double field exactly the room", {t55, 1.0}, {" " + t55, "       1.000000000000000"}},
+      {"label after a double exactly the room", {1.0, t55}, {"        1.000000000000000" + t55, " "}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(write(c.items), c.expected) << c.what;
+  }
 }
 
 }  // namespace

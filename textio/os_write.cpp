@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/run_error.h"
+#include "textio/run_error.h"
 
 namespace brevon {
 

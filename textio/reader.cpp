@@ -10,13 +10,16 @@
 
 #include <unistd.h>
 
-#include "driver/run_error.h"
-#include "textio/fp_guard.h"
+#include "textio/run_error.h"
+#include "textio/traps.h"
 
 namespace brevon {
 namespace {
 
 constexpr char kCtrlZ = 26;
+
+// A reading error of the deck: the catalogue's text, the context ": READ(CON)".
+[[noreturn]] void raise_read_error(std::string_view number) { throw make_error(number, kReadConsole); }
 
 bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -92,7 +95,7 @@ std::size_t skip_digits(std::string_view text, std::size_t& i) {
 // range is F6102; a magnitude below it gives zero or a subnormal.
 double real_value(std::string_view text) {
   // Room for the text, an inserted exponent letter and the terminator.
-  std::array<char, 519 + 2> c_text{};
+  std::array<char, Reader::kValueTextChars + 2> c_text{};
   assert(text.size() + 2 <= c_text.size());
   std::size_t i = 0;
 
@@ -348,10 +351,10 @@ void Reader::take_repeat_count() {
   value_length_ = 0;
 }
 
-// The value text holds at most 519 characters; a longer value is no valid
-// number for its target.
+// The value text holds at most kValueTextChars characters; a longer value is
+// no valid number for its target.
 void Reader::append_to_value(TargetKind kind, char c) {
-  if (value_length_ == kValueTextBytes - 1) raise_read_error(kind == TargetKind::kInteger ? "F6101" : "F6103");
+  if (value_length_ == kValueTextChars) raise_read_error(kind == TargetKind::kInteger ? "F6101" : "F6103");
   value_text_[value_length_++] = c;
 }
 

@@ -37,6 +37,9 @@ using Title = std::array<char, 80>;
 
 class Reader {
  public:
+  // The longest value text: a longer value is no valid number for its target.
+  static constexpr std::size_t kValueTextChars = 519;
+
   // `console`: standard input and standard output are both an interactive
   // console. Then the deck comes one typed line per read of the source (at
   // most 130 characters besides the line end, else F6407), a line ending in
@@ -86,7 +89,6 @@ class Reader {
   static constexpr std::size_t kChunkBytes = 4096;
   static constexpr std::size_t kConsoleLineBytes = 132;
   static constexpr std::size_t kConsoleLineChars = 130;
-  static constexpr std::size_t kValueTextBytes = 520;  // 519 characters and a terminator
 
   ByteSource& source_;
   bool console_;
@@ -102,7 +104,7 @@ class Reader {
   // State of the current free-form statement.
   Separator last_separator_ = Separator::kComma;
   std::int32_t pending_repetitions_ = 0;
-  std::array<char, kValueTextBytes> value_text_{};
+  std::array<char, kValueTextChars> value_text_{};
   std::size_t value_length_ = 0;
   bool record_end_taken_ = false;
   bool repeat_prefix_seen_ = false;  // in the value being scanned

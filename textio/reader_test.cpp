@@ -15,8 +15,9 @@
 
 #include <unistd.h>
 
-#include "driver/run_error.h"
-#include "textio/fp_guard.h"
+#include "textio/run_error.h"
+#include "textio/test_support.h"
+#include "textio/traps.h"
 
 namespace brevon {
 namespace {
@@ -148,16 +149,24 @@ std::string trimmed(const Title& title) {
   return text;
 }
 
+// The run-time error a statement raises; the number "none" when it raises
+// none.
+RunError raised_by(const std::function<void()>& statement) {
+  try {
+    statement();
+  } catch (const RunError& error) {
+    return error;
+  }
+  return RunError{"none", "", ""};
+}
+
 // The record at the read position, read as a title: shows how much of the
 // deck the statements before consumed.
 std::string next_record(Reader& reader) {
   Title title;
-  try {
-    reader.read_title(title);
-  } catch (const RunError& error) {
-    return error.number == "F6501" ? std::string(kEnd) : "<" + error.number + ">";
-  }
-  return trimmed(title);
+  const RunError error = raised_by([&] { reader.read_title(title); });
+  if (error.number == "none") return trimmed(title);
+  return error.number == "F6501" ? std::string(kEnd) : "<" + error.number + ">";
 }
 
 std::vector<std::int32_t> read_integers(Reader& reader, std::size_t count) {
@@ -186,12 +195,7 @@ std::string statement_error(Reader& reader, std::string_view kinds) {
     if (kinds[i] == 'i') targets.emplace_back(&integers[i]);
     else targets.emplace_back(&reals[i]);
   }
-  try {
-    reader.read_freeform(targets);
-  } catch (const RunError& error) {
-    return error.number;
-  }
-  return "none";
+  return raised_by([&] { reader.read_freeform(targets); }).number;
 }
 
 // ---------------------------------------------------------------------------
@@ -482,14 +486,10 @@ TEST(ReaderErrors, CarryTheReadContextAndTheCatalogueText) {
   Reader reader(source, false);
   std::int32_t value = kKept;
   const FreeformTarget target[] = {&value};
-  try {
-    reader.read_freeform(target);
-    FAIL() << "no error";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.number, "F6101");
-    EXPECT_EQ(error.context, ": READ(CON)");
-    EXPECT_EQ(error.message, error_text("F6101"));
-  }
+  const RunError error = raised_by([&] { reader.read_freeform(target); });
+  EXPECT_EQ(error.number, "F6101");
+  EXPECT_EQ(error.context, ": READ(CON)");
+  EXPECT_EQ(error.message, error_text("F6101"));
   EXPECT_EQ(value, kKept);
 }
 
@@ -503,13 +503,9 @@ TEST(ReaderErrors, AFailingSourceEndsTheReadWithItsOwnError) {
   Reader reader(source, false);
   std::int32_t value = kKept;
   const FreeformTarget target[] = {&value};
-  try {
-    reader.read_freeform(target);
-    FAIL() << "no error";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.number, "F6500");
-    EXPECT_EQ(error.message, "Input/output error");
-  }
+  const RunError error = raised_by([&] { reader.read_freeform(target); });
+  EXPECT_EQ(error.number, "F6500");
+  EXPECT_EQ(error.message, "Input/output error");
 }
 
 // ---------------------------------------------------------------------------
@@ -574,12 +570,7 @@ TEST(ReaderTitle, AtTheEndOfTheDeckIsEndOfFile) {
       EXPECT_EQ(read_integers(reader, 1), std::vector<std::int32_t>{3});
     }
     Title title = title_of("untouched");
-    try {
-      reader.read_title(title);
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.number, "F6501");
-    }
+    EXPECT_EQ(raised_by([&] { reader.read_title(title); }).number, "F6501");
     EXPECT_EQ(trimmed(title), "untouched");
   }
 }
@@ -679,13 +670,7 @@ TEST(ReaderConsole, TypedLinesHoldAtMost130Characters) {
     Reader reader(source, c.console);
     std::int32_t value = kKept;
     const FreeformTarget target[] = {&value};
-    std::string number = "none";
-    try {
-      reader.read_freeform(target);
-    } catch (const RunError& error) {
-      number = error.number;
-    }
-    EXPECT_EQ(number, c.number);
+    EXPECT_EQ(raised_by([&] { reader.read_freeform(target); }).number, c.number);
     EXPECT_EQ(value, c.number == "none" ? 7 : kKept);
   }
 }
@@ -800,14 +785,10 @@ TEST(FdSource, AFailingReadIsF6500WithTheSystemsReason) {
   Reader reader(source, false);
   std::int32_t value = kKept;
   const FreeformTarget target[] = {&value};
-  try {
-    reader.read_freeform(target);
-    FAIL() << "no error";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.number, "F6500");
-    EXPECT_EQ(error.context, ": READ(CON)");
-    EXPECT_EQ(error.message, std::strerror(EBADF));
-  }
+  const RunError error = raised_by([&] { reader.read_freeform(target); });
+  EXPECT_EQ(error.number, "F6500");
+  EXPECT_EQ(error.context, ": READ(CON)");
+  EXPECT_EQ(error.message, std::strerror(EBADF));
 }
 
 // ---------------------------------------------------------------------------
@@ -816,21 +797,8 @@ TEST(FdSource, AFailingReadIsF6500WithTheSystemsReason) {
 #if defined(__GLIBC__)
 // Runs with the program's traps enabled, as the run does.
 class WithTraps : public ::testing::Test {
- protected:
-  static constexpr int kTraps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
-  void SetUp() override {
-    std::feclearexcept(FE_ALL_EXCEPT);
-    previous_ = fegetexcept();
-    feenableexcept(kTraps);
-  }
-  void TearDown() override {
-    fedisableexcept(FE_ALL_EXCEPT);
-    std::feclearexcept(FE_ALL_EXCEPT);
-    feenableexcept(previous_);
-  }
-
  private:
-  int previous_ = 0;
+  test_support::TrapsArmed armed_;
 };
 
 TEST_F(WithTraps, ConvertingExtremeRealsNeitherTrapsNorLeavesFlags) {
@@ -845,7 +813,7 @@ TEST_F(WithTraps, ConvertingExtremeRealsNeitherTrapsNorLeavesFlags) {
   EXPECT_EQ(flags_after_values, 0);
   EXPECT_EQ(number, "F6102");
   EXPECT_EQ(flags_after_overflow, 0);
-  EXPECT_EQ(traps, kTraps);
+  EXPECT_EQ(traps, kArmedTraps);
 }
 
 TEST_F(WithTraps, TrapsMaskedDropsTheFlagsRaisedInsideAndKeepsTheOthers) {
@@ -864,7 +832,7 @@ TEST_F(WithTraps, TrapsMaskedDropsTheFlagsRaisedInsideAndKeepsTheOthers) {
   const int flags = std::fetestexcept(FE_ALL_EXCEPT);
   const int traps = fegetexcept();
   EXPECT_EQ(flags, FE_INEXACT);
-  EXPECT_EQ(traps, kTraps);
+  EXPECT_EQ(traps, kArmedTraps);
 }
 #endif
 

@@ -1,12 +1,9 @@
 #include "textio/report_stream.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <string>
 
-#include "driver/run_error.h"
 #include "textio/os_write.h"
+#include "textio/run_error.h"
 
 namespace brevon {
 namespace {
@@ -23,11 +20,6 @@ std::string_view control_prefix(char control, bool line_open) {
     default:
       return line_open ? "\r\n" : "";
   }
-}
-
-bool is_character_device(int fd) {
-  struct stat status {};
-  return ::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
 }  // namespace
@@ -61,16 +53,6 @@ void ReportStream::close_open_line() {
 void ReportStream::write_bytes(std::string_view bytes) {
   int error = write_all(fd_, bytes.data(), bytes.size());
   if (error != 0) throw make_error(write_error_number(error), kWriteConsole, write_error_message(error));
-}
-
-ReportStream& report_unit() {
-  static ReportStream unit(STDOUT_FILENO);
-  return unit;
-}
-
-bool shared_console() {
-  static const bool shared = is_character_device(STDIN_FILENO) && is_character_device(STDOUT_FILENO);
-  return shared;
 }
 
 }  // namespace brevon

@@ -26,8 +26,6 @@ class ReportStream final : public RecordSink {
   // end of run). Line open stays set.
   void close_open_line();
 
-  bool line_open() const { return line_open_; }
-
  private:
   void write_bytes(std::string_view bytes);
 
@@ -35,12 +33,5 @@ class ReportStream final : public RecordSink {
   bool line_open_ = false;
   std::string record_bytes_;
 };
-
-// The report of this run (standard output).
-ReportStream& report_unit();
-
-// Whether standard input and standard output are both character devices, so
-// that units 5 and 6 share one console; made once at start-up.
-bool shared_console();
 
 }  // namespace brevon

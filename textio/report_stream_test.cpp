@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include "driver/run_error.h"
-#include "textio/test_fd.h"
+#include "textio/run_error.h"
+#include "textio/test_support.h"
 
 namespace brevon {
 namespace {
@@ -31,13 +31,12 @@ TEST(ReportStreamTest, CarriageControlPrefixes) {
       {"*****", true, "\r\n*****", "*****"},
   };
   for (const auto& c : cases) {
-    testing::CapturedFd first_run;
+    test_support::CapturedFd first_run;
     ReportStream fresh(first_run.fd());
     fresh.emit(c.record, c.starts_with_field);
     EXPECT_EQ(first_run.contents(), c.at_start_of_run) << "record [" << c.record << "]";
-    EXPECT_TRUE(fresh.line_open());
 
-    testing::CapturedFd later;
+    test_support::CapturedFd later;
     ReportStream open(later.fd());
     open.emit(" ", false);
     open.emit(c.record, c.starts_with_field);
@@ -46,12 +45,11 @@ TEST(ReportStreamTest, CarriageControlPrefixes) {
 }
 
 TEST(ReportStreamTest, StopLinesAndLineClose) {
-  testing::CapturedFd out;
+  test_support::CapturedFd out;
   ReportStream report(out.fd());
   report.close_open_line();  // nothing is owed yet
   report.write_stop_line("Stop - Program terminated.");
-  EXPECT_FALSE(report.line_open());
-  report.emit(" last", false);
+  report.emit(" last", false);  // no line was open: no line end before it
   report.write_stop_line("Singular matrix in POLYFIT");
   report.close_open_line();
   EXPECT_EQ(out.contents(),
@@ -71,7 +69,7 @@ TEST(ReportStreamTest, RefusedWritesAreReported) {
   }
   ::close(full);
 
-  testing::CapturedFd read_only_target;
+  test_support::CapturedFd read_only_target;
   int read_only = ::open(("/proc/self/fd/" + std::to_string(read_only_target.fd())).c_str(), O_RDONLY);
   ASSERT_GE(read_only, 0);
   ReportStream refused(read_only);

@@ -5,8 +5,9 @@ usage: fault_test.py PROGRAM FAULT
 
 The faults: standard output on a full device, standard output closed,
 standard output beyond the file-size limit, a read-only numerov.inp, a
-working directory that cannot be written, and a deck that ends in the
-middle of its second case.
+directory named numerov.inp, numerov.inp beyond the file-size limit, a
+working directory that cannot be written, a deck that ends in the middle of
+its second case, and many cases under a small limit of open descriptors.
 
 Permission bits stop nothing for root, so the two permission faults run the
 program as the unprivileged user 65534 (setpriv) when the test runs as root.
@@ -235,6 +236,64 @@ def numerov_read_only(program, scratch, check):
     check.equal("numerov.inp mode", stat.S_IMODE(os.stat(path).st_mode), 0o444)
 
 
+def numerov_directory(program, scratch, check):
+    # A directory of that name opens for reading only; the first write is
+    # refused with a message that says what is in the way.
+    path = os.path.join(scratch.work, "numerov.inp")
+    os.mkdir(path)
+    result = run(program, ONE_CASE_DECK, scratch.work)
+    check.equal("exit status", result.returncode, 1)
+    check.equal("standard error", result.stderr,
+                error_report("F6421", ": WRITE(numerov.inp)", "access denied: Is a directory"))
+    check.equal("standard output", result.stdout,
+                report_bytes(first_banner() + echo("Exact parabola") + CONSTANTS))
+    check.true("numerov.inp is still a directory", os.path.isdir(path))
+
+
+def numerov_size_limit(program, scratch, check):
+    # The file's bytes stay in the unit's buffer until the case closes it:
+    # the write beyond the limit fails at that close, and the case's report
+    # stops there, before its residual half.
+    limit = 100
+
+    def limit_file_size():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+    result = run(program, ONE_CASE_DECK, scratch.work, preexec=limit_file_size)
+    check.true("the file must be longer than the limit", len(NUMEROV_CASE_1) > limit)
+    check.equal("exit status", result.returncode, 1)
+    check.equal("standard error", result.stderr,
+                error_report("F6421", ": WRITE(numerov.inp)", "File too large"))
+    check.equal("standard output", result.stdout,
+                report_bytes(first_banner() + echo("Exact parabola") + CONSTANTS))
+    check.equal("numerov.inp", file_bytes(os.path.join(scratch.work, "numerov.inp")),
+                NUMEROV_CASE_1[:limit])
+
+
+def many_cases_few_descriptors(program, scratch, check):
+    # Every case closes numerov.inp again: forty cases run in a process that
+    # may hold only a few descriptors open besides the three standard ones.
+    cases = 40
+    limit = 12
+
+    def limit_descriptors():
+        resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
+
+    deck = b"%d\r\n" % cases + CASE_1 * cases
+    result = run(program, deck, scratch.work, preexec=limit_descriptors)
+    check.equal("exit status", result.returncode, 0)
+    check.equal("standard error", result.stderr, b"")
+    one_case = echo("Exact parabola") + CONSTANTS + RESIDUALS
+    records = first_banner() + one_case
+    for _ in range(cases - 1):
+        records += later_banner() + one_case
+    # The stop line follows the last record's line end, and the end of run
+    # owes the stop line one more.
+    check.equal("standard output", result.stdout,
+                report_bytes(records) + b"Stop - Program terminated.\r\n\r\n")
+    check.equal("numerov.inp", file_bytes(os.path.join(scratch.work, "numerov.inp")), NUMEROV_CASE_1)
+
+
 def directory_not_writable(program, scratch, check):
     os.chmod(scratch.work, 0o555)
     result = run(program, ONE_CASE_DECK, scratch.work, unprivileged=True)
@@ -264,6 +323,9 @@ FAULTS = {
     "stdout-closed": stdout_closed,
     "stdout-size-limit": stdout_size_limit,
     "numerov-read-only": numerov_read_only,
+    "numerov-directory": numerov_directory,
+    "numerov-size-limit": numerov_size_limit,
+    "many-cases-few-descriptors": many_cases_few_descriptors,
     "directory-not-writable": directory_not_writable,
     "deck-ends-in-case": deck_ends_in_case,
 }

@@ -69,31 +69,41 @@ class PlainStop(RunEnd):
 READ_CON = ": READ(CON)"
 MATH = ": MATH"
 
-READ_MESSAGES = {
+# The message of every reading and arithmetic error number. The messages of
+# the write and file errors may carry the operating system's reason instead.
+ERROR_MESSAGES = {
     "F6100": "integer overflow",
     "F6101": "invalid integer",
     "F6102": "real overflow",
     "F6103": "invalid real",
     "F6302": "second radix mark in an integer",
     "F6303": "radix outside 2 to 36",
+    "F6407": "typed line longer than 130 characters",
     "F6501": "end of file encountered",
     "F6502": "repeat count not positive",
     "F6503": "second repeat count in one value",
     "F6504": "text or parenthesised value for a numeric item",
+    "M6101": "floating-point error: invalid",
+    "M6103": "floating-point error: divide by zero",
+    "M6104": "floating-point error: overflow",
+    "M6201": "sqrt: DOMAIN error",
+    "M6202": "sqrt: SING error",
+    "M6203": "**: OVERFLOW error",
+    "M6205": "**: TLOSS error",
 }
 
 
 def read_error(number: str) -> RunTimeErrorReport:
-    return RunTimeErrorReport(number, READ_CON, READ_MESSAGES[number])
+    return RunTimeErrorReport(number, READ_CON, ERROR_MESSAGES[number])
 
 
 def fp_error(kind: str) -> RunTimeErrorReport:
     number = {"invalid": "M6101", "divide by zero": "M6103", "overflow": "M6104"}[kind]
-    return RunTimeErrorReport(number, MATH, "floating-point error: " + kind)
+    return RunTimeErrorReport(number, MATH, ERROR_MESSAGES[number])
 
 
-def math_error(number: str, function: str, what: str) -> RunTimeErrorReport:
-    return RunTimeErrorReport(number, MATH, f"{function}: {what} error")
+def math_error(number: str) -> RunTimeErrorReport:
+    return RunTimeErrorReport(number, MATH, ERROR_MESSAGES[number])
 
 
 # ---------------------------------------------------------------------------
@@ -128,7 +138,7 @@ def fdiv(a: float, b: float) -> float:
 def fsqrt(x: float) -> float:
     # sqrt(-0.0) is -0.0 and no domain error.
     if x < 0.0:
-        raise math_error("M6201", "sqrt", "DOMAIN")
+        raise math_error("M6201")
     return math.sqrt(x)
 
 
@@ -136,7 +146,7 @@ def fsquare(x: float) -> float:
     """x**2 through the power operation, which reports its own overflow."""
     r = x * x
     if math.isinf(r):
-        raise math_error("M6203", "**", "OVERFLOW")
+        raise math_error("M6203")
     return r
 
 

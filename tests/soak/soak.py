@@ -49,27 +49,10 @@ from collections import Counter
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TIME_LIMIT = 60.0
 
-# The catalogue's message of every reading and arithmetic error number.
-MESSAGES = {
-    "F6100": "integer overflow",
-    "F6101": "invalid integer",
-    "F6102": "real overflow",
-    "F6103": "invalid real",
-    "F6302": "second radix mark in an integer",
-    "F6303": "radix outside 2 to 36",
-    "F6407": "typed line longer than 130 characters",
-    "F6501": "end of file encountered",
-    "F6502": "repeat count not positive",
-    "F6503": "second repeat count in one value",
-    "F6504": "text or parenthesised value for a numeric item",
-    "M6101": "floating-point error: invalid",
-    "M6103": "floating-point error: divide by zero",
-    "M6104": "floating-point error: overflow",
-    "M6201": "sqrt: DOMAIN error",
-    "M6202": "sqrt: SING error",
-    "M6203": "**: OVERFLOW error",
-    "M6205": "**: TLOSS error",
-}
+# The catalogue's message of every reading and arithmetic error number, from
+# the independent model of the program.
+sys.path.insert(0, os.path.join(ROOT, "tests", "oracle"))
+from brevon_model import ERROR_MESSAGES as MESSAGES  # noqa: E402
 
 # The error numbers each context may carry.
 CONTEXT_NUMBERS = {

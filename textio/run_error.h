@@ -1,8 +1,8 @@
-// The ways a run can end early, raised deep in the code and turned into the
-// report and the exit status by the run driver.
+// The numbered run-time error reports: raised where reading, writing or the
+// arithmetic fails, and turned into the report and the exit status by the
+// run driver.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -14,18 +14,6 @@ struct RunError {
   std::string number;   // "F6501", "M6103"
   std::string context;  // ": READ(CON)", ": MATH"
   std::string message;  // the text after "- "
-};
-
-// A deck that asks for more than the program's storage holds: "input error:
-// case K: <sentence>" on standard error, exit status 1.
-struct InputError {
-  std::string sentence;
-};
-
-// The stop with a message ("Singular matrix in POLYFIT") on standard output.
-struct StopWithMessage {
-  std::string message;
-  int status;
 };
 
 // Contexts of the error reports.
@@ -44,8 +32,6 @@ std::string_view error_text(std::string_view number);
 RunError make_error(std::string_view number, std::string_view context);
 // Builds the error with a text of its own (an operating system's reason).
 RunError make_error(std::string_view number, std::string_view context, std::string message);
-
-[[noreturn]] void raise_read_error(std::string_view number);
 
 // The report's bytes: CR LF, "run-time error F6501: READ(CON)", CR LF,
 // "- <message>", CR LF.

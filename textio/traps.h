@@ -1,18 +1,37 @@
-// A scope in which the floating-point traps are masked. The program runs with
-// the invalid, divide-by-zero and overflow traps enabled; library routines
-// such as strtod may raise those flags while doing their job (an overflowing
-// decimal text gives HUGE_VAL and the overflow flag). Inside the scope they
-// cannot trap, and on leaving it the flags raised inside are dropped before
-// the traps are enabled again, so nothing is delivered late.
+// The arithmetic traps: the program runs with the invalid-operation,
+// divide-by-zero and overflow traps enabled, and a trap ends the run with the
+// floating-point error report. Library routines such as strtod may raise
+// those flags while doing their job (an overflowing decimal text gives
+// HUGE_VAL and the overflow flag); they run inside a TrapsMasked scope.
 #pragma once
+
+#include <cfenv>
+#include <string_view>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
-#else
-#include <cfenv>
 #endif
 
 namespace brevon {
+
+// The traps the run enables.
+inline constexpr int kArmedTraps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+// What a trap leads to: `number` is the error number of the trap ("M6101"
+// invalid, "M6103" divide by zero, "M6104" overflow). Runs inside the signal
+// handler and must not return.
+using TrapHandler = void (*)(std::string_view number);
+
+// Clears the raised flags and enables the armed traps, with no handler of
+// its own (a trap then kills the process with SIGFPE unless one is set).
+void enable_traps();
+
+// Installs `on_trap` as the SIGFPE handler, then enables the traps.
+void arm_floating_point_traps(TrapHandler on_trap);
+
+// A scope in which every floating-point trap is masked. Inside it nothing can
+// trap, and on leaving it the flags raised inside are dropped before the
+// traps are enabled again, so nothing is delivered late.
 
 #if defined(__x86_64__)
 

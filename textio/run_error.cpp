@@ -1,4 +1,4 @@
-#include "driver/run_error.h"
+#include "textio/run_error.h"
 
 #include <array>
 #include <cassert>
@@ -59,8 +59,6 @@ RunError make_error(std::string_view number, std::string_view context) {
 RunError make_error(std::string_view number, std::string_view context, std::string message) {
   return RunError{std::string(number), std::string(context), std::move(message)};
 }
-
-void raise_read_error(std::string_view number) { throw make_error(number, kReadConsole); }
 
 std::string error_report_text(const RunError& error) {
   std::string text = "\r\nrun-time error ";
