@@ -142,14 +142,10 @@ TEST(SpectroscopicConstants, LowDegreeClosedForms) {
 }
 
 void expect_math_error(const char* number, const char* message, const PotentialAtMinimum& potential) {
-  try {
-    compute(potential, kCarbon, kOxygen);
-    ADD_FAILURE() << "no error " << number;
-  } catch (const RunError& error) {
-    EXPECT_EQ(number, error.number);
-    EXPECT_EQ(": MATH", error.context);
-    EXPECT_EQ(message, error.message);
-  }
+  const RunError error = raised_by([&] { compute(potential, kCarbon, kOxygen); });
+  EXPECT_EQ(number, error.number);
+  EXPECT_EQ(": MATH", error.context);
+  EXPECT_EQ(message, error.message);
 }
 
 TEST(SpectroscopicConstants, NegativeCurvatureIsSqrtDomainError) {
@@ -169,10 +165,7 @@ TEST(SpectroscopicConstants, OverflowingSquareIsPowerError) {
   // again after it.
   {
     TrapsArmed armed;
-    try {
-      spectroscopic_constants(huge_cubic, kCarbon, kOxygen);
-    } catch (const RunError&) {
-    }
+    EXPECT_EQ("M6203", raised_by([&] { spectroscopic_constants(huge_cubic, kCarbon, kOxygen); }).number);
     EXPECT_EQ(0, std::fetestexcept(FE_OVERFLOW));
     EXPECT_EQ(kArmedTraps, fegetexcept() & kArmedTraps);
   }

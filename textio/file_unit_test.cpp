@@ -14,8 +14,12 @@
 #include <sstream>
 #include <string>
 
+#include "textio/test_support.h"
+
 namespace brevon {
 namespace {
+
+using test_support::raised_by;
 
 class FileUnitTest : public ::testing::Test {
  protected:
@@ -85,13 +89,9 @@ TEST_F(FileUnitTest, EndOfRunCloseWritesOutTheBuffer) {
 
 TEST_F(FileUnitTest, OpenFailuresAreNumbered) {
   FileUnit missing_dir(dir_ + "/no/such/dir/numerov.inp");
-  try {
-    missing_dir.open();
-    FAIL() << "the open must fail";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.number, "F6416");
-    EXPECT_EQ(error.context, ": OPEN(numerov.inp)");
-  }
+  const RunError error = raised_by([&] { missing_dir.open(); });
+  EXPECT_EQ(error.number, "F6416");
+  EXPECT_EQ(error.context, ": OPEN(numerov.inp)");
   EXPECT_EQ(open_error_number(EACCES), "F6414");
   EXPECT_EQ(open_error_number(EEXIST), "F6415");
   EXPECT_EQ(open_error_number(EMFILE), "F6417");
@@ -111,12 +111,8 @@ TEST_F(FileUnitTest, FailedWriteLeavesWhatWasWrittenAndNothingOfTheOldContent) {
         FileUnit unit(path_);
         unit.open();
         for (int i = 0; i < 20; ++i) unit.emit(std::string(98, 'n'), false);
-        try {
-          unit.close();
-        } catch (const RunError& error) {
-          std::_Exit(error.number == "F6421" && error.message == "File too large" ? 0 : 2);
-        }
-        std::_Exit(1);
+        const RunError error = raised_by([&] { unit.close(); });
+        std::_Exit(error.number == "F6421" && error.message == "File too large" ? 0 : 2);
       },
       ::testing::ExitedWithCode(0), "");
   std::string record = std::string(98, 'n') + "\r\n";
@@ -139,12 +135,8 @@ TEST_F(FileUnitTest, ReadOnlyFileFailsAtTheFirstWriteAndKeepsItsContent) {
         become_nobody();
         FileUnit unit(path_);
         unit.open();  // connected for reading only
-        try {
-          unit.emit("new", false);
-        } catch (const RunError& error) {
-          std::_Exit(error.number == "F6421" && error.context == ": WRITE(numerov.inp)" ? 0 : 2);
-        }
-        std::_Exit(1);
+        const RunError error = raised_by([&] { unit.emit("new", false); });
+        std::_Exit(error.number == "F6421" && error.context == ": WRITE(numerov.inp)" ? 0 : 2);
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(contents(), "kept\r\n");
@@ -154,14 +146,10 @@ TEST_F(FileUnitTest, ADirectoryOfTheNameIsRefusedAtTheFirstWriteAsADirectory) {
   ASSERT_EQ(::mkdir(path_.c_str(), 0755), 0);
   FileUnit unit(path_);
   unit.open();  // a directory opens for reading only
-  try {
-    unit.emit("new", false);
-    FAIL() << "the write must fail";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.number, "F6421");
-    EXPECT_EQ(error.context, ": WRITE(numerov.inp)");
-    EXPECT_EQ(error.message, "access denied: Is a directory");
-  }
+  const RunError error = raised_by([&] { unit.emit("new", false); });
+  EXPECT_EQ(error.number, "F6421");
+  EXPECT_EQ(error.context, ": WRITE(numerov.inp)");
+  EXPECT_EQ(error.message, "access denied: Is a directory");
   EXPECT_FALSE(unit.close_at_end_of_run().has_value());
 }
 
@@ -171,12 +159,7 @@ TEST_F(FileUnitTest, UnwritableDirectoryFailsTheOpen) {
       {
         become_nobody();
         FileUnit unit(path_);
-        try {
-          unit.open();
-        } catch (const RunError& error) {
-          std::_Exit(error.number == "F6414" ? 0 : 2);
-        }
-        std::_Exit(1);
+        std::_Exit(raised_by([&] { unit.open(); }).number == "F6414" ? 0 : 2);
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_FALSE(exists());

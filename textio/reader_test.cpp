@@ -22,6 +22,8 @@
 namespace brevon {
 namespace {
 
+using test_support::raised_by;
+
 constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
 
@@ -147,17 +149,6 @@ std::string trimmed(const Title& title) {
   std::string text(title.begin(), title.end());
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
-}
-
-// The run-time error a statement raises; the number "none" when it raises
-// none.
-RunError raised_by(const std::function<void()>& statement) {
-  try {
-    statement();
-  } catch (const RunError& error) {
-    return error;
-  }
-  return RunError{"none", "", ""};
 }
 
 // The record at the read position, read as a title: shows how much of the

@@ -60,26 +60,18 @@ TEST(ReportStreamTest, RefusedWritesAreReported) {
   int full = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
   ReportStream report(full);
-  try {
-    report.emit(" text", false);
-    FAIL() << "a write to a full device must fail";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.number, "F6422");
-    EXPECT_EQ(error.context, ": WRITE(CON)");
-  }
+  const RunError full_error = test_support::raised_by([&] { report.emit(" text", false); });
+  EXPECT_EQ(full_error.number, "F6422");
+  EXPECT_EQ(full_error.context, ": WRITE(CON)");
   ::close(full);
 
   test_support::CapturedFd read_only_target;
   int read_only = ::open(("/proc/self/fd/" + std::to_string(read_only_target.fd())).c_str(), O_RDONLY);
   ASSERT_GE(read_only, 0);
   ReportStream refused(read_only);
-  try {
-    refused.emit(" text", false);
-    FAIL() << "a write to a read-only descriptor must fail";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.number, "F6421");
-    EXPECT_NE(error.message.find("Bad file descriptor"), std::string::npos) << error.message;
-  }
+  const RunError refused_error = test_support::raised_by([&] { refused.emit(" text", false); });
+  EXPECT_EQ(refused_error.number, "F6421");
+  EXPECT_NE(refused_error.message.find("Bad file descriptor"), std::string::npos) << refused_error.message;
   ::close(read_only);
 }
 

@@ -1,6 +1,7 @@
 // What the unit tests share: doubles shown and compared bit for bit, a sink
-// that logs records, the run's arithmetic traps armed, and a temporary file
-// descriptor for the units that write raw bytes.
+// that logs records, the run-time error a statement raises, the run's
+// arithmetic traps armed, and a temporary file descriptor for the units that
+// write raw bytes.
 #pragma once
 
 #include <sys/mman.h>
@@ -12,12 +13,14 @@
 #include <cfenv>
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "textio/record_sink.h"
+#include "textio/run_error.h"
 #include "textio/traps.h"
 
 namespace brevon::test_support {
@@ -40,6 +43,17 @@ class LoggingSink final : public RecordSink {
   }
   std::vector<std::string> records;
 };
+
+// The run-time error a statement raises; the number "none" when it raises
+// none.
+inline RunError raised_by(const std::function<void()>& statement) {
+  try {
+    statement();
+  } catch (const RunError& error) {
+    return error;
+  }
+  return RunError{"none", "", ""};
+}
 
 // The run's traps armed for the length of a scope, as the program runs;
 // every trap masked and every flag cleared again at its end.
