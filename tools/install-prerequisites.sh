@@ -6,10 +6,14 @@
 # in README.md.
 set -eu
 
-# One package a line: what the analysis layer builds on.
+# One package a line: what the analysis layer builds on, then what the
+# browser test of the --html page opens it with (Chromium headless, and the
+# font the page names, as Chromium's own recommendations are not installed).
 PACKAGES="
 libeigen3-dev
 nlohmann-json3-dev
+chromium
+fonts-dejavu-core
 "
 
 installed() {

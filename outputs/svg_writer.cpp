@@ -1,0 +1,182 @@
+#include "outputs/svg_writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "outputs/markup_text.h"
+
+namespace brevon::outputs {
+
+std::string svg_number(double value) {
+  // A coordinate the layout could not place is drawn at 0 rather than
+  // writing "nan" into the document.
+  if (!std::isfinite(value)) value = 0.0;
+  char buffer[400];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+  if (error != std::errc()) return "0";
+  std::string text(buffer, end);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  if (text == "-0") return "0";
+  return text;
+}
+
+SvgWriter::SvgWriter(double width, double height, std::string_view label) {
+  out_.reserve(4096);
+  out_ += "<svg role=\"img\"";
+  number_attribute("width", width);
+  number_attribute("height", height);
+  out_ += " viewBox=\"0 0 " + svg_number(width) + ' ' + svg_number(height) + "\" aria-label=\"";
+  append_escaped(out_, label);
+  out_ += "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\">\n";
+}
+
+void SvgWriter::open(std::string_view name) {
+  out_ += '<';
+  out_ += name;
+}
+
+void SvgWriter::number_attribute(std::string_view name, double value) {
+  out_ += ' ';
+  out_ += name;
+  out_ += "=\"";
+  out_ += svg_number(value);
+  out_ += '"';
+}
+
+void SvgWriter::stroke_attributes(const Stroke& stroke) {
+  out_ += " stroke=\"";
+  out_ += stroke.colour;
+  out_ += '"';
+  number_attribute("stroke-width", stroke.width);
+  if (!stroke.dash.empty()) {
+    out_ += " stroke-dasharray=\"";
+    out_ += stroke.dash;
+    out_ += '"';
+  }
+  if (stroke.opacity < 1.0) number_attribute("stroke-opacity", stroke.opacity);
+}
+
+void SvgWriter::fill_attributes(const Fill& fill) {
+  out_ += " fill=\"";
+  out_ += fill.colour;
+  out_ += '"';
+  if (fill.opacity < 1.0) number_attribute("fill-opacity", fill.opacity);
+}
+
+void SvgWriter::close(std::string_view name, std::string_view hover) {
+  if (hover.empty()) {
+    out_ += "/>\n";
+    return;
+  }
+  out_ += "><title>";
+  append_escaped(out_, hover);
+  out_ += "</title></";
+  out_ += name;
+  out_ += ">\n";
+}
+
+void SvgWriter::line(Point from, Point to, const Stroke& stroke, std::string_view hover) {
+  open("line");
+  number_attribute("x1", from.x);
+  number_attribute("y1", from.y);
+  number_attribute("x2", to.x);
+  number_attribute("y2", to.y);
+  stroke_attributes(stroke);
+  close("line", hover);
+}
+
+void SvgWriter::polyline(std::span<const Point> points, const Stroke& stroke) {
+  if (points.empty()) return;
+  open("polyline");
+  out_ += " points=\"";
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i > 0) out_ += ' ';
+    out_ += svg_number(points[i].x);
+    out_ += ',';
+    out_ += svg_number(points[i].y);
+  }
+  out_ += "\" fill=\"none\"";
+  stroke_attributes(stroke);
+  out_ += " stroke-linejoin=\"round\"/>\n";
+}
+
+void SvgWriter::path(std::string_view data, const Stroke* stroke, const Fill& fill, std::string_view hover) {
+  open("path");
+  out_ += " d=\"";
+  out_ += data;
+  out_ += '"';
+  fill_attributes(fill);
+  if (stroke) stroke_attributes(*stroke);
+  close("path", hover);
+}
+
+void SvgWriter::rect(Point corner, double width, double height, const Stroke* stroke, const Fill& fill,
+                     std::string_view hover) {
+  open("rect");
+  number_attribute("x", corner.x);
+  number_attribute("y", corner.y);
+  number_attribute("width", width);
+  number_attribute("height", height);
+  fill_attributes(fill);
+  if (stroke) stroke_attributes(*stroke);
+  close("rect", hover);
+}
+
+void SvgWriter::circle(Point centre, double radius, const Stroke* stroke, const Fill& fill, std::string_view hover) {
+  open("circle");
+  number_attribute("cx", centre.x);
+  number_attribute("cy", centre.y);
+  number_attribute("r", radius);
+  fill_attributes(fill);
+  if (stroke) stroke_attributes(*stroke);
+  close("circle", hover);
+}
+
+void SvgWriter::text(Point at, std::string_view text, const TextStyle& style) {
+  open("text");
+  number_attribute("x", at.x);
+  number_attribute("y", at.y);
+  number_attribute("font-size", style.size);
+  if (style.anchor == Anchor::middle) out_ += " text-anchor=\"middle\"";
+  if (style.anchor == Anchor::end) out_ += " text-anchor=\"end\"";
+  if (style.bold) out_ += " font-weight=\"bold\"";
+  if (style.colour != "#000000") {
+    out_ += " fill=\"";
+    out_ += style.colour;
+    out_ += '"';
+  }
+  if (style.rotate != 0.0) {
+    out_ += " transform=\"rotate(" + svg_number(style.rotate) + ' ' + svg_number(at.x) + ' ' +
+            svg_number(at.y) + ")\"";
+  }
+  out_ += '>';
+  append_escaped(out_, text);
+  out_ += "</text>\n";
+}
+
+void SvgWriter::begin_group(std::string_view hover) {
+  out_ += "<g>";
+  if (!hover.empty()) {
+    out_ += "<title>";
+    append_escaped(out_, hover);
+    out_ += "</title>";
+  }
+  out_ += '\n';
+  ++open_groups_;
+}
+
+void SvgWriter::end_group() {
+  if (open_groups_ == 0) return;
+  out_ += "</g>\n";
+  --open_groups_;
+}
+
+std::string SvgWriter::finish() {
+  while (open_groups_ > 0) end_group();
+  out_ += "</svg>";
+  return std::move(out_);
+}
+
+}  // namespace brevon::outputs

@@ -1,0 +1,86 @@
+// A small writer of SVG elements. It formats and nothing else: coordinates
+// arrive in pixels, already laid out, and leave with two decimals at most
+// ("12.5", never "12.500000001" or "1e+02"), so the same chart gives the same
+// bytes on every machine and a test can read them.
+//
+// The SVG is meant to stand inline in an HTML page (so it carries no xmlns,
+// which the HTML parser supplies). Presentation goes on each element as
+// attributes: no style sheet, no ids, nothing one chart could take from
+// another.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace brevon::outputs {
+
+struct Point {
+  double x = 0.0, y = 0.0;
+};
+
+// How a line or an outline is stroked and an area filled. Colours are
+// "#rrggbb" or "none"; an empty dash is a solid line.
+struct Stroke {
+  std::string_view colour = "#000000";
+  double width = 1.0;
+  std::string_view dash;  // stroke-dasharray, e.g. "6 4"
+  double opacity = 1.0;
+};
+
+struct Fill {
+  std::string_view colour = "none";
+  double opacity = 1.0;
+};
+
+enum class Anchor { start, middle, end };
+
+struct TextStyle {
+  double size = 12.0;
+  Anchor anchor = Anchor::start;
+  std::string_view colour = "#000000";
+  bool bold = false;
+  double rotate = 0.0;  // degrees, about the text's anchor point
+};
+
+// Fixed format of every number in the SVG: at most two decimals, trailing
+// zeros dropped, no exponent, no "-0".
+std::string svg_number(double value);
+
+class SvgWriter {
+ public:
+  // Opens the <svg> element: width and height in pixels, the same viewBox,
+  // and `label` as its accessible name (role="img").
+  SvgWriter(double width, double height, std::string_view label);
+
+  // Each element may carry a hover text (`hover`, may be empty): it becomes
+  // the element's <title>, which a browser shows as a tooltip.
+  void line(Point from, Point to, const Stroke& stroke, std::string_view hover = {});
+  void polyline(std::span<const Point> points, const Stroke& stroke);
+  // `data` is path data built by the caller from svg_number texts.
+  void path(std::string_view data, const Stroke* stroke, const Fill& fill, std::string_view hover = {});
+  void rect(Point corner, double width, double height, const Stroke* stroke, const Fill& fill,
+            std::string_view hover = {});
+  void circle(Point centre, double radius, const Stroke* stroke, const Fill& fill, std::string_view hover = {});
+  void text(Point at, std::string_view text, const TextStyle& style);
+
+  // A group; `hover` (may be empty) becomes its <title>, which a browser
+  // shows as a tooltip over everything in the group.
+  void begin_group(std::string_view hover = {});
+  void end_group();
+
+  // Closes every open group and the <svg> element; returns the text.
+  std::string finish();
+
+ private:
+  void open(std::string_view name);
+  void number_attribute(std::string_view name, double value);
+  void stroke_attributes(const Stroke& stroke);
+  void fill_attributes(const Fill& fill);
+  void close(std::string_view name, std::string_view hover);
+
+  std::string out_;
+  int open_groups_ = 0;
+};
+
+}  // namespace brevon::outputs
