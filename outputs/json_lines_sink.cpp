@@ -1,0 +1,17 @@
+#include "outputs/json_lines_sink.h"
+
+#include "outputs/case_json.h"
+
+namespace brevon::outputs {
+
+std::optional<std::string> JsonLinesSink::write_case(const analysis::CaseInput& input,
+                                                     const analysis::CaseAnalysis& analysis) {
+  return file_.write(json_line(case_json(input, analysis)));
+}
+
+std::optional<std::string> JsonLinesSink::finish(const RunSummary& summary) {
+  if (auto lost = file_.write(json_line(run_json(summary)))) return lost;
+  return file_.close();
+}
+
+}  // namespace brevon::outputs

@@ -1,0 +1,33 @@
+// Where the analysed cases of a run go: one sink per extra output (the JSON
+// Lines file, the HTML page). Sinks only format; the output session feeds
+// them, owns their failures and reports them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "analysis/case_analysis.h"
+
+namespace brevon::outputs {
+
+// The run line: how the run ended, once its legacy outputs are complete.
+struct RunSummary {
+  bool normal = true;               // false after an error report, an input error or the singular stop
+  int exit_status = 0;              // the program's exit status (1 when an extra output was lost)
+  int cases_completed = 0;          // cases whose report is complete
+  std::optional<std::string> error; // "F6501: end of file encountered", the input-error sentence, or
+                                    // "Singular matrix in POLYFIT"; empty after a normal end
+};
+
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  // Each call returns empty, or the reason the output is lost; after a loss
+  // the session calls the sink no more.
+  virtual std::optional<std::string> write_case(const analysis::CaseInput& input,
+                                                const analysis::CaseAnalysis& analysis) = 0;
+  // The end of the run: the sink writes what is left and closes its file.
+  virtual std::optional<std::string> finish(const RunSummary& summary) = 0;
+};
+
+}  // namespace brevon::outputs
