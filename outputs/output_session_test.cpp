@@ -10,12 +10,12 @@
 #include "outputs/case_json.h"
 #include "outputs/json_lines_sink.h"
 #include "outputs/output_file.h"
-#include "textio/test_fd.h"
+#include "textio/test_support.h"
 
 namespace brevon::outputs {
 namespace {
 
-using brevon::testing::CapturedFd;
+using brevon::test_support::CapturedFd;
 
 analysis::CaseInput small_case(int number) {
   analysis::CaseInput in;
