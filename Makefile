@@ -10,7 +10,7 @@ SOAK_SECONDS ?= 60
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = digits edit_list reader
 
-.PHONY: all prerequisites configure build run test install clean sanitize soak fuzz bench
+.PHONY: all prerequisites configure build run test install package clean sanitize soak fuzz bench
 
 all: build
 
@@ -35,6 +35,10 @@ test: build
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package of what `make install` installs: $(BUILD)/brevon_1.0_amd64.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

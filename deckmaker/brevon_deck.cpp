@@ -1,0 +1,105 @@
+#include "deckmaker/brevon_deck.h"
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "deckmaker/deck_case.h"
+#include "deckmaker/deck_text.h"
+#include "deckmaker/input_error.h"
+#include "deckmaker/options.h"
+#include "deckmaker/scan_table.h"
+
+#ifndef BREVON_VERSION
+#define BREVON_VERSION "1.0"
+#endif
+
+namespace brevon::deck {
+namespace {
+
+constexpr int kRefusedInput = 1;
+constexpr int kRefusedCommandLine = 2;
+
+void say(std::FILE* err, const std::string& line) { std::fprintf(err, "brevon-deck: %s\n", line.c_str()); }
+
+std::string where(std::string_view file, int line) {
+  return std::string(file) + (line > 0 ? ":" + std::to_string(line) : "") + ": ";
+}
+
+// The whole of a file, or nullopt after a message on `err`.
+std::optional<std::string> read_all(std::FILE* file, std::string_view name, std::FILE* err) {
+  std::string text;
+  char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  if (std::ferror(file)) {
+    say(err, where(name, 0) + "cannot read: " + std::strerror(errno));
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::optional<std::string> read_input(const std::string& path, std::FILE* in, std::string_view name,
+                                      std::FILE* err) {
+  if (path == "-") return read_all(in, name, err);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    say(err, where(name, 0) + "cannot open: " + std::strerror(errno));
+    return std::nullopt;
+  }
+  std::optional<std::string> text = read_all(file, name, err);
+  std::fclose(file);
+  return text;
+}
+
+int write_deck(const std::string& text, std::FILE* out, std::FILE* err) {
+  errno = 0;
+  bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  if (std::fflush(out) != 0 || !written || std::ferror(out)) {
+    say(err, std::string("cannot write the deck: ") + (errno != 0 ? std::strerror(errno) : "write error"));
+    return kRefusedInput;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int run_brevon_deck(std::span<const std::string_view> arguments, std::FILE* in, std::FILE* out, std::FILE* err) {
+  Options options;
+  try {
+    options = parse_options(arguments);
+  } catch (const UsageError& error) {
+    say(err, std::string(error.what()) + "; see brevon-deck --help");
+    return kRefusedCommandLine;
+  }
+  if (options.help) return write_deck(std::string(usage_text()), out, err);
+  if (options.version) return write_deck("brevon-deck " BREVON_VERSION "\n", out, err);
+
+  std::vector<DeckCase> cases;
+  bool refused = false;
+  for (std::size_t i = 0; i < options.files.size(); ++i) {
+    const std::string& path = options.files[i];
+    std::string name = path == "-" ? "standard input" : path;
+    std::optional<std::string> text = read_input(path, in, name, err);
+    if (!text) {
+      refused = true;
+      continue;
+    }
+    std::optional<std::string_view> title;
+    if (!options.titles.empty()) title = options.titles[options.titles.size() == 1 ? 0 : i];
+    std::vector<Warning> warnings;
+    try {
+      cases.push_back(make_case(read_scan(*text, options.columns), options.settings, name, title, warnings));
+    } catch (const InputError& error) {
+      say(err, where(name, error.line()) + error.what());
+      refused = true;
+    }
+    for (const Warning& warning : warnings) say(err, where(name, warning.line) + "warning: " + warning.message);
+  }
+  if (refused) return kRefusedInput;
+  return write_deck(deck_text(cases), out, err);
+}
+
+}  // namespace brevon::deck

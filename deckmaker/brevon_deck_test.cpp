@@ -1,0 +1,165 @@
+#include "deckmaker/brevon_deck.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace brevon::deck {
+namespace {
+
+// A scratch folder of scan files, removed at the end of the test.
+class BrevonDeck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/brevon-deck-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string file(const std::string& name, const std::string& text) {
+    std::string path = folder_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  struct Run {
+    int status;
+    std::string out;
+    std::string err;
+  };
+
+  static std::string contents(std::FILE* f) {
+    std::rewind(f);
+    std::string text;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
+    std::fclose(f);
+    return text;
+  }
+
+  static Run run(std::vector<std::string> arguments, const std::string& input = "") {
+    std::FILE* in = std::tmpfile();
+    std::fputs(input.c_str(), in);
+    std::rewind(in);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    int status = run_brevon_deck(views, in, out, err);
+    std::fclose(in);
+    return {status, contents(out), contents(err)};
+  }
+
+  std::string folder_;
+};
+
+constexpr const char* kParabola = "# R/bohr E/hartree\n1.3 0.04\n1.4 0.01\n1.5 0.0\n1.6 0.01\n1.7 0.04\n";
+
+TEST_F(BrevonDeck, WritesOneCasePerFileInOrder) {
+  std::string a = file("a.txt", kParabola);
+  std::string b = file("b.csv", "r,e\n1.7,0.04\n1.3,0.04\n1.5,0\n");
+  Run r = run({"--title", "first", "--title", "second", a, b});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "2\nfirst\n5 2 0 1\n1.5\n1.3 0.04\n1.4 0.01\n1.5 0\n1.6 0.01\n1.7 0.04\n"
+            "second\n3 2 0 1\n1.5\n1.3 0.04\n1.5 0\n1.7 0.04\n");
+}
+
+TEST_F(BrevonDeck, ReadsStandardInputForDash) {
+  Run r = run({"--molecule", "H2", "--norder", "2", "-"}, kParabola);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "1\nstandard input, 1.3 to 1.7 bohr, 1H 1H\n5 2 0 0\n1.5\n1.3 0.04\n1.4 0.01\n1.5 0\n1.6 0.01\n"
+                   "1.7 0.04\n1 1\n");
+}
+
+TEST_F(BrevonDeck, HelpAndVersion) {
+  Run help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.substr(0, 46), "usage: brevon-deck [OPTION]... FILE... > DECK\n");
+  Run version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "brevon-deck 1.0\n");
+}
+
+struct RefusalCase {
+  const char* what;
+  std::vector<std::string> arguments;  // "@name" is the scratch file of that name
+  int status;
+  const char* err;                     // "@" stands for the scratch folder
+};
+
+// Every refusal names the file and line and writes no deck; each file's
+// refusal is reported, and warnings do not stop the deck.
+TEST_F(BrevonDeck, RefusesWithTheFileAndLine) {
+  file("good.txt", kParabola);
+  file("word.txt", "R E\n1.3 0.04\n1.4 abc\n");
+  file("repeat.txt", "1.3 0.04\n1.4 0.01\n1.5 0\n1.4 0.02\n");
+  file("short.txt", "1 2\n3\n");
+  file("few.txt", "1.3 0.04\n1.4 0.01\n");
+  file("empty.txt", "# nothing\n");
+  file("edge.txt", "1.3 0.04\n1.4 0.01\n1.5 0\n");
+  const RefusalCase cases[] = {
+      {"not a number", {"@word.txt"}, 1,
+       "brevon-deck: @/word.txt:3: the energy 'abc' (column 2) is not a number\n"},
+      {"a repeated distance", {"@repeat.txt"}, 1, "brevon-deck: @/repeat.txt:4: the distance 1.4 is already on line 2\n"},
+      {"too few columns", {"@short.txt"}, 1,
+       "brevon-deck: @/short.txt:2: the line has 1 column; the energy is taken from column 2\n"},
+      {"too few points", {"@few.txt"}, 1,
+       "brevon-deck: @/few.txt: 2 points are kept (lines 1 to 2); the default degree 2 needs at least 3\n"},
+      {"too few for the degree given", {"--norder", "5", "@good.txt"}, 1,
+       "brevon-deck: @/good.txt: 5 points are kept (lines 2 to 6); the degree 5 needs at least 6\n"},
+      {"too few in the window", {"--window", "0.005", "@good.txt"}, 1,
+       "brevon-deck: @/good.txt: 1 point is kept (line 4); the default degree 2 needs at least 3\n"},
+      {"no point", {"@empty.txt"}, 1, "brevon-deck: @/empty.txt: the file holds no points\n"},
+      {"no point in the range", {"--r-range", "2:3", "@good.txt"}, 1,
+       "brevon-deck: @/good.txt: no point lies in the --r-range\n"},
+      {"no such file", {"@missing.txt", "@good.txt"}, 1,
+       "brevon-deck: @/missing.txt: cannot open: No such file or directory\n"},
+      {"a folder", {"@"}, 1, "brevon-deck: @: cannot read: Is a directory\n"},
+      {"each file's refusal", {"@few.txt", "@good.txt", "@word.txt"}, 1,
+       "brevon-deck: @/few.txt: 2 points are kept (lines 1 to 2); the default degree 2 needs at least 3\n"
+       "brevon-deck: @/word.txt:3: the energy 'abc' (column 2) is not a number\n"},
+      {"the command line", {"--window", "x", "@good.txt"}, 2,
+       "brevon-deck: --window takes a number, not 'x'; see brevon-deck --help\n"},
+      {"a molecule", {"--molecule", "FeO", "@good.txt"}, 2,
+       "brevon-deck: --molecule 'FeO': the isotope table holds no isotope of Fe; see brevon-deck --help\n"},
+  };
+  for (const RefusalCase& c : cases) {
+    std::vector<std::string> arguments;
+    for (const std::string& a : c.arguments) arguments.push_back(a[0] == '@' ? folder_ + "/" + a.substr(1) : a);
+    if (arguments.back() == folder_ + "/") arguments.back() = folder_;
+    Run r = run(arguments);
+    std::string err = c.err;
+    for (std::size_t at; (at = err.find('@')) != std::string::npos;) err.replace(at, 1, folder_);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(r.err, err) << c.what;
+  }
+  Run warned = run({folder_ + "/edge.txt"});
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_NE(warned.out, "");
+  EXPECT_EQ(warned.err, "brevon-deck: " + folder_ +
+                            "/edge.txt:3: warning: the lowest point is the last of those kept: the curve has no "
+                            "minimum inside them\n");
+}
+
+TEST_F(BrevonDeck, AFailedWriteIsAFailure) {
+  std::string good = file("good.txt", kParabola);
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  std::FILE* err = std::tmpfile();
+  std::vector<std::string_view> arguments = {good};
+  EXPECT_EQ(run_brevon_deck(arguments, stdin, full, err), 1);
+  std::fclose(full);
+  EXPECT_EQ(contents(err), "brevon-deck: cannot write the deck: No space left on device\n");
+}
+
+}  // namespace
+}  // namespace brevon::deck

@@ -1,0 +1,183 @@
+#include "deckmaker/deck_case.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "deckmaker/input_error.h"
+#include "deckmaker/number_text.h"
+
+namespace brevon::deck {
+namespace {
+
+std::string plural(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+void sort_and_refuse_repeats(std::vector<ScanPoint>& points) {
+  std::stable_sort(points.begin(), points.end(),
+                   [](const ScanPoint& a, const ScanPoint& b) { return a.distance < b.distance; });
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    if (points[i].distance == points[i - 1].distance) {
+      const ScanPoint& later = points[i].line > points[i - 1].line ? points[i] : points[i - 1];
+      const ScanPoint& earlier = points[i].line > points[i - 1].line ? points[i - 1] : points[i];
+      throw InputError(later.line, "the distance " + shortest_text(later.distance) +
+                                       " is already on line " + std::to_string(earlier.line));
+    }
+  }
+}
+
+// The lowest point: the first of the lowest energy.
+std::size_t lowest_of(const std::vector<ScanPoint>& points) {
+  std::size_t lowest = 0;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    if (points[i].energy < points[lowest].energy) lowest = i;
+  }
+  return lowest;
+}
+
+void keep_range(std::vector<ScanPoint>& points, const CaseSettings& settings) {
+  std::erase_if(points, [&](const ScanPoint& p) {
+    return (settings.range_low && p.distance < *settings.range_low) ||
+           (settings.range_high && p.distance > *settings.range_high);
+  });
+}
+
+// The points from the lowest one outwards while each lies at most `window`
+// above it.
+void keep_window(std::vector<ScanPoint>& points, double window) {
+  std::size_t lowest = lowest_of(points);
+  double floor = points[lowest].energy;
+  std::size_t first = lowest;
+  while (first > 0 && points[first - 1].energy - floor <= window) --first;
+  std::size_t last = lowest;
+  while (last + 1 < points.size() && points[last + 1].energy - floor <= window) ++last;
+  points = std::vector<ScanPoint>(points.begin() + first, points.begin() + last + 1);
+}
+
+std::string lines_of(const std::vector<ScanPoint>& points) {
+  int first = points.front().line, last = points.front().line;
+  for (const ScanPoint& p : points) {
+    first = std::min(first, p.line);
+    last = std::max(last, p.line);
+  }
+  return first == last ? "line " + std::to_string(first)
+                       : "lines " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+// The program's limits on the count and the degree.
+void check_limits(const std::vector<ScanPoint>& points, int norder, bool given, bool constants) {
+  int count = static_cast<int>(points.size());
+  std::string degree = (given ? "the degree " : "the default degree ") + std::to_string(norder);
+  if (count < norder + 1) {
+    throw InputError(0, plural(points.size(), "point is", "points are") + " kept" +
+                            (points.empty() ? "" : " (" + lines_of(points) + ")") + "; " + degree +
+                            " needs at least " + std::to_string(norder + 1));
+  }
+  if (count > kMaxPoints) {
+    throw InputError(0, std::to_string(count) + " points are kept (" + lines_of(points) +
+                            "); a case holds at most " + std::to_string(kMaxPoints) +
+                            ": choose fewer with --window or --r-range");
+  }
+  if (constants && norder > kMaxOrderForConstants) {
+    throw InputError(0, degree + " is above " + std::to_string(kMaxOrderForConstants) +
+                            ", the highest the constants take");
+  }
+  long long n = norder + 1;
+  long long work = n * n + 2 * n + 2LL * count;
+  if (work > kWorkAreaValues) {
+    throw InputError(0, degree + " with " + std::to_string(count) + " points needs " + std::to_string(work) +
+                            " work values (N*N + 2N + 2*Npts with N = Norder + 1); the program has " +
+                            std::to_string(kWorkAreaValues));
+  }
+}
+
+// A file name as a title may hold it: the last part of the path, control
+// characters as '?'.
+std::string title_name(std::string_view source) {
+  if (std::size_t slash = source.rfind('/'); slash != std::string_view::npos && slash + 1 < source.size()) {
+    source.remove_prefix(slash + 1);
+  }
+  std::string name(source);
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  }
+  return name;
+}
+
+// At most `length` bytes, never cutting a UTF-8 sequence in two.
+std::string cut_to(std::string text, std::size_t length) {
+  if (text.size() <= length) return text;
+  std::size_t end = length;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+std::string default_title(const std::vector<ScanPoint>& points, const CaseSettings& settings,
+                          std::string_view source) {
+  std::string title = title_name(source) + ", " + shortest_text(points.front().distance) + " to " +
+                      shortest_text(points.back().distance) + " " + std::string(settings.distance_unit.label);
+  if (settings.window) {
+    title += " (window " + shortest_text(*settings.window) + " " + std::string(settings.energy_unit.label) + ")";
+  }
+  if (settings.molecule) title += ", " + settings.molecule->name();
+  return cut_to(title, kTitleLength);
+}
+
+double converted(double value, const Unit& unit, int line, const char* what) {
+  double result = to_atomic_units(value, unit);
+  if (!std::isfinite(result)) {
+    throw InputError(line, std::string("the ") + what + " " + shortest_text(value) + " " +
+                               std::string(unit.label) + " is beyond the range of a double in " +
+                               (what[0] == 'd' ? "bohr" : "hartree"));
+  }
+  return result;
+}
+
+}  // namespace
+
+int default_norder(int points, bool constants) {
+  int norder = std::min(8, (points - 1) / 2);
+  return std::max(norder, constants ? 4 : 2);
+}
+
+DeckCase make_case(std::vector<ScanPoint> points, const CaseSettings& settings, std::string_view source,
+                   std::optional<std::string_view> title, std::vector<Warning>& warnings) {
+  if (points.empty()) throw InputError(0, "the file holds no points");
+  sort_and_refuse_repeats(points);
+  if (points.front().distance <= 0.0) {
+    throw InputError(points.front().line,
+                     "the distance " + shortest_text(points.front().distance) + " is not positive");
+  }
+  keep_range(points, settings);
+  if (points.empty()) throw InputError(0, "no point lies in the --r-range");
+  if (settings.window) keep_window(points, *settings.window);
+
+  bool constants = settings.molecule.has_value();
+  int count = static_cast<int>(points.size());
+  int norder = settings.norder.value_or(default_norder(count, constants));
+  check_limits(points, norder, settings.norder.has_value(), constants);
+
+  std::size_t lowest = lowest_of(points);
+  if (count > 1 && (lowest == 0 || lowest + 1 == points.size())) {
+    warnings.push_back({points[lowest].line,
+                        "the lowest point is the " + std::string(lowest == 0 ? "first" : "last") +
+                            " of those kept: the curve has no minimum inside them"});
+  }
+
+  DeckCase deck_case;
+  deck_case.title = title ? std::string(*title) : default_title(points, settings, source);
+  deck_case.norder = norder;
+  deck_case.nexpnd = settings.nexpnd;
+  deck_case.npert = constants ? 0 : 1;
+  deck_case.molecule = settings.molecule;
+  deck_case.shift = settings.shift ? converted(*settings.shift, settings.distance_unit, 0, "distance")
+                                   : converted(points[lowest].distance, settings.distance_unit,
+                                               points[lowest].line, "distance");
+  for (const ScanPoint& p : points) {
+    deck_case.points.push_back({converted(p.distance, settings.distance_unit, p.line, "distance"),
+                                converted(p.energy, settings.energy_unit, p.line, "energy")});
+  }
+  return deck_case;
+}
+
+}  // namespace brevon::deck

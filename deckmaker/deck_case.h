@@ -1,0 +1,71 @@
+// One case of a deck, made from the points of one scan file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "deckmaker/molecule.h"
+#include "deckmaker/scan_table.h"
+#include "deckmaker/units.h"
+
+namespace brevon::deck {
+
+// What the program accepts in one case.
+inline constexpr int kMaxPoints = 200;
+inline constexpr int kWorkAreaValues = 923;     // N*N + 2N + 2*Npts at most, N = Norder + 1
+inline constexpr int kMaxOrderForConstants = 13;
+inline constexpr int kTitleLength = 80;
+
+// The choices of the command line that shape every case.
+struct CaseSettings {
+  Unit distance_unit{"bohr", "bohr", 1.0};
+  Unit energy_unit{"hartree", "hartree", 1.0};
+  std::optional<double> range_low;   // keep distances >= this (distance unit)
+  std::optional<double> range_high;  // keep distances <= this (distance unit)
+  std::optional<double> window;      // keep energies up to this above the lowest point (energy unit)
+  std::optional<int> norder;         // else default_norder()
+  int nexpnd = 0;
+  std::optional<double> shift;       // distance unit; else the lowest point's distance
+  std::optional<Molecule> molecule;  // the constants are asked for (Npert 0)
+};
+
+struct DeckPoint {
+  double distance;  // bohr
+  double energy;    // hartree
+};
+
+struct DeckCase {
+  std::string title;  // at most 80 characters, no line end
+  int norder = 0;
+  int nexpnd = 0;
+  int npert = 1;
+  double shift = 0.0;  // bohr
+  std::vector<DeckPoint> points;  // by increasing distance
+  std::optional<Molecule> molecule;  // present exactly when npert is 0
+};
+
+// A remark about a case that does not stop it, with its line (0: none).
+struct Warning {
+  int line;
+  std::string message;
+};
+
+// The degree used when none is given, for `points` points: two points for
+// each coefficient, at most 8; at least 4 when the constants are asked for
+// (they take the curve's 4th derivative) and at least 2 otherwise.
+int default_norder(int points, bool constants);
+
+// Builds the case of one scan file, named `source` (for the default title).
+// In order: the points are sorted by distance (a repeated distance is
+// refused); --r-range keeps the distances inside it; --window keeps the run
+// of points on either side of the lowest one up to the first that lies more
+// than EMAX above it; then the count is checked against the degree and the
+// program's limits. Throws InputError with the line concerned (0 for the file
+// as a whole). Without `title`, the default title: "<source>, <first> to
+// <last> <unit>" with the window and the molecule, cut to 80 characters.
+DeckCase make_case(std::vector<ScanPoint> points, const CaseSettings& settings, std::string_view source,
+                   std::optional<std::string_view> title, std::vector<Warning>& warnings);
+
+}  // namespace brevon::deck
