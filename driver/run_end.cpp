@@ -29,32 +29,32 @@ int end_of_run(int status) {
   return status;
 }
 
-int plain_stop() {
+RunEnding plain_stop() {
   try {
     report_unit().write_stop_line("Stop - Program terminated.");
   } catch (const RunError& error) {
     return error_stop(error);
   }
-  return end_of_run(0);
+  return RunEnding{end_of_run(0), false, "", ""};
 }
 
-int stop_with_message(const StopWithMessage& stop) {
+RunEnding stop_with_message(const StopWithMessage& stop) {
   try {
     report_unit().write_stop_line(stop.message);
   } catch (const RunError& error) {
     return error_stop(error);
   }
-  return end_of_run(kFailureStatus);
+  return RunEnding{end_of_run(kFailureStatus), true, "", stop.message};
 }
 
-int error_stop(const RunError& error) {
+RunEnding error_stop(const RunError& error) {
   write_standard_error(error_report_text(error));
-  return end_of_run(kFailureStatus);
+  return RunEnding{end_of_run(kFailureStatus), true, error.number, error.message};
 }
 
-int input_error_stop(const InputError& error) {
+RunEnding input_error_stop(const InputError& error) {
   write_standard_error("\r\ninput error: " + error.sentence + "\r\n");
-  return end_of_run(kFailureStatus);
+  return RunEnding{end_of_run(kFailureStatus), true, "", error.sentence};
 }
 
 }  // namespace brevon

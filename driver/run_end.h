@@ -2,6 +2,8 @@
 // report, the input-error report and the end of run they all pass through.
 #pragma once
 
+#include <string>
+
 #include "fit/case_data.h"
 #include "fit/polyfit.h"
 #include "textio/run_error.h"
@@ -11,21 +13,30 @@ namespace brevon {
 // The exit status of every end but the plain stop.
 inline constexpr int kFailureStatus = 1;
 
+// How a run ended, once its end of run is done: the exit status and the
+// report that ended it.
+struct RunEnding {
+  int status = 0;
+  bool error = false;  // anything but the plain stop
+  std::string number;  // "F6501"; empty for an input error and the stop with a message
+  std::string text;    // the message after "- ", the input-error sentence or the stop's message
+};
+
 // Writes "Stop - Program terminated." (after the owed line end) and performs
-// the end of run; returns the exit status 0.
-int plain_stop();
+// the end of run: exit status 0 (or the write error's report and 1).
+RunEnding plain_stop();
 
-// Writes the message on a line of its own and performs the end of run;
-// returns the exit status 1.
-int stop_with_message(const StopWithMessage& stop);
+// Writes the message on a line of its own and performs the end of run: exit
+// status 1.
+RunEnding stop_with_message(const StopWithMessage& stop);
 
-// Writes the error report to standard error and performs the end of run;
-// returns the exit status 1.
-int error_stop(const RunError& error);
+// Writes the error report to standard error and performs the end of run:
+// exit status 1.
+RunEnding error_stop(const RunError& error);
 
-// "input error: case K: <sentence>" on standard error, then the end of run;
-// returns 1.
-int input_error_stop(const InputError& error);
+// "input error: case K: <sentence>" on standard error, then the end of run:
+// exit status 1.
+RunEnding input_error_stop(const InputError& error);
 
 // Closes unit 3 if connected and writes the report's last owed line end;
 // returns `status` (a failure closing unit 3 is reported and skips the line end).

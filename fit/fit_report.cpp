@@ -29,7 +29,7 @@ void write_potential_constants(double shift, int n, const double* c) {
   for (int i = 1; i < n; ++i) write_statement(report, higher_term, {i, c[i]});
 }
 
-void write_residual_report(int n, const double* c, double* p, double* d) {
+ResidualStatistics write_residual_report(int n, const double* c, double* p, double* d) {
   const CaseData& data = case_data();
   double sum_of_squares = 0.0;
   for (int k = 0; k < data.Npts; ++k) {
@@ -60,6 +60,7 @@ void write_residual_report(int n, const double* c, double* p, double* d) {
     g_table_items[items++] = WriteItem(d[k]);
   }
   write_statement(report, table_row, std::span<const WriteItem>(g_table_items, static_cast<std::size_t>(items)));
+  return ResidualStatistics{sum_of_squares, deviation};
 }
 
 }  // namespace brevon

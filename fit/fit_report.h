@@ -5,6 +5,12 @@
 
 namespace brevon {
 
+// The statistics of the residual half, as reported.
+struct ResidualStatistics {
+  double sum_of_squares = 0.0;  // hartree^2
+  double sigma = 0.0;           // sqrt(sum_of_squares / Npts), hartree
+};
+
 // The final expansion point, then C(1) in fixed form and C(2..n) in
 // exponent form, each constant on a record of its own.
 void write_potential_constants(double shift, int n, const double* c);
@@ -12,7 +18,8 @@ void write_potential_constants(double shift, int n, const double* c);
 // The residual pass over the points of the current case (R already about
 // the final expansion point): p receives each prediction, summed in
 // increasing power, and d each residual p - E. Then the sum of squares, the
-// standard deviation sqrt(sum / Npts) and the residual table.
-void write_residual_report(int n, const double* c, double* p, double* d);
+// standard deviation sqrt(sum / Npts) and the residual table. Returns the
+// two statistics as written.
+ResidualStatistics write_residual_report(int n, const double* c, double* p, double* d);
 
 }  // namespace brevon

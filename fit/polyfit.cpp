@@ -27,18 +27,20 @@ void build_normal_equations(int n, double* a, double* c, double* b) {
   }
 }
 
-void POLYFIT(int n, double* a, double* c, double* b, double* p, double* d) {
+FitOutcome POLYFIT(int n, double* a, double* c, double* b, double* p, double* d) {
   CaseData& data = case_data();
   build_normal_equations(n, a, c, b);
   if (SOLVLIN(n, n, a, b, c) == kSolvlinSingular) {
     throw StopWithMessage{"Singular matrix in POLYFIT"};
   }
 
+  FitOutcome outcome;
   if (data.Nexpnd == 0) {
     // Without a stationary point xmin stays 0.0: the shift, the coefficients
     // and the displacements all see that one value.
     double xmin = 0.0;
     if (!FINDMIN(n, c, xmin)) {
+      outcome.stationary_point_not_found = true;
       warn("no stationary point found in " + std::to_string(kFindminMaxSteps) +
            " Newton steps; the expansion point is kept");
     }
@@ -49,7 +51,10 @@ void POLYFIT(int n, double* a, double* c, double* b, double* p, double* d) {
 
   write_potential_constants(data.Shift, n, c);
   write_numerov_file(data.Shift, n, c);
-  write_residual_report(n, c, p, d);
+  const ResidualStatistics statistics = write_residual_report(n, c, p, d);
+  outcome.sum_of_squares = statistics.sum_of_squares;
+  outcome.sigma = statistics.sigma;
+  return outcome;
 }
 
 }  // namespace brevon

@@ -12,6 +12,14 @@ struct StopWithMessage {
   std::string message;  // "Singular matrix in POLYFIT"
 };
 
+// What POLYFIT hands back besides C, Shift and R: the statistics as
+// reported and whether the equilibrium search gave up (the point was kept).
+struct FitOutcome {
+  double sum_of_squares = 0.0;
+  double sigma = 0.0;
+  bool stationary_point_not_found = false;
+};
+
 // Fits V(x) = C(1) + C(2) x + ... + C(n) x^(n-1) to the points of the current
 // case by the normal equations. When the case's Nexpnd is 0 it moves the
 // expansion point to the stationary point of the fitted curve, re-expands C
@@ -19,7 +27,7 @@ struct StopWithMessage {
 // numerov.inp between its two halves. Singular normal equations throw
 // StopWithMessage "Singular matrix in POLYFIT".
 // a (n x n), c, b (n each), p, d (Npts each): the caller's work area.
-void POLYFIT(int n, double* a, double* c, double* b, double* p, double* d);
+FitOutcome POLYFIT(int n, double* a, double* c, double* b, double* p, double* d);
 
 // Clears a, c and b and builds the normal equations of the current case:
 // A(i, j) = sum over k of R(k)^(i+j-2), B(i) = sum of E(k) R(k)^(i-1), with

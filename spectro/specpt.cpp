@@ -55,7 +55,7 @@ void write_constants(const IsotopeSlot& a, const IsotopeSlot& b, const Spectrosc
 
 }  // namespace
 
-void SPECPT(const double* coefficients, double shift) {
+SpecptOutcome SPECPT(const double* coefficients, double shift) {
   const CaseData& data = case_data();
   // Nothing is kept between cases: a null isotope number reads as 0.
   std::int32_t isotope_a = 0;
@@ -80,6 +80,7 @@ void SPECPT(const double* coefficients, double shift) {
   // All computation is done before the first line is written.
   SpectroscopicConstants constants = spectroscopic_constants(potential, a.mass, b.mass);
   write_constants(a, b, constants, potential.c0);
+  return SpecptOutcome{isotope_a, isotope_b, a, b, constants};
 }
 
 }  // namespace brevon
