@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""brevon-deck and brevon together: the decks it makes are read as intended.
+
+usage: end_to_end.py BREVON_DECK BREVON SCRATCH_DIR [--data DIR]
+
+1. With --data (the published curves): brevon-deck with a --window instead
+   of the examples' --r-range, and the default degree for H2 and HF, keeps
+   the very points of examples/*.deck, so brevon's reports of the two decks
+   are the same but for the title line.
+2. With --data: the H2 curve converted by this script to angstrom and eV,
+   and the CO curve to bohr and kJ/mol (Python's decimal, CODATA 2018), give
+   the examples' spectroscopic constants to every printed digit.
+3. At the program's limits: a case of 200 points of degree 20 (883 work
+   values) and one of degree 13 with the constants are run by brevon
+   without an input error; 201 points are refused by brevon-deck.
+
+Python 3 standard library only.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+from decimal import Decimal, getcontext
+
+getcontext().prec = 50
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+EXAMPLES = os.path.join(REPO, "examples")
+
+BOHR_IN_ANGSTROM = Decimal("0.529177210903")
+HARTREE_IN_EV = Decimal("27.211386245988")
+HARTREE_IN_CM = Decimal("219474.6313632")
+HARTREE_IN_KJ_PER_MOL = Decimal("4.3597447222071e-18") * Decimal("6.02214076e23") / 1000
+
+CONSTANT_LABELS = ("Bond length", "Rotational constant", "Vibration-rotation constant",
+                   "Centrifugal distortion constant", "Harmonic frequency", "Anharmonicity constant")
+
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL: " + message)
+
+
+def make_deck(program, arguments, stdin=None):
+    run = subprocess.run([program] + arguments, input=stdin, capture_output=True, timeout=60)
+    return run.returncode, run.stdout, run.stderr.decode("utf-8", "replace")
+
+
+def run_brevon(program, deck, scratch):
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+    run = subprocess.run([program], input=deck, capture_output=True, cwd=scratch, timeout=60)
+    return run.returncode, run.stdout.decode("latin-1"), run.stderr.decode("latin-1")
+
+
+def constants(report):
+    return [line.strip() for line in report.split("\r\n") if line.strip().startswith(CONSTANT_LABELS)]
+
+
+def example(name):
+    with open(os.path.join(EXAMPLES, name), "rb") as f:
+        return f.read()
+
+
+def without_title(deck):
+    lines = deck.split(b"\n")
+    return b"\n".join(lines[:1] + lines[2:])
+
+
+def check_window_path(tools, data, scratch):
+    ccsdt = ["--r-unit", "angstrom", "--e-unit", "cm-1"]
+    cases = [
+        # deck, curve, arguments: the window reaches just past the ends of the example's range.
+        ("h2.deck", "h2-born-oppenheimer.txt", ["--window", "0.03", "--molecule", "H2"]),
+        ("co.deck", "co-ccsdt.txt", ccsdt + ["--window", "8100", "--norder", "7", "--molecule", "CO"]),
+        ("hf.deck", "hf-ccsdt.txt", ccsdt + ["--window", "8000", "--molecule", "HF"]),
+    ]
+    for deck, curve, arguments in cases:
+        status, made, err = make_deck(tools.brevon_deck, arguments + [os.path.join(data, curve)])
+        if status != 0 or err:
+            fail(f"{deck} by the window: brevon-deck status {status}, {err!r}")
+            continue
+        if without_title(made) != without_title(example(deck)):
+            fail(f"{deck}: the window {arguments} keeps other points than the example")
+        ours = run_brevon(tools.brevon, made, os.path.join(scratch, "window-" + deck))
+        theirs = run_brevon(tools.brevon, example(deck), os.path.join(scratch, "example-" + deck))
+        title = made.split(b"\n")[1].decode()
+        if (ours[0], ours[2]) != (0, "") or not constants(ours[1]):
+            fail(f"{deck} by the window: brevon status {ours[0]}, {ours[2]!r}")
+        elif without_title_echo(ours[1], title) != without_title_echo(theirs[1], example_title(deck)):
+            fail(f"{deck} by the window: the report differs from the example's beyond the title")
+        else:
+            print(f"{deck} by the window {' '.join(arguments)}: the example's report, title '{title}'")
+
+
+def example_title(deck):
+    return example(deck).split(b"\n")[1].decode()
+
+
+def without_title_echo(report, title):
+    """The report's records but the echo of the title (padded to 80; its blank is the carriage control)."""
+    return [line for line in report.split("\r\n") if line != title.ljust(80)]
+
+
+def convert(curve_path, distance_factor, energy_factor):
+    """The curve's points times the factors, each the nearest double, under a header line."""
+    rows = []
+    with open(curve_path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            r, e = line.split()[:2]
+            rows.append(f"{float(Decimal(r) * distance_factor)!r}\t{float(Decimal(e) * energy_factor)!r}")
+    return ("distance\tenergy\n" + "\n".join(rows) + "\n").encode()
+
+
+def check_units(tools, data, scratch):
+    cases = [
+        # deck, curve, distance and energy factor from the file's units, arguments.
+        ("h2.deck", "h2-born-oppenheimer.txt", BOHR_IN_ANGSTROM, HARTREE_IN_EV,
+         ["--r-unit", "angstrom", "--e-unit", "eV",
+          "--r-range", f"{float(Decimal('1.1') * BOHR_IN_ANGSTROM)!r}:{float(Decimal('1.9') * BOHR_IN_ANGSTROM)!r}",
+          "--norder", "8", "--molecule", "1H1H"]),
+        ("co.deck", "co-ccsdt.txt", 1 / BOHR_IN_ANGSTROM, HARTREE_IN_KJ_PER_MOL / HARTREE_IN_CM,
+         ["--e-unit", "kJ/mol", "--columns", "1,2",
+          "--r-range", f"{float(Decimal('1.02') / BOHR_IN_ANGSTROM)!r}:{float(Decimal('1.285') / BOHR_IN_ANGSTROM)!r}",
+          "--norder", "7", "--molecule", "12C16O"]),
+    ]
+    for deck, curve, distance_factor, energy_factor, arguments in cases:
+        scan = convert(os.path.join(data, curve), distance_factor, energy_factor)
+        status, made, err = make_deck(tools.brevon_deck, arguments + ["-"], stdin=scan)
+        if status != 0 or err:
+            fail(f"{deck} in other units: brevon-deck status {status}, {err!r}")
+            continue
+        ours = run_brevon(tools.brevon, made, os.path.join(scratch, "units-" + deck))
+        theirs = run_brevon(tools.brevon, example(deck), os.path.join(scratch, "example-" + deck))
+        if not constants(ours[1]) or constants(ours[1]) != constants(theirs[1]):
+            fail(f"{deck} in {arguments[1]}, {arguments[3]}: constants {constants(ours[1])}, "
+                 f"the example's {constants(theirs[1])}")
+        else:
+            print(f"{deck} from a scan in {' '.join(arguments[:4])}: the example's constants")
+
+
+def check_limits(tools, scratch):
+    def morse(count, low, high):
+        rows = []
+        for i in range(count):
+            r = low + (high - low) * i / (count - 1)
+            rows.append(f"{r!r} {0.17 * (1 - 2.718281828459045 ** (-1.03 * (r - 1.4))) ** 2!r}")
+        return ("\n".join(rows) + "\n").encode()
+
+    for what, arguments, count in (("200 points of degree 20", ["--norder", "20"], 200),
+                                   ("degree 13 with the constants", ["--norder", "13", "--molecule", "H2"], 60)):
+        status, made, err = make_deck(tools.brevon_deck, arguments + ["-"], stdin=morse(count, 1.1, 1.9))
+        if status != 0 or err:
+            fail(f"{what}: brevon-deck status {status}, {err!r}")
+            continue
+        status, report, err = run_brevon(tools.brevon, made, os.path.join(scratch, "limits"))
+        if status != 0 or err:
+            fail(f"{what}: brevon status {status}, {err!r}")
+        else:
+            print(f"{what}: run by brevon")
+    status, _, err = make_deck(tools.brevon_deck, ["-"], stdin=morse(201, 1.1, 1.9))
+    if status != 1 or "a case holds at most 200" not in err:
+        fail(f"201 points: brevon-deck status {status}, {err!r}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("brevon_deck")
+    parser.add_argument("brevon")
+    parser.add_argument("scratch")
+    parser.add_argument("--data")
+    tools = parser.parse_args()
+    tools.brevon_deck, tools.brevon = os.path.abspath(tools.brevon_deck), os.path.abspath(tools.brevon)
+    shutil.rmtree(tools.scratch, ignore_errors=True)
+    if tools.data:
+        check_window_path(tools, tools.data, tools.scratch)
+        check_units(tools, tools.data, tools.scratch)
+    check_limits(tools, tools.scratch)
+    print(f"{len(failures)} failed" if failures else "all passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
