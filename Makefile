@@ -8,7 +8,7 @@ FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
 SOAK_SECONDS ?= 60
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = digits edit_list reader
+FUZZ_TARGETS = digits edit_list reader deck
 
 .PHONY: all prerequisites configure build run test install package clean sanitize soak fuzz bench
 
