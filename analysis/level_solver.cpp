@@ -1,0 +1,301 @@
+#include "analysis/level_solver.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstddef>
+
+namespace brevon::analysis {
+namespace {
+
+constexpr double kStepTimesMomentum = 0.035;
+constexpr double kDeepWellHartree = 0.1;
+// Values past this are scaled down during a recurrence, so that a long
+// classically forbidden stretch cannot overflow.
+constexpr double kRescaleAbove = 1e150;
+
+// The recurrence at one energy: the diagonal a_i and the factor w_i with
+// psi_i = w_i z_i, and the rows of the unknowns (the end points are unknowns
+// only at a level continuation).
+struct Recurrence {
+  std::vector<double> diagonal;  // a_i, with the continuation folded into the end rows
+  std::vector<double> weight;    // w_i = 1 / (1 - h^2 g_i / 12)
+  std::size_t first = 0, last = 0;
+  double inner_ratio = 0.0, outer_ratio = 0.0;  // lambda past each end (0 at a hard wall)
+};
+
+// The decaying root of lambda^2 - a lambda + 1 = 0, the ratio of successive
+// values where V is constant; 1 at and above that constant potential.
+double continuation_ratio(double a) {
+  if (!(a > 2.0)) return 1.0;
+  return 2.0 / (a + std::sqrt((a - 2.0) * (a + 2.0)));
+}
+
+// The row of an end point at a level continuation. The flat potential past
+// the end is solved exactly (z_(end+1) = lambda z_end, folded into the row).
+// At the end point V has a kink: psi''' jumps by (jump of g') psi there, and
+// Numerov's row errs by h^3 (jump of g') psi / 12, which is put back, so the
+// row's diagonal is a + h^3 (jump of g') w / 12 - lambda. The slope of V
+// inside is the one-sided second-order difference.
+struct ContinuedEnd {
+  double ratio = 0.0, diagonal = 0.0;
+};
+
+ContinuedEnd continued_end(const RadialProblem& problem, double energy, bool outer) {
+  const auto& v = problem.potential_hartree;
+  const std::size_t n = v.size();
+  const double h = problem.step_bohr, two_m = 2.0 * problem.mass_me;
+  const std::size_t i = outer ? n - 1 : 0;
+  const double g = two_m * (v[i] - energy);
+  const double w = 1.0 / (1.0 - h * h * g / 12.0);
+  const double a = 2.0 + h * h * g * w;
+  const double slope = outer ? (3.0 * v[n - 1] - 4.0 * v[n - 2] + v[n - 3]) / (2.0 * h)
+                             : (-3.0 * v[0] + 4.0 * v[1] - v[2]) / (2.0 * h);
+  const double jump = outer ? -two_m * slope : two_m * slope;  // g' right of the point less g' left of it
+  ContinuedEnd end;
+  end.ratio = continuation_ratio(a);
+  end.diagonal = a + h * h * h * jump * w / 12.0 - end.ratio;
+  return end;
+}
+
+Recurrence recurrence_at(const RadialProblem& problem, double energy) {
+  const std::size_t n = problem.potential_hartree.size();
+  const double h2 = problem.step_bohr * problem.step_bohr;
+  Recurrence rec;
+  rec.diagonal.resize(n);
+  rec.weight.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double g = 2.0 * problem.mass_me * (problem.potential_hartree[i] - energy);
+    const double w = 1.0 / (1.0 - h2 * g / 12.0);
+    rec.weight[i] = w;
+    rec.diagonal[i] = 2.0 + h2 * g * w;
+  }
+  rec.first = problem.inner == GridEnd::hard_wall ? 1 : 0;
+  rec.last = problem.outer == GridEnd::hard_wall ? n - 2 : n - 1;
+  if (problem.inner == GridEnd::level_continuation) {
+    const ContinuedEnd end = continued_end(problem, energy, false);
+    rec.inner_ratio = end.ratio;
+    rec.diagonal[0] = end.diagonal;
+  }
+  if (problem.outer == GridEnd::level_continuation) {
+    const ContinuedEnd end = continued_end(problem, energy, true);
+    rec.outer_ratio = end.ratio;
+    rec.diagonal[n - 1] = end.diagonal;
+  }
+  return rec;
+}
+
+// The matching point: the outermost classically allowed point, away from
+// the ends; where none is allowed, the bottom of the well.
+std::size_t matching_point(const RadialProblem& problem, const Recurrence& rec, double energy) {
+  const auto& v = problem.potential_hartree;
+  const std::size_t lo = rec.first + 1, hi = rec.last - 1;
+  for (std::size_t i = hi + 1; i-- > lo;) {
+    if (v[i] < energy) return i;
+  }
+  return static_cast<std::size_t>(std::min_element(v.begin() + lo, v.begin() + hi + 1) - v.begin());
+}
+
+// The solution z of every row but the matching row m, from the outward
+// recurrence up to m and the inward one down to m, both scaled to z_m = 1.
+// Returns the mismatch z_out(m+1) - z_in(m+1): the residual of row m.
+double matched_solution(const Recurrence& rec, std::size_t m, std::vector<double>& z) {
+  const auto& a = rec.diagonal;
+  z.assign(a.size(), 0.0);
+  // Outward: z_first = 1, the value before it 0 (a wall) or folded into the row.
+  z[rec.first] = 1.0;
+  double before = 0.0;
+  for (std::size_t i = rec.first; i <= m; ++i) {
+    const double next = a[i] * z[i] - (i == rec.first ? before : z[i - 1]);
+    if (std::abs(next) > kRescaleAbove) {
+      for (std::size_t j = rec.first; j <= i; ++j) z[j] /= kRescaleAbove;
+      z[i + 1] = next / kRescaleAbove;
+    } else {
+      z[i + 1] = next;
+    }
+  }
+  const double outward_at_m = z[m];
+  const double outward_after_m = z[m + 1] / outward_at_m;
+  for (std::size_t i = rec.first; i <= m; ++i) z[i] /= outward_at_m;
+  // Inward: z_last = 1, down to m.
+  std::vector<double> inward(a.size(), 0.0);
+  inward[rec.last] = 1.0;
+  for (std::size_t i = rec.last; i > m; --i) {
+    const double next = a[i] * inward[i] - (i == rec.last ? 0.0 : inward[i + 1]);
+    if (std::abs(next) > kRescaleAbove) {
+      for (std::size_t j = i; j <= rec.last; ++j) inward[j] /= kRescaleAbove;
+      inward[i - 1] = next / kRescaleAbove;
+    } else {
+      inward[i - 1] = next;
+    }
+  }
+  const double inward_at_m = inward[m];
+  for (std::size_t i = m + 1; i <= rec.last; ++i) z[i] = inward[i] / inward_at_m;
+  return outward_after_m - z[m + 1];
+}
+
+// sum psi_i^2 over the unknowns, with the geometric tail past a level
+// continuation: psi_(end+k) = lambda^k psi_end.
+double norm_sum(const Recurrence& rec, const std::vector<double>& z) {
+  double sum = 0.0;
+  for (std::size_t i = rec.first; i <= rec.last; ++i) {
+    const double psi = rec.weight[i] * z[i];
+    sum += psi * psi;
+  }
+  const auto tail = [&](std::size_t i, double ratio) {
+    const double psi = rec.weight[i] * z[i];
+    return ratio == 0.0 || ratio >= 1.0 ? 0.0 : psi * psi * ratio * ratio / (1.0 - ratio * ratio);
+  };
+  return sum + tail(rec.first, rec.inner_ratio) + tail(rec.last, rec.outer_ratio);
+}
+
+// Cooley's correction at energy: the Newton step on the residual of the
+// matching row, dE = D / (2 m h^2 sum psi^2) with z_m = 1.
+double cooley_correction(const RadialProblem& problem, double energy) {
+  const Recurrence rec = recurrence_at(problem, energy);
+  const std::size_t m = matching_point(problem, rec, energy);
+  std::vector<double> z;
+  const double mismatch = matched_solution(rec, m, z);
+  const double h2 = problem.step_bohr * problem.step_bohr;
+  return mismatch / (2.0 * problem.mass_me * h2 * norm_sum(rec, z));
+}
+
+// Solves the tridiagonal rows lo..hi (diagonal a, off-diagonals -1) with
+// zero values just outside them, by elimination from lo (the Thomas
+// algorithm); a zero pivot is nudged, as in the Sturm count.
+void solve_rows(const std::vector<double>& a, const std::vector<double>& rhs, std::size_t lo,
+                std::size_t hi, std::vector<double>& z) {
+  if (lo > hi) return;
+  std::vector<double> pivot(a.size()), reduced(a.size());
+  for (std::size_t i = lo; i <= hi; ++i) {
+    const double p = i == lo ? a[i] : a[i] - 1.0 / pivot[i - 1];
+    pivot[i] = p == 0.0 ? 1e-300 : p;
+    reduced[i] = (i == lo ? rhs[i] : rhs[i] + reduced[i - 1]) / pivot[i];
+  }
+  z[hi] = reduced[hi];
+  for (std::size_t i = hi; i-- > lo;) z[i] = reduced[i] + z[i + 1] / pivot[i];
+}
+
+}  // namespace
+
+double numerov_step(double mass_me, double kinetic_hartree) {
+  // The error grows as E (h k)^4: deeper wells get a finer step, so that it
+  // stays below about 3e-5 cm-1 in absolute terms.
+  const double deep = std::min(1.0, std::sqrt(std::sqrt(kDeepWellHartree / kinetic_hartree)));
+  return kStepTimesMomentum * deep / std::sqrt(2.0 * mass_me * kinetic_hartree);
+}
+
+bool numerov_step_is_valid(const RadialProblem& problem, double energy_low) {
+  const double h2 = problem.step_bohr * problem.step_bohr;
+  for (double v : problem.potential_hartree) {
+    if (!(h2 * problem.mass_me * (v - energy_low) / 6.0 < 0.5)) return false;
+  }
+  return true;
+}
+
+int levels_below(const RadialProblem& problem, double energy) {
+  // The pivots of the Sturm count on the fly: this runs many times a level.
+  const auto& v = problem.potential_hartree;
+  const std::size_t n = v.size();
+  const double h2 = problem.step_bohr * problem.step_bohr, two_m = 2.0 * problem.mass_me;
+  const auto diagonal = [&](std::size_t i) {
+    const double g = two_m * (v[i] - energy);
+    return 2.0 + h2 * g / (1.0 - h2 * g / 12.0);
+  };
+  const std::size_t first = problem.inner == GridEnd::hard_wall ? 1 : 0;
+  const std::size_t last = problem.outer == GridEnd::hard_wall ? n - 2 : n - 1;
+  int count = 0;
+  double pivot = 1.0;
+  for (std::size_t i = first; i <= last; ++i) {
+    double a = diagonal(i);
+    if (i == 0) a = continued_end(problem, energy, false).diagonal;
+    if (i == n - 1) a = continued_end(problem, energy, true).diagonal;
+    pivot = i == first ? a : a - 1.0 / pivot;
+    if (pivot == 0.0) pivot = -1e-300;  // a zero pivot counts as the level reached
+    if (pivot < 0.0) ++count;
+  }
+  return count;
+}
+
+std::optional<double> level_energy(const RadialProblem& problem, int v, double energy_low,
+                                   double energy_high) {
+  assert(problem.potential_hartree.size() >= 4);
+  double lo = energy_low, hi = energy_high;
+  if (!(lo < hi) || levels_below(problem, lo) > v || levels_below(problem, hi) <= v) return std::nullopt;
+  // Bisection on the count until level v is alone in the bracket.
+  for (int step = 0; step < 200; ++step) {
+    if (levels_below(problem, lo) == v && levels_below(problem, hi) == v + 1) break;
+    const double mid = 0.5 * (lo + hi);
+    if (mid <= lo || mid >= hi) break;
+    (levels_below(problem, mid) <= v ? lo : hi) = mid;
+  }
+  // Cooley's correction, kept inside the bracket; the count moves the bracket.
+  double energy = 0.5 * (lo + hi);
+  for (int step = 0; step < 100; ++step) {
+    const double tolerance = 1e-14 * std::max(1.0, std::abs(energy));
+    const double correction = cooley_correction(problem, energy);
+    double next = energy + correction;
+    const bool inside = next > lo && next < hi;
+    if (inside && std::abs(correction) <= tolerance) return next;
+    if (!inside) next = 0.5 * (lo + hi);
+    (levels_below(problem, next) <= v ? lo : hi) = next;
+    if (hi - lo <= tolerance) return 0.5 * (lo + hi);
+    energy = next;
+  }
+  return energy;
+}
+
+std::vector<double> level_wavefunction(const RadialProblem& problem, double energy) {
+  const Recurrence rec = recurrence_at(problem, energy);
+  const std::size_t m = matching_point(problem, rec, energy);
+  std::vector<double> z;
+  matched_solution(rec, m, z);
+  const double scale = 1.0 / std::sqrt(norm_sum(rec, z) * problem.step_bohr);
+  std::vector<double> psi(z.size(), 0.0);
+  for (std::size_t i = rec.first; i <= rec.last; ++i) psi[i] = rec.weight[i] * z[i] * scale;
+  return psi;
+}
+
+RotationalConstants rotational_constants(const RadialProblem& problem, double energy,
+                                         const std::vector<double>& psi) {
+  assert(problem.inner == GridEnd::hard_wall && problem.outer == GridEnd::hard_wall);
+  assert(problem.first_bohr > 0.0);
+  const std::size_t n = psi.size();
+  const double h = problem.step_bohr, h2 = h * h, m = problem.mass_me;
+  std::vector<double> b(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double r = problem.first_bohr + static_cast<double>(i) * h;
+    b[i] = 1.0 / (2.0 * m * r * r);
+  }
+  RotationalConstants out;
+  for (std::size_t i = 0; i < n; ++i) out.bv_hartree += psi[i] * psi[i] * b[i] * h;
+  // Hutson's equation psi1'' = g psi1 + s, s = 2 m (B - Bv) psi0, in Numerov's
+  // form: rows -z_(i-1) + a_i z_i - z_(i+1) = -h^2 w_i s_i, with
+  // psi1_i = w_i (z_i + h^2 s_i / 12). The rows are singular along psi0, so
+  // z is pinned to 0 where psi0 is largest and that row dropped: two regular
+  // systems, one each side (any multiple of psi0 is removed afterwards).
+  const Recurrence rec = recurrence_at(problem, energy);
+  std::vector<double> source(n), rhs(n, 0.0), z(n, 0.0);
+  std::size_t pin = 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    source[i] = 2.0 * m * (b[i] - out.bv_hartree) * psi[i];
+    rhs[i] = -h2 * rec.weight[i] * source[i];
+    if (std::abs(psi[i]) > std::abs(psi[pin])) pin = i;
+  }
+  solve_rows(rec.diagonal, rhs, rec.first, pin - 1, z);
+  solve_rows(rec.diagonal, rhs, pin + 1, rec.last, z);
+  std::vector<double> psi1(n, 0.0);
+  double overlap = 0.0;
+  for (std::size_t i = rec.first; i <= rec.last; ++i) {
+    psi1[i] = rec.weight[i] * (z[i] + h2 * source[i] / 12.0);
+    overlap += psi[i] * psi1[i] * h;
+  }
+  double second_order = 0.0;
+  for (std::size_t i = rec.first; i <= rec.last; ++i) {
+    second_order += psi[i] * b[i] * (psi1[i] - overlap * psi[i]) * h;
+  }
+  out.dv_hartree = -second_order;
+  return out;
+}
+
+}  // namespace brevon::analysis

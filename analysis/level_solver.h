@@ -1,0 +1,88 @@
+// Bound levels of the radial Schroedinger equation
+//
+//   -psi''(r) / (2 m) + V(r) psi(r) = E psi(r)      (atomic units: hartree, bohr, electron masses)
+//
+// on a uniform grid, by Numerov's method with Cooley's energy correction
+// (J. W. Cooley, Math. Comp. 15, 363 (1961)).
+//
+// Grid: points r_i = first + i h, i = 0 .. n-1, with V given at each point.
+// Written for z_i = (1 - h^2 g_i / 12) psi_i, g_i = 2 m (V_i - E), Numerov's
+// three-term recurrence is the symmetric tridiagonal system
+//
+//   -z_(i-1) + a_i(E) z_i - z_(i+1) = 0,   a_i = 2 + h^2 g_i / (1 - h^2 g_i / 12),
+//
+// whose diagonal falls as E rises. So the number of negative pivots of its
+// LDL^T factorisation at E counts the levels below E (a Sturm count): level v
+// is bracketed by bisection on that count, which can neither skip nor repeat a
+// level, and then refined by Cooley's correction (Newton's method on the
+// mismatch of the outward and inward solutions at the outer turning point),
+// kept inside the bracket. Its error is O(h^4); numerov_step picks h.
+//
+// Each end of the grid is a hard wall (psi = 0 at the end point) or a level
+// continuation (the potential keeps its end value out to infinity, which
+// Numerov's recurrence solves exactly: psi_(i+1) = lambda psi_i past the end).
+// For a curve known only between the ends, the true curve lies between the
+// two (a repulsive wall rises inward, a bound curve rises outward), and a
+// level rises with the potential, so the two models bracket the true level.
+//
+// Precondition of every function: h^2 m (V_i - E) / 6 < 1 at every point for
+// the energies searched (checked by numerov_step_is_valid).
+#pragma once
+
+#include <optional>
+#include <vector>
+
+namespace brevon::analysis {
+
+enum class GridEnd {
+  hard_wall,           // psi vanishes at the end point
+  level_continuation,  // V stays at its end value beyond the end point
+};
+
+struct RadialProblem {
+  double first_bohr = 0.0;                // r_0
+  double step_bohr = 0.0;                 // h > 0
+  std::vector<double> potential_hartree;  // V(r_i), at least 4 points
+  double mass_me = 0.0;                   // reduced mass in electron masses, > 0
+  GridEnd inner = GridEnd::hard_wall;
+  GridEnd outer = GridEnd::hard_wall;
+};
+
+// The Numerov step that resolves the wavefunctions of kinetic energies up to
+// T = kinetic_hartree in the well: h k_max = 0.035 with k_max = sqrt(2 m T),
+// times (0.1 hartree / T)^(1/4) when T is larger. The levels' error, about
+// E (h k)^4 / 30, then stays below about 3e-5 cm-1, and halving the step
+// moves them by less than 1e-4 cm-1.
+double numerov_step(double mass_me, double kinetic_hartree);
+
+// True when the recurrence is defined down to energy_low at every point.
+bool numerov_step_is_valid(const RadialProblem& problem, double energy_low);
+
+// The number of levels of the discrete problem below energy.
+int levels_below(const RadialProblem& problem, double energy);
+
+// Level v (0 = the ground level) when it lies between energy_low and
+// energy_high (hartree), else empty. Converged to 1e-14 hartree relative to
+// the larger of 1 hartree and |E|, or to the bracket's rounding.
+std::optional<double> level_energy(const RadialProblem& problem, int v, double energy_low,
+                                   double energy_high);
+
+// The wavefunction of a converged level at the grid points, normalised so
+// that sum psi_i^2 h = 1 over the grid and, at a level continuation, its
+// exponential tail beyond the end. Its sign makes psi positive near the
+// outer turning point.
+std::vector<double> level_wavefunction(const RadialProblem& problem, double energy);
+
+// The rotational constants of a level, in hartree: Bv = <v| 1/(2 m r^2) |v>,
+// and Dv by Hutson's method (J. M. Hutson, J. Phys. B 14, 851 (1981)): solve
+// (H - Ev) psi1 = -(B(r) - Bv) psi0 with psi1 orthogonal to psi0, then
+// Dv = -<psi0| B |psi1>, so that E(J) = Ev + Bv J(J+1) - Dv [J(J+1)]^2 + ...
+// Needs hard walls at both ends and first_bohr > 0.
+struct RotationalConstants {
+  double bv_hartree = 0.0;
+  double dv_hartree = 0.0;
+};
+RotationalConstants rotational_constants(const RadialProblem& problem, double energy,
+                                         const std::vector<double>& wavefunction);
+
+}  // namespace brevon::analysis

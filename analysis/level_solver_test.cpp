@@ -1,0 +1,143 @@
+#include "analysis/level_solver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace brevon::analysis {
+namespace {
+
+// 1 cm-1 in hartree (hc / E_h), for tolerances only.
+constexpr double kWavenumber = 1.0 / 219474.63;
+
+struct Morse {
+  const char* name;
+  double depth_hartree, range_per_bohr, re_bohr, mass_me;
+  double operator()(double r) const {
+    const double e = std::exp(-range_per_bohr * (r - re_bohr));
+    return depth_hartree * (1.0 - e) * (1.0 - e);
+  }
+  // E(v) = we (v + 1/2) - wexe (v + 1/2)^2 above the minimum, with
+  // we = a sqrt(2 De / m) and wexe = a^2 / (2 m) in atomic units.
+  double level(int v) const {
+    const double we = range_per_bohr * std::sqrt(2.0 * depth_hartree / mass_me);
+    const double wexe = range_per_bohr * range_per_bohr / (2.0 * mass_me);
+    const double x = v + 0.5;
+    return we * x - wexe * x * x;
+  }
+};
+
+// The potential on the grid [from, to] with the step for kinetic energies
+// up to top_hartree above the bottom, divided by refinement.
+RadialProblem sampled(const std::function<double(double)>& potential, double from, double to,
+                      double mass_me, double top_hartree, double refinement = 1.0) {
+  RadialProblem problem;
+  problem.mass_me = mass_me;
+  const double step = numerov_step(mass_me, top_hartree) / refinement;
+  const auto intervals = static_cast<std::size_t>(std::ceil((to - from) / step));
+  problem.first_bohr = from;
+  problem.step_bohr = (to - from) / static_cast<double>(intervals);
+  for (std::size_t i = 0; i <= intervals; ++i) {
+    problem.potential_hartree.push_back(potential(from + static_cast<double>(i) * problem.step_bohr));
+  }
+  return problem;
+}
+
+// From where the inner wall stands at 10 De to where the curve is flat, with
+// the step for levels up to 0.8 De.
+RadialProblem wide_morse_problem(const Morse& morse, double refinement = 1.0) {
+  const double inner = morse.re_bohr - std::log(1.0 + std::sqrt(10.0)) / morse.range_per_bohr;
+  const double outer = morse.re_bohr + 8.0 / morse.range_per_bohr;
+  return sampled(morse, inner, outer, morse.mass_me, 0.8 * morse.depth_hartree, refinement);
+}
+
+// A light H2-like curve (1H1H, reduced mass 0.50391 u) and a CO-like one
+// (12C16O, 6.8562 u): 10 and 45 levels below 0.8 De.
+const Morse kMorseCurves[] = {
+    {"H2-like", 0.1745, 1.03, 1.40, 918.5818},
+    {"CO-like", 0.4036, 1.2302, 2.132, 12498.0},
+};
+
+TEST(LevelSolver, MorseLevelsBelowFourFifthsOfTheDepthMatchTheClosedForm) {
+  for (const Morse& morse : kMorseCurves) {
+    const double top = 0.8 * morse.depth_hartree;
+    const RadialProblem problem = wide_morse_problem(morse);
+    int checked = 0;
+    double below = 0.0;
+    for (int v = 0; morse.level(v) < top; ++v, ++checked) {
+      const auto energy = level_energy(problem, v, below, top);
+      ASSERT_TRUE(energy.has_value()) << morse.name << " v = " << v;
+      EXPECT_NEAR(*energy, morse.level(v), 1e-4 * kWavenumber) << morse.name << " v = " << v;
+      below = *energy;
+    }
+    EXPECT_GE(checked, 10) << morse.name;
+    EXPECT_EQ(levels_below(problem, top), checked) << morse.name;
+  }
+}
+
+TEST(LevelSolver, HarmonicLevelsAreHalfIntegersOfTheQuantum) {
+  const double mass = 918.5818, omega = 4400.0 * kWavenumber, re = 1.4;
+  const double k = mass * omega * omega;
+  const auto harmonic = [&](double r) { return 0.5 * k * (r - re) * (r - re); };
+  const double top = 12.0 * omega, length = std::sqrt(1.0 / (mass * omega));
+  const RadialProblem problem = sampled(harmonic, re - 9.0 * length, re + 9.0 * length, mass, top);
+  for (int v = 0; v < 10; ++v) {
+    const auto energy = level_energy(problem, v, 0.0, top);
+    ASSERT_TRUE(energy.has_value());
+    EXPECT_NEAR(*energy, (v + 0.5) * omega, 1e-4 * kWavenumber) << "v = " << v;
+  }
+}
+
+TEST(LevelSolver, HalvingTheStepMovesNoLevelByMoreThanATenThousandthOfAWavenumber) {
+  for (const Morse& morse : kMorseCurves) {
+    const double top = 0.8 * morse.depth_hartree;
+    const RadialProblem coarse = wide_morse_problem(morse);
+    const RadialProblem fine = wide_morse_problem(morse, 2.0);
+    double below = 0.0;
+    for (int v = 0; morse.level(v) < top; ++v) {
+      const double coarse_energy = *level_energy(coarse, v, below, top);
+      EXPECT_NEAR(coarse_energy, *level_energy(fine, v, below, top), 1e-4 * kWavenumber)
+          << morse.name << " v = " << v;
+      below = coarse_energy - 1e-6;
+    }
+  }
+}
+
+// Hutson's Dv and Bv against the rotating levels themselves: E(lambda) of
+// V + lambda / (2 m r^2) is Ev + Bv lambda - Dv lambda^2 + Hv lambda^3 ..., so
+// Bv and Dv are its central first and second differences (lambda chosen so
+// that Dv lambda^2 stands well above the levels' rounding).
+TEST(LevelSolver, HutsonsDvAndBvAreTheCurvatureAndSlopeOfTheRotatingLevels) {
+  for (const Morse& morse : kMorseCurves) {
+    const double top = 0.8 * morse.depth_hartree;
+    const RadialProblem problem = wide_morse_problem(morse);
+    const double be = 1.0 / (2.0 * morse.mass_me * morse.re_bohr * morse.re_bohr);
+    const double we = morse.range_per_bohr * std::sqrt(2.0 * morse.depth_hartree / morse.mass_me);
+    const double lambda = 0.02 * we / be;
+    const auto rotating = [&](double l) {
+      RadialProblem turned = problem;
+      for (std::size_t i = 0; i < turned.potential_hartree.size(); ++i) {
+        const double r = turned.first_bohr + static_cast<double>(i) * turned.step_bohr;
+        turned.potential_hartree[i] += l / (2.0 * morse.mass_me * r * r);
+      }
+      return turned;
+    };
+    const RadialProblem up = rotating(lambda), down = rotating(-lambda);
+    for (int v : {0, 3, 7}) {
+      const double energy = *level_energy(problem, v, 0.0, top);
+      const RotationalConstants hutson = rotational_constants(problem, energy, level_wavefunction(problem, energy));
+      const double e_up = *level_energy(up, v, 0.0, 1.5 * top), e_down = *level_energy(down, v, -0.5 * top, top);
+      const double slope = (e_up - e_down) / (2.0 * lambda);
+      const double curvature = (e_up - 2.0 * energy + e_down) / (lambda * lambda);
+      // The slope also holds Hv lambda^2: about 2e-6 of Bv for the light molecule.
+      EXPECT_NEAR(hutson.bv_hartree / slope, 1.0, 1e-5) << morse.name << " v = " << v;
+      EXPECT_NEAR(hutson.dv_hartree / (-0.5 * curvature), 1.0, 1e-4) << morse.name << " v = " << v;
+      // Near Kratzer's 4 Be^3 / we^2 of the rigid harmonic limit.
+      EXPECT_NEAR(hutson.dv_hartree / (4.0 * be * be * be / (we * we)), 1.0, 0.2) << morse.name << " v = " << v;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brevon::analysis

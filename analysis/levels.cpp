@@ -1,0 +1,351 @@
+#include "analysis/levels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "analysis/level_solver.h"
+
+namespace brevon::analysis {
+namespace {
+
+// The 1986 values behind the report's omega_e and B_e.
+constexpr double kPlanckJouleSecond = 6.6260755e-34;
+constexpr double kHartreeJoule = 4.3597482e-18;
+constexpr double kBohrMetre = 0.529177249e-10;
+constexpr double kAvogadroPerMole = 6.0221367e23;
+constexpr double kLightSpeedCmPerSecond = 29979245800.0;
+constexpr double kTwoPi = 2.0 * 3.141592653589793;
+
+constexpr int kWellSamples = 400;
+constexpr std::size_t kMinimumIntervals = 64;
+constexpr std::size_t kMaximumIntervals = 400000;
+
+std::string format(const char* layout, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, layout, value);
+  return text;
+}
+
+// A distance in bohr: four significant digits ("1.1", "1.928").
+std::string bohr_text(double r) { return format("%.4g", r); }
+
+// A wavenumber: whole cm-1 from 100 on, else three significant digits.
+std::string cm_text(double cm) { return std::abs(cm) >= 100.0 ? format("%.0f", cm) : format("%.3g", cm); }
+
+std::string window_text(double from, double to) { return bohr_text(from) + " to " + bohr_text(to) + " bohr"; }
+
+// The fitted curve less its constant term, and its slope: P(r) - c0 keeps
+// the digits of heights of a few cm-1 on a curve at -100 hartree.
+struct Curve {
+  std::vector<double> c;
+  double centre = 0.0;
+  double rise(double r) const {
+    const double x = r - centre;
+    double sum = 0.0;
+    for (std::size_t k = c.size(); k-- > 1;) sum = sum * x + c[k];
+    return sum * x;
+  }
+  double slope(double r) const {
+    const double x = r - centre;
+    double sum = 0.0;
+    for (std::size_t k = c.size(); k-- > 1;) sum = sum * x + c[k] * static_cast<double>(k);
+    return sum;
+  }
+  double curvature(double r) const {
+    const double x = r - centre;
+    double sum = 0.0;
+    for (std::size_t k = c.size(); k-- > 2;) sum = sum * x + c[k] * static_cast<double>(k * (k - 1));
+    return sum;
+  }
+};
+
+// The root of f between a and b, where f changes sign, by bisection.
+double bisect(const std::function<double(double)>& f, double a, double b) {
+  double fa = f(a);
+  for (int step = 0; step < 80; ++step) {
+    const double mid = 0.5 * (a + b);
+    if (mid == a || mid == b) break;
+    const double fm = f(mid);
+    if ((fm < 0.0) == (fa < 0.0)) {
+      a = mid;
+      fa = fm;
+    } else {
+      b = mid;
+    }
+  }
+  return 0.5 * (a + b);
+}
+
+struct Well {
+  double minimum_bohr = 0.0, minimum_rise = 0.0;  // rise() at the minimum
+  double inner_bohr = 0.0, outer_bohr = 0.0;      // the ends of the well
+  bool inner_barrier = false, outer_barrier = false;
+};
+
+// The well around the minimum reached downhill from the expansion point, on
+// samples of the window; empty when that minimum is at a window end.
+std::optional<Well> find_well(const Curve& curve, double from, double to) {
+  const double step = (to - from) / kWellSamples;
+  std::vector<double> rise(kWellSamples + 1);
+  for (int i = 0; i <= kWellSamples; ++i) rise[i] = curve.rise(from + i * step);
+  const auto r = [&](int i) { return from + i * step; };
+  int i = static_cast<int>(std::lround(std::clamp((curve.centre - from) / step, 0.0, double(kWellSamples))));
+  for (bool moved = true; moved;) {
+    moved = false;
+    while (i > 0 && rise[i - 1] < rise[i]) --i, moved = true;
+    while (i < kWellSamples && rise[i + 1] < rise[i]) ++i, moved = true;
+  }
+  if (i == 0 || i == kWellSamples) return std::nullopt;
+  const auto slope = [&](double x) { return curve.slope(x); };
+  Well well;
+  well.minimum_bohr = bisect(slope, r(i - 1), r(i + 1));
+  if (curve.rise(well.minimum_bohr) > rise[i]) well.minimum_bohr = r(i);
+  well.minimum_rise = curve.rise(well.minimum_bohr);
+  int j = i;
+  while (j < kWellSamples && rise[j + 1] > rise[j]) ++j;
+  well.outer_barrier = j < kWellSamples;
+  well.outer_bohr = well.outer_barrier ? bisect(slope, r(j - 1), r(j + 1)) : to;
+  j = i;
+  while (j > 0 && rise[j - 1] > rise[j]) --j;
+  well.inner_barrier = j > 0;
+  well.inner_bohr = well.inner_barrier ? bisect(slope, r(j - 1), r(j + 1)) : from;
+  return well;
+}
+
+// The distance d (in oscillator lengths) at which walls on both sides of a
+// harmonic ground state bracket it to within tau quanta: the half difference
+// of the hard-wall and level-continuation levels is e^(-d^2) (d + 1/(4d)) / sqrt(pi)
+// for large d (checked against the solver in the tests).
+double harmonic_reach(double tau) {
+  double d = std::sqrt(std::max(1.0, -std::log(tau)));
+  for (int step = 0; step < 30; ++step) {
+    const double f = -d * d + std::log(d + 0.25 / d) - 0.5 * std::log(3.141592653589793) - std::log(tau);
+    const double df = -2.0 * d + (1.0 - 0.25 / (d * d)) / (d + 0.25 / d);
+    const double next = d - f / df;
+    if (std::abs(next - d) < 1e-12) return next;
+    d = next;
+  }
+  return d;
+}
+
+bool all_finite(const LevelsInput& input) {
+  for (double c : input.coefficients) {
+    if (!std::isfinite(c)) return false;
+  }
+  for (double x : {input.expansion_point_bohr, input.window_min_bohr, input.window_max_bohr,
+                   input.first_point_energy_hartree, input.last_point_energy_hartree, input.reduced_mass_u,
+                   input.grid_refinement}) {
+    if (!std::isfinite(x)) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> input_problem(const LevelsInput& input) {
+  if (input.coefficients.size() < 3) return "the fitted polynomial has no curvature (degree below 2)";
+  if (!all_finite(input)) return "a coefficient, a distance, an energy or the mass is not a finite number";
+  if (!(input.reduced_mass_u > 0.0)) return "the reduced mass is not positive";
+  if (!(input.window_min_bohr > 0.0 && input.window_max_bohr > input.window_min_bohr)) {
+    return "the points do not span a window of positive distances";
+  }
+  if (!(input.grid_refinement >= 1.0)) return "the grid refinement is below 1";
+  return std::nullopt;
+}
+
+// The turning points of energy (above the minimum) on the grid's curve,
+// refined on the polynomial.
+std::pair<double, double> turning_points(const Curve& curve, const RadialProblem& grid, double minimum_rise,
+                                         double energy) {
+  const auto& v = grid.potential_hartree;
+  const auto bottom = static_cast<std::size_t>(std::min_element(v.begin(), v.end()) - v.begin());
+  const auto r = [&](std::size_t i) { return grid.first_bohr + static_cast<double>(i) * grid.step_bohr; };
+  const auto above = [&](double x) { return curve.rise(x) - minimum_rise - energy; };
+  std::size_t i = bottom;
+  while (i > 0 && v[i] < energy) --i;
+  std::size_t j = bottom;
+  while (j + 1 < v.size() && v[j] < energy) ++j;
+  const double inner = v[i] >= energy && i < bottom ? bisect(above, r(i), r(i + 1)) : r(i);
+  const double outer = v[j] >= energy && j > bottom ? bisect(above, r(j - 1), r(j)) : r(j);
+  return {inner, outer};
+}
+
+std::string level_range_text(int first, int last) {
+  const std::string from = "v = " + std::to_string(first);
+  if (first == last) return from;
+  return from + (last == first + 1 ? " and " : " to ") + std::to_string(last);
+}
+
+struct Bracketed {
+  double flat = 0.0, wall = 0.0;  // hartree above the minimum
+};
+
+// The levels of the two models, v = 0 up, while the midpoint stays below top.
+std::vector<Bracketed> bracketed_levels(const RadialProblem& wall, const RadialProblem& flat, double top) {
+  std::vector<Bracketed> found;
+  double flat_below = 0.0, wall_below = 0.0;
+  for (int v = 0;; ++v) {
+    const auto flat_energy = level_energy(flat, v, flat_below, top);
+    if (!flat_energy) break;
+    const auto wall_energy = level_energy(wall, v, std::max(wall_below, *flat_energy - 1e-12),
+                                          2.0 * top - *flat_energy);
+    if (!wall_energy || 0.5 * (*flat_energy + *wall_energy) >= top) break;
+    found.push_back({*flat_energy, *wall_energy});
+    flat_below = *flat_energy;
+    wall_below = *wall_energy;
+  }
+  return found;
+}
+
+}  // namespace
+
+const double kLevelHartreeWavenumber = kHartreeJoule / (kPlanckJouleSecond * kLightSpeedCmPerSecond);
+const double kLevelElectronMassesPerU = (1e-3 / kAvogadroPerMole) * kHartreeJoule * kBohrMetre * kBohrMetre *
+                                        (kTwoPi * kTwoPi) / (kPlanckJouleSecond * kPlanckJouleSecond);
+
+VibrationalLevels vibrational_levels(const LevelsInput& input) {
+  VibrationalLevels out;
+  const auto warn = [&](const std::string& sentence) { out.warnings.push_back(sentence); };
+  if (const auto problem = input_problem(input)) {
+    warn("The vibrational levels were not computed: " + *problem + ".");
+    return out;
+  }
+  const double to_cm = kLevelHartreeWavenumber;
+  const double mass_me = input.reduced_mass_u * kLevelElectronMassesPerU;
+  const std::string window = window_text(input.window_min_bohr, input.window_max_bohr);
+  const Curve curve{input.coefficients, input.expansion_point_bohr};
+
+  // The well and its top.
+  const auto well = find_well(curve, input.window_min_bohr, input.window_max_bohr);
+  if (!well) {
+    warn("The fitted curve has no minimum inside the points' window (" + window +
+         "), so it has no turning points there and no vibrational levels.");
+    return out;
+  }
+  const double c0 = input.coefficients[0];
+  out.minimum_bohr = well->minimum_bohr;
+  out.minimum_hartree = c0 + well->minimum_rise;
+  const auto height = [&](double r) { return curve.rise(r) - well->minimum_rise; };
+  const double first_end = input.first_point_energy_hartree - *out.minimum_hartree;
+  const double last_end = input.last_point_energy_hartree - *out.minimum_hartree;
+  const double end_points = std::min(first_end, last_end);
+  const double top = std::min({end_points, height(well->inner_bohr), height(well->outer_bohr)});
+  out.well_top_cm = top * to_cm;
+  for (const auto& [barrier, r] : {std::pair{well->inner_barrier, well->inner_bohr},
+                                   std::pair{well->outer_barrier, well->outer_bohr}}) {
+    if (barrier && height(r) < end_points) {
+      warn("The fitted curve turns over at " + bohr_text(r) + " bohr, " + cm_text(height(r) * to_cm) +
+           " cm-1 above its minimum and below the end-point energies: the levels stop at that barrier.");
+    }
+  }
+  if (!(top > 0.0)) {
+    warn("The top of the well is not above the minimum of the fitted curve: no vibrational level is listed.");
+    return out;
+  }
+
+  // The grid, from the mass and the top of the well.
+  const double width = well->outer_bohr - well->inner_bohr;
+  const double step = numerov_step(mass_me, top) / input.grid_refinement;
+  auto intervals = std::max(kMinimumIntervals, static_cast<std::size_t>(std::ceil(width / step)));
+  RadialProblem wall;
+  for (;; intervals *= 2) {
+    if (intervals > kMaximumIntervals) {
+      warn("The vibrational levels were not computed: the well from " +
+           window_text(well->inner_bohr, well->outer_bohr) + " would need more than 400000 grid points.");
+      return out;
+    }
+    wall.first_bohr = well->inner_bohr;
+    wall.step_bohr = width / static_cast<double>(intervals);
+    wall.mass_me = mass_me;
+    wall.potential_hartree.resize(intervals + 1);
+    for (std::size_t i = 0; i <= intervals; ++i) {
+      wall.potential_hartree[i] = height(wall.first_bohr + static_cast<double>(i) * wall.step_bohr);
+    }
+    if (numerov_step_is_valid(wall, 0.0)) break;
+  }
+  RadialProblem flat = wall;
+  flat.inner = flat.outer = GridEnd::level_continuation;
+
+  // The levels.
+  for (const Bracketed& level : bracketed_levels(wall, flat, top)) {
+    VibrationalLevel row;
+    row.v = static_cast<int>(out.levels.size());
+    const double energy = 0.5 * (level.flat + level.wall);
+    row.energy_cm = energy * to_cm;
+    // The two models are solved to 1e-14 hartree: a difference below that is 0.
+    row.edge_error_cm = std::max(0.0, 0.5 * (level.wall - level.flat)) * to_cm;
+    const auto psi = level_wavefunction(wall, level.wall);
+    const RotationalConstants rotation = rotational_constants(wall, level.wall, psi);
+    row.bv_cm = rotation.bv_hartree * to_cm;
+    row.dv_cm = rotation.dv_hartree * to_cm;
+    std::tie(row.inner_turning_point_bohr, row.outer_turning_point_bohr) =
+        turning_points(curve, wall, well->minimum_rise, energy);
+    row.trusted = row.edge_error_cm < kTrustedEdgeErrorCm;
+    out.levels.push_back(row);
+  }
+  // Non-finite values cannot come out of a finite polynomial on a valid grid;
+  // should one, nothing of it is given.
+  for (const VibrationalLevel& row : out.levels) {
+    for (double x : {row.energy_cm, row.bv_cm, row.dv_cm, row.edge_error_cm, row.inner_turning_point_bohr,
+                     row.outer_turning_point_bohr}) {
+      if (!std::isfinite(x)) {
+        out.levels.clear();
+        warn("The vibrational levels were not computed: the solver returned a value that is not finite.");
+        return out;
+      }
+    }
+  }
+  for (VibrationalLevel& row : out.levels) row.term_cm = row.energy_cm - out.levels.front().energy_cm;
+
+  // What the levels support, and why not.
+  if (out.levels.empty()) {
+    warn("No vibrational level lies below " + cm_text(top * to_cm) +
+         " cm-1 above the minimum, the top of the well the points cover (" + window +
+         "): the window is too small for v = 0.");
+  }
+  const VibrationalLevel* ground = out.levels.empty() ? nullptr : &out.levels[0];
+  const VibrationalLevel* first = out.levels.size() > 1 ? &out.levels[1] : nullptr;
+  if (ground && ground->trusted) {
+    out.zero_point_energy_cm = ground->energy_cm;
+    out.b0_cm = ground->bv_cm;
+    if (first && first->trusted) out.fundamental_cm = first->energy_cm - ground->energy_cm;
+  }
+  int first_untrusted = -1;
+  double largest_error = 0.0;
+  for (const VibrationalLevel& row : out.levels) {
+    if (row.trusted) continue;
+    if (first_untrusted < 0) first_untrusted = row.v;
+    largest_error = std::max(largest_error, row.edge_error_cm);
+  }
+  if (first_untrusted >= 0) {
+    const int last = out.levels.back().v;
+    warn("The points' window (" + window + ") does not hold the wavefunction" + (first_untrusted == last ? "" : "s") +
+         " of " + level_range_text(first_untrusted, last) + ": how far the curve goes on beyond it moves " +
+         (first_untrusted == last ? "that level" : "them") + " by up to " + cm_text(largest_error) +
+         " cm-1, more than " + cm_text(kTrustedEdgeErrorCm) + " cm-1, so " +
+         (first_untrusted == last ? "it is" : "they are") + " not trusted.");
+  }
+  if (!ground || !ground->trusted) {
+    // How far the points would have to reach for v = 0, on a harmonic well
+    // of the curvature at the minimum.
+    const double curvature = curve.curvature(well->minimum_bohr);
+    std::string need;
+    if (curvature > 0.0) {
+      const double omega = std::sqrt(curvature / mass_me);
+      const double reach = harmonic_reach(kTrustedEdgeErrorCm / to_cm / omega);
+      const double length = 1.0 / std::sqrt(mass_me * omega);
+      need = "; v = 0 would need points up to about " + cm_text(0.5 * reach * reach * omega * to_cm) +
+             " cm-1 above the minimum on both sides (on a harmonic estimate about " +
+             window_text(well->minimum_bohr - reach * length, well->minimum_bohr + reach * length) + ")";
+    }
+    warn("No vibrational level is trusted, so the zero-point energy, the fundamental and B0 are not given: the "
+         "points' window (" + window + ") reaches " + cm_text(first_end * to_cm) + " and " +
+         cm_text(last_end * to_cm) + " cm-1 above the minimum at its first and last points" + need + ".");
+  } else if (!out.fundamental_cm) {
+    warn(std::string("The fundamental is not given: v = 1 ") +
+         (first ? "is not trusted." : "does not lie below the top of the well the points cover (" + window + ")."));
+  }
+  return out;
+}
+
+}  // namespace brevon::analysis

@@ -1,0 +1,102 @@
+// The J = 0 vibrational levels of a fitted curve, with Bv, Dv, the classical
+// turning points and an honest measure of how much each level depends on
+// where the curve stops.
+//
+// vibrational_levels is a pure function: a fitted polynomial in, levels out.
+// It keeps no state, reads and writes nothing, and never throws. Every reason
+// a level or a summary value is missing reaches the caller as a warning
+// sentence.
+//
+// The well. The polynomial is the molecule's curve only inside the points'
+// window. From the expansion point the search walks downhill to the minimum
+// of the fitted curve inside the window, then outward while the curve rises:
+// to a window end, or to a barrier where the polynomial turns over. Levels
+// are listed while their energy lies below the top of the well: the lower of
+// the two end-point energies of the deck and the curve's height at the ends
+// of the well (so a barrier stops them).
+//
+// The grid. Numerov's method with Cooley's correction (level_solver.h) on a
+// uniform grid from one end of the well to the other, whose step resolves
+// the kinetic energy of the top of the well for the reduced mass
+// (numerov_step: h sqrt(2 m E_top) = 0.035, finer for wells deeper than 0.1
+// hartree), at least 64 steps, at most 400,000. Levels move by less than
+// 1e-4 cm-1 when the step halves (grid_refinement, for the tests). Shooting
+// needs no matrix: the bench deck's case takes about 0.2 ms, where a sinc-DVR
+// Hamiltonian of 100 points alone takes about 1 ms to diagonalise with its
+// vectors (Eigen's SelfAdjointEigenSolver), and the edge error needs two.
+//
+// The edge error. Each level is solved twice on the well: with hard walls at
+// its ends and with the curve held flat at its end values beyond them. The
+// molecule's curve lies between the two beyond the window (its repulsive wall
+// rises inward, its bound curve rises outward) and a level rises with the
+// potential, so the true level of the fitted curve lies between the two
+// results. energy_cm is their midpoint and edge_error_cm their half
+// difference: a bound, not a guess. trusted: edge_error_cm below 0.01 cm-1.
+// Bv, Dv and the turning points are those of the hard-wall solution (inside
+// the window), exact for a trusted level.
+//
+// Failure modes, each a warning: invalid input (no coefficients, a
+// non-finite value, a non-positive mass or window); no minimum inside the
+// window (no turning points, no well); a barrier lower than the end-point
+// energies (the levels stop at it); no level below the top of the well (the
+// window is too small for v = 0); levels not trusted (their wavefunctions
+// reach the window's ends), and when none is, how far above the minimum the
+// points would have to reach for v = 0 (a harmonic estimate from the
+// curvature at the minimum); a grid that would need more than 400,000 points.
+//
+// Units: hartree, bohr and electron masses inside; cm-1 out. 1 hartree is
+// E_h / (h c) = 219474.6292 cm-1 and 1 u is (1 g / N_A) / m_e = 1822.888489
+// electron masses with m_e = hbar^2 / (E_h a_0^2), both from the values of
+// h, E_h, a_0, N_A and c that the report's omega_e and B_e use, so that the
+// levels' harmonic and rigid limits are the report's omega_e and B_e.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brevon::analysis {
+
+extern const double kLevelHartreeWavenumber;  // cm-1 per hartree
+extern const double kLevelElectronMassesPerU;
+inline constexpr double kTrustedEdgeErrorCm = 0.01;
+
+struct LevelsInput {
+  std::vector<double> coefficients;  // c0 + c1 x + ... about the expansion point (hartree/bohr^k)
+  double expansion_point_bohr = 0.0;
+  double window_min_bohr = 0.0;      // the points' smallest distance
+  double window_max_bohr = 0.0;      // the points' largest distance
+  double first_point_energy_hartree = 0.0;  // the deck's first point
+  double last_point_energy_hartree = 0.0;   // the deck's last point
+  double reduced_mass_u = 0.0;
+  double grid_refinement = 1.0;      // the grid's step is divided by this (tests of convergence)
+};
+
+struct VibrationalLevel {
+  int v = 0;
+  double energy_cm = 0.0;       // above the minimum of the fitted curve
+  double term_cm = 0.0;         // above v = 0
+  double bv_cm = 0.0;           // <v| hbar^2 / (2 mu r^2) |v>
+  double dv_cm = 0.0;           // centrifugal distortion: E(J) = ... + Bv J(J+1) - Dv [J(J+1)]^2
+  double inner_turning_point_bohr = 0.0;
+  double outer_turning_point_bohr = 0.0;
+  double edge_error_cm = 0.0;   // bound on the move of the level with the curve beyond the window
+  bool trusted = false;         // edge_error_cm < kTrustedEdgeErrorCm
+};
+
+struct VibrationalLevels {
+  std::vector<VibrationalLevel> levels;  // v = 0, 1, ... below the top of the well
+  // Each only when the levels it needs are trusted.
+  std::optional<double> zero_point_energy_cm;  // energy of v = 0
+  std::optional<double> fundamental_cm;        // G(1) - G(0)
+  std::optional<double> b0_cm;                 // Bv of v = 0
+  // The well, for drawing: its minimum and the energy of its top above it.
+  std::optional<double> minimum_bohr;
+  std::optional<double> minimum_hartree;
+  std::optional<double> well_top_cm;
+  std::vector<std::string> warnings;  // whole sentences, in the order found
+};
+
+VibrationalLevels vibrational_levels(const LevelsInput& input);
+
+}  // namespace brevon::analysis
