@@ -13,7 +13,8 @@ namespace {
 constexpr std::string_view kVersion = "brevon 1.0\n";
 
 constexpr std::string_view kUsage =
-    "usage: brevon [--help | --version] < DECK\n"
+    "usage: brevon [--json FILE] < DECK\n"
+    "       brevon --help | --version\n"
     "\n"
     "Reads a deck of cases from standard input: for each case a title, the\n"
     "control values Npts Norder Nexpnd Npert, an initial expansion point and\n"
@@ -25,8 +26,17 @@ constexpr std::string_view kUsage =
     "the file numerov.inp in the working directory. Errors go to standard\n"
     "error.\n"
     "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
+    "  --json FILE  also write FILE: JSON Lines, one object per finished case\n"
+    "               (the fit, a refit by a stable factorisation with standard\n"
+    "               errors and condition number, the constants with error bars,\n"
+    "               the constants against the degree, Dunham's constants and\n"
+    "               warnings), each line written when its case ends, then a run\n"
+    "               line. Every key, its unit and meaning: brevon(1), JSON OUTPUT.\n"
+    "               The report, numerov.inp and standard error are unchanged;\n"
+    "               a FILE lost during the run (a full disk) is named on\n"
+    "               standard error at the end and the exit status is 1.\n"
+    "  --help       show this text and exit\n"
+    "  --version    show the version and exit\n"
     "\n"
     "The manual page is brevon(1): man brevon, or man -l brevon.1 in the\n"
     "source tree.\n";
@@ -36,29 +46,68 @@ int print(int out_fd, std::string_view text) {
   return write_all(out_fd, text.data(), text.size()) == 0 ? 0 : 1;
 }
 
-int refuse(int err_fd, std::string_view message) {
+// The options that take a file name.
+struct FileOption {
+  std::string_view name;
+  std::optional<std::string> RunOptions::*path;
+};
+constexpr FileOption kFileOptions[] = {
+    {"--json", &RunOptions::json_path},
+};
+
+CommandLine refused(int err_fd, std::string_view message) {
+  return {refuse_command_line(err_fd, message), {}};
+}
+
+}  // namespace
+
+int refuse_command_line(int err_fd, std::string_view message) {
   std::string line = "brevon: " + std::string(message) + "; see brevon --help\n";
   (void)write_all(err_fd, line.data(), line.size());
   return kRefusedArgumentStatus;
 }
 
-}  // namespace
-
-std::optional<int> handle_arguments(int argc, const char* const* argv, int out_fd, int err_fd) {
-  if (argc <= 1) return std::nullopt;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view argument = argv[i] != nullptr ? argv[i] : "";
-    if (argument != "--help" && argument != "--version") {
-      return refuse(err_fd, "unknown argument '" + std::string(argument) + "'");
+CommandLine parse_arguments(int argc, const char* const* argv, int out_fd, int err_fd) {
+  CommandLine command;
+  std::optional<std::string_view> alone;  // --help or --version
+  int count = 0;
+  for (int i = 1; i < argc; ++i, ++count) {
+    const std::string_view argument = argv[i] != nullptr ? argv[i] : "";
+    if (argument == "--help" || argument == "--version") {
+      if (!alone) alone = argument;
+      continue;
     }
+    const FileOption* option = nullptr;
+    std::optional<std::string_view> value;
+    for (const FileOption& candidate : kFileOptions) {
+      if (argument == candidate.name) {
+        option = &candidate;
+        if (i + 1 < argc && argv[i + 1] != nullptr) value = argv[++i];
+      } else if (argument.size() > candidate.name.size() && argument.starts_with(candidate.name) &&
+                 argument[candidate.name.size()] == '=') {
+        option = &candidate;
+        value = argument.substr(candidate.name.size() + 1);
+      }
+    }
+    if (option == nullptr) return refused(err_fd, "unknown argument '" + std::string(argument) + "'");
+    const std::string name(option->name);
+    if (!value || value->empty()) return refused(err_fd, "option '" + name + "' needs a FILE");
+    if (value->front() == '-') {
+      return refused(err_fd, "option '" + name + "' needs a FILE, not '" + std::string(*value) + "'");
+    }
+    auto& path = command.options.*(option->path);
+    if (path) return refused(err_fd, "option '" + name + "' is given twice");
+    path = std::string(*value);
   }
-  if (argc > 2) return refuse(err_fd, "takes at most one argument");
-  std::string_view argument = argv[1];
-  return print(out_fd, argument == "--help" ? kUsage : kVersion);
+  if (alone) {
+    if (count > 1) return refused(err_fd, std::string(*alone) + " takes no other argument");
+    command.exit_status = print(out_fd, *alone == "--help" ? kUsage : kVersion);
+  }
+  return command;
 }
 
-std::optional<int> handle_arguments(int argc, const char* const* argv) {
-  return handle_arguments(argc, argv, STDOUT_FILENO, STDERR_FILENO);
+CommandLine parse_arguments(int argc, const char* const* argv) {
+  return parse_arguments(argc, argv, STDOUT_FILENO, STDERR_FILENO);
 }
 
 }  // namespace brevon

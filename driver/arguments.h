@@ -1,23 +1,42 @@
-// The command line: "--help" and "--version", and the refusal of anything
-// else. With no argument the program reads its deck as always.
+// The command line: "--help" and "--version", the options of a run
+// ("--json FILE"), and the refusal of anything else. With no argument the
+// program reads its deck as always.
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace brevon {
 
 // The exit status of a refused command line.
 inline constexpr int kRefusedArgumentStatus = 2;
 
-// Looks at the arguments after the program name. Returns nullopt when there
-// are none (run the deck); otherwise handles them and returns the exit
-// status: 0 after "--help" (the usage on `out_fd`) or "--version" ("brevon
-// 1.0" on `out_fd`), 2 for any other argument or for more than one (a
-// one-line message on `err_fd`), 1 when `out_fd` cannot be written. Lines end
-// in "\n". Plain write(2): no stream library is loaded for three lines.
-std::optional<int> handle_arguments(int argc, const char* const* argv, int out_fd, int err_fd);
+// What a run was asked for besides its legacy outputs.
+struct RunOptions {
+  std::optional<std::string> json_path;  // --json FILE: JSON Lines of the analysed cases
+};
+
+// Either a run with its options, or the exit status of a command line
+// handled here.
+struct CommandLine {
+  std::optional<int> exit_status;
+  RunOptions options;
+};
+
+// Looks at the arguments after the program name. "--help" (the usage on
+// `out_fd`) and "--version" ("brevon 1.0" on `out_fd`) stand alone and give
+// status 0, or 1 when `out_fd` cannot be written. "--json FILE" or
+// "--json=FILE" sets the option, at most once; FILE must not be empty or
+// begin with "-". Anything else is refused with status 2 and a one-line
+// message on `err_fd`. Lines end in "\n". Plain write(2): no stream library
+// is loaded for three lines.
+CommandLine parse_arguments(int argc, const char* const* argv, int out_fd, int err_fd);
 
 // The same on standard output and standard error.
-std::optional<int> handle_arguments(int argc, const char* const* argv);
+CommandLine parse_arguments(int argc, const char* const* argv);
+
+// "brevon: <message>; see brevon --help" on `err_fd`; returns status 2.
+int refuse_command_line(int err_fd, std::string_view message);
 
 }  // namespace brevon

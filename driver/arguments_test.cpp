@@ -14,6 +14,7 @@ namespace {
 
 struct Outcome {
   std::optional<int> status;
+  RunOptions options;
   std::string out;
   std::string err;
 };
@@ -23,7 +24,9 @@ Outcome run(std::vector<const char*> arguments) {
   test_support::CapturedFd out;
   test_support::CapturedFd err;
   Outcome outcome;
-  outcome.status = handle_arguments(static_cast<int>(arguments.size()), arguments.data(), out.fd(), err.fd());
+  CommandLine command = parse_arguments(static_cast<int>(arguments.size()), arguments.data(), out.fd(), err.fd());
+  outcome.status = command.exit_status;
+  outcome.options = command.options;
   outcome.out = out.contents();
   outcome.err = err.contents();
   return outcome;
@@ -34,6 +37,17 @@ TEST(Arguments, NoArgumentRunsTheDeckAndWritesNothing) {
   EXPECT_FALSE(outcome.status.has_value());
   EXPECT_EQ("", outcome.out);
   EXPECT_EQ("", outcome.err);
+}
+
+TEST(Arguments, JsonOptionTakesItsFileInEitherSpelling) {
+  for (const auto& arguments : {std::vector<const char*>{"--json", "out.json"}, {"--json=out.json"}}) {
+    Outcome outcome = run(arguments);
+    EXPECT_FALSE(outcome.status.has_value());
+    EXPECT_EQ(std::optional<std::string>("out.json"), outcome.options.json_path);
+    EXPECT_EQ("", outcome.out);
+    EXPECT_EQ("", outcome.err);
+  }
+  EXPECT_FALSE(run({}).options.json_path.has_value());
 }
 
 TEST(Arguments, VersionIsOneLine) {
@@ -48,7 +62,7 @@ TEST(Arguments, HelpTellsWhatIsReadAndWrittenAndWhereTheManualIs) {
   EXPECT_EQ(std::optional<int>(0), outcome.status);
   EXPECT_EQ("", outcome.err);
   EXPECT_EQ(0u, outcome.out.rfind("usage: brevon", 0)) << outcome.out;
-  for (const char* word : {"standard input", "standard output", "numerov.inp", "brevon.1", "--version"}) {
+  for (const char* word : {"standard input", "standard output", "numerov.inp", "brevon.1", "--version", "--json FILE"}) {
     EXPECT_NE(std::string::npos, outcome.out.find(word)) << "no \"" << word << "\" in\n" << outcome.out;
   }
   // Plain line ends, unlike the report.
@@ -71,8 +85,19 @@ TEST(Arguments, RefusalsNameTheFirstUnknownArgumentWithStatusTwo) {
       {{""}, "unknown argument ''"},
       // The first unknown one is named, even after a known one.
       {{"--version", "extra", "more"}, "unknown argument 'extra'"},
-      // Two known arguments are one too many.
-      {{"--help", "--version"}, "takes at most one argument"},
+      // --help and --version stand alone.
+      {{"--help", "--version"}, "--help takes no other argument"},
+      {{"--version", "--json", "out.json"}, "--version takes no other argument"},
+      {{"--json", "out.json", "--help"}, "--help takes no other argument"},
+      // --json needs one FILE, once.
+      {{"--json"}, "option '--json' needs a FILE"},
+      {{"--json="}, "option '--json' needs a FILE"},
+      {{"--json", ""}, "option '--json' needs a FILE"},
+      {{"--json", "--help"}, "option '--json' needs a FILE, not '--help'"},
+      {{"--json=-"}, "option '--json' needs a FILE, not '-'"},
+      {{"--json", "a.json", "--json=b.json"}, "option '--json' is given twice"},
+      {{"--jsonx=a.json"}, "unknown argument '--jsonx=a.json'"},
+      {{"--json", "a.json", "deck"}, "unknown argument 'deck'"},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.reason);
@@ -88,7 +113,7 @@ TEST(Arguments, UnwritableOutputGivesStatusOne) {
   ASSERT_GE(full, 0);
   test_support::CapturedFd err;
   const char* arguments[] = {"brevon", "--version"};
-  EXPECT_EQ(std::optional<int>(1), handle_arguments(2, arguments, full, err.fd()));
+  EXPECT_EQ(std::optional<int>(1), parse_arguments(2, arguments, full, err.fd()).exit_status);
   ::close(full);
 }
 

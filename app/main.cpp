@@ -1,0 +1,19 @@
+// The program: the command line, the extra outputs it asks for, the run.
+#include "driver/arguments.h"
+#include "driver/case_observer.h"
+#include "driver/driver.h"
+#include "outputs/output_session.h"
+#include "outputs/requested_outputs.h"
+
+int main(int argc, char** argv) {
+  const brevon::CommandLine command = brevon::parse_arguments(argc, argv);
+  if (command.exit_status) return *command.exit_status;
+  // Every file is created before the deck is read; with no extra output
+  // nothing of the analysis layer runs.
+  brevon::outputs::OutputSession session;
+  if (auto failure = brevon::outputs::add_requested_outputs(command.options, session)) {
+    return brevon::refuse_command_line(STDERR_FILENO, *failure);
+  }
+  if (!session.empty()) brevon::set_case_observer(&session);
+  return brevon::run_program();
+}
