@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the program on one end-to-end deck and compares every output byte.
 
-usage: run_deck.py PROGRAM DECK_DIR SCRATCH_DIR
+usage: run_deck.py [--json] PROGRAM DECK_DIR SCRATCH_DIR
 
 DECK_DIR holds `deck` (standard input) and the expected bytes: `expected.out`
 (standard output), `expected.err` (standard error, empty when missing),
@@ -9,11 +9,18 @@ DECK_DIR holds `deck` (standard input) and the expected bytes: `expected.out`
 the vibrational-solver file, `expected.numerov.inp`. A `numerov.before`
 file, when present, is the content numerov.inp has before the run. The run
 happens in SCRATCH_DIR, emptied first.
+
+With --json the program runs with "--json run.json" in SCRATCH_DIR: the
+expected bytes are the same, and the JSON Lines file must agree with the
+run (json_check.py).
 """
 import os
 import shutil
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import json_check  # noqa: E402
 
 
 def show(data: bytes) -> str:
@@ -46,7 +53,11 @@ def read(path: str, default: bytes | None = b"") -> bytes | None:
 
 
 def main() -> int:
-    program, deck_dir, scratch = sys.argv[1:4]
+    arguments = sys.argv[1:]
+    with_json = arguments[0] == "--json"
+    if with_json:
+        arguments = arguments[1:]
+    program, deck_dir, scratch = arguments[:3]
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     before = read(os.path.join(deck_dir, "numerov.before"), None)
@@ -54,8 +65,8 @@ def main() -> int:
         with open(os.path.join(scratch, "numerov.inp"), "wb") as f:
             f.write(before)
     with open(os.path.join(deck_dir, "deck"), "rb") as deck:
-        run = subprocess.run([os.path.abspath(program)], stdin=deck, capture_output=True,
-                             cwd=scratch, timeout=60)
+        command = [os.path.abspath(program)] + (["--json", "run.json"] if with_json else [])
+        run = subprocess.run(command, stdin=deck, capture_output=True, cwd=scratch, timeout=60)
     ok = compare("standard output", run.stdout, read(os.path.join(deck_dir, "expected.out")))
     ok &= compare("standard error", run.stderr, read(os.path.join(deck_dir, "expected.err")))
     status = int(read(os.path.join(deck_dir, "expected.status"), b"0").strip() or b"0")
@@ -73,6 +84,13 @@ def main() -> int:
         ok = False
     else:
         ok &= compare("numerov.inp", actual_file, expected_file)
+    if with_json:
+        json_bytes = read(os.path.join(scratch, "run.json"), None)
+        problems = ["run.json was not written"] if json_bytes is None else json_check.check(
+            json_bytes, run.stdout, run.stderr, run.returncode)
+        for problem in problems:
+            print("run.json: " + problem)
+        ok &= not problems
     return 0 if ok else 1
 
 

@@ -3,7 +3,11 @@
 independent model; every byte of standard output, standard error, the exit
 status and numerov.inp must agree.
 
-usage: differential.py PROGRAM [--count N] [--seed S] [--keep DIR]
+usage: differential.py PROGRAM [--count N] [--seed S] [--keep DIR] [--mutated] [--json]
+
+With --json the program runs with "--json run.json": its bytes must still be
+the model's, and the JSON Lines file must agree with the run
+(tests/json_check.py).
 """
 import argparse
 import math
@@ -15,7 +19,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import brevon_model  # noqa: E402
+import json_check  # noqa: E402
 
 FILLED_ISOTOPES = [1, 2, 3, 4, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 35, 37, 40, 41, 64,
                    66, 79, 81, 89, 127, 197, 210, 211, 222]
@@ -152,16 +158,25 @@ def make_deck(rng: random.Random) -> bytes:
     return data
 
 
-def run_program(program: str, deck: bytes, before: bytes | None, workdir: str):
+def run_program(program: str, deck: bytes, before: bytes | None, workdir: str, with_json: bool = False):
     shutil.rmtree(workdir, ignore_errors=True)
     os.makedirs(workdir)
     path = os.path.join(workdir, "numerov.inp")
     if before is not None:
         with open(path, "wb") as f:
             f.write(before)
-    run = subprocess.run([program], input=deck, capture_output=True, cwd=workdir, timeout=60)
+    command = [program] + (["--json", "run.json"] if with_json else [])
+    run = subprocess.run(command, input=deck, capture_output=True, cwd=workdir, timeout=60)
     after = open(path, "rb").read() if os.path.exists(path) else None
     return run.stdout, run.stderr, run.returncode, after
+
+
+def json_problems(workdir: str, stdout: bytes, stderr: bytes, status: int) -> list[str]:
+    path = os.path.join(workdir, "run.json")
+    if not os.path.exists(path):
+        return ["run.json was not written"]
+    with open(path, "rb") as f:
+        return json_check.check(f.read(), stdout, stderr, status)
 
 
 def main() -> int:
@@ -172,6 +187,7 @@ def main() -> int:
     parser.add_argument("--keep", default=None, help="folder for the decks that differ")
     parser.add_argument("--mutated", action="store_true",
                         help="decks mutated from the end-to-end and example decks, as the soak makes them")
+    parser.add_argument("--json", action="store_true", help="run with --json and check its file too")
     args = parser.parse_args()
     rng = random.Random(args.seed)
     program = os.path.abspath(args.program)
@@ -185,13 +201,18 @@ def main() -> int:
             deck = soak.make_deck(sources, args.seed, index)[0] if args.mutated else make_deck(rng)
             before = b"earlier content\r\n" if rng.random() < 0.3 else None
             expected = brevon_model.run(deck, before)
-            actual = run_program(program, deck, before, os.path.join(scratch, "run"))
+            workdir = os.path.join(scratch, "run")
+            actual = run_program(program, deck, before, workdir, args.json)
             want = (expected.stdout, expected.stderr, expected.status, expected.numerov)
-            if actual != want:
+            problems = json_problems(workdir, *actual[:3]) if args.json else []
+            for problem in problems:
+                print(f"deck {index} (seed {args.seed}): run.json: {problem}")
+            if actual != want or problems:
                 failures += 1
                 names = ("standard output", "standard error", "exit status", "numerov.inp")
                 differing = [n for n, a, w in zip(names, actual, want) if a != w]
-                print(f"deck {index} (seed {args.seed}) differs in: {', '.join(differing)}")
+                if differing:
+                    print(f"deck {index} (seed {args.seed}) differs in: {', '.join(differing)}")
                 if args.keep:
                     os.makedirs(args.keep, exist_ok=True)
                     with open(os.path.join(args.keep, f"deck-{args.seed}-{index}"), "wb") as f:

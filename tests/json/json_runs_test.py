@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""--json from the command line to the run line: refusals before the deck is
+read, the run's error ends, and a file lost during the run.
+
+usage: json_runs_test.py PROGRAM SCRATCH_DIR
+
+Every run is made twice, without and with --json: standard output, standard
+error, numerov.inp and the exit status must be the same bytes (but for the
+one line and status of a lost file), the JSON file whole lines only, and its
+run line the one written out below.
+"""
+import json
+import os
+import resource
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import json_check  # noqa: E402
+
+PARABOLA = "Test parabola\n5 2 0 0\n1.5\n1.3 0.04\n1.4 0.01\n1.5 0.0\n1.6 0.01\n1.7 0.04\n1 1\n"
+
+FAILURES = []
+
+
+def fail(what: str, message: str):
+    FAILURES.append(f"{what}: {message}")
+    print(f"FAIL {what}: {message}")
+
+
+def run(program, scratch, deck: bytes, arguments, limit_file_size=None):
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+
+    def limit():
+        if limit_file_size is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit_file_size, limit_file_size))
+
+    result = subprocess.run([program] + arguments, input=deck, capture_output=True, cwd=scratch, timeout=60,
+                            preexec_fn=limit)
+    numerov = os.path.join(scratch, "numerov.inp")
+    after = open(numerov, "rb").read() if os.path.exists(numerov) else None
+    json_path = os.path.join(scratch, "run.json")
+    written = open(json_path, "rb").read() if os.path.exists(json_path) else None
+    return result, after, written
+
+
+def run_line(status, exit_status, cases, error):
+    return {"run": {"status": status, "exit_status": exit_status, "cases_completed": cases, "error": error}}
+
+
+def check_ends(program, scratch):
+    """Each way a run ends: the JSON file holds the finished cases and the run line."""
+    ends = [
+        ("normal end", "2\n" + PARABOLA + PARABOLA, run_line("normal", 0, 2, None)),
+        ("deck ending early", "2\n" + PARABOLA + "Cut short\n5 2 0 0\n1.5\n1.3 0.04\n",
+         run_line("error", 1, 1, "F6501: end of file encountered")),
+        ("input error", "2\n" + PARABOLA + "Too many points\n201 2 1 1\n",
+         run_line("error", 1, 1, "case 2: Npts is 201; at most 200 points are allowed.")),
+        ("trap in the arithmetic", "2\n" + PARABOLA + PARABOLA.replace("\n1 1\n", "\n1 5\n"),
+         run_line("error", 1, 1, "M6103: floating-point error: divide by zero")),
+        ("singular fit", "2\n" + PARABOLA + "No points\n0 2 1 1\n1.5\n",
+         run_line("error", 1, 1, "Singular matrix in POLYFIT")),
+        ("no case at all", "0\n", run_line("normal", 0, 0, None)),
+    ]
+    for what, deck, expected_run in ends:
+        plain, plain_numerov, _ = run(program, scratch, deck.encode(), [])
+        observed, observed_numerov, written = run(program, scratch, deck.encode(), ["--json", "run.json"])
+        if (plain.stdout, plain.stderr, plain.returncode, plain_numerov) != (
+                observed.stdout, observed.stderr, observed.returncode, observed_numerov):
+            fail(what, "the legacy outputs differ with --json")
+        if written is None:
+            fail(what, "no run.json")
+            continue
+        for problem in json_check.check(written, observed.stdout, observed.stderr, observed.returncode):
+            fail(what, problem)
+        lines = written.decode().split("\n")
+        if lines[-1] != "" or json.loads(lines[-2]) != expected_run:
+            fail(what, f"run line {lines[-2]!r}, expected {json.dumps(expected_run)}")
+        if len(lines) - 2 != expected_run["run"]["cases_completed"]:
+            fail(what, f"{len(lines) - 2} case lines")
+
+
+def check_refusals(program, scratch):
+    """A bad option value is refused with status 2 before any deck is read."""
+    refusals = [
+        (["--json"], "brevon: option '--json' needs a FILE; see brevon --help\n"),
+        (["--json", ""], "brevon: option '--json' needs a FILE; see brevon --help\n"),
+        (["--json", "/nonexistent-directory/run.json"],
+         "brevon: --json: cannot create /nonexistent-directory/run.json: No such file or directory; "
+         "see brevon --help\n"),
+        (["--json", "."], "brevon: --json: cannot create .: Is a directory; see brevon --help\n"),
+        (["--json", "a.json", "--json", "b.json"], "brevon: option '--json' is given twice; see brevon --help\n"),
+    ]
+    for arguments, message in refusals:
+        what = "refused " + " ".join(repr(a) for a in arguments)
+        result, numerov, _ = run(program, scratch, ("1\n" + PARABOLA).encode(), arguments)
+        if (result.returncode, result.stdout, result.stderr.decode()) != (2, b"", message):
+            fail(what, f"status {result.returncode}, stdout {result.stdout[:40]!r}, stderr {result.stderr!r}")
+        if numerov is not None or os.path.exists(os.path.join(scratch, "b.json")):
+            fail(what, "the deck was run")
+
+
+def check_lost_file(program, scratch):
+    """A file that cannot be written during the run: the legacy outputs are
+    whole, one line on standard error after them, exit status 1."""
+    deck = ("2\n" + PARABOLA + PARABOLA).encode()
+    cut = ("2\n" + PARABOLA + "Cut short\n5 2 0 0\n").encode()
+    losses = [
+        ("full disk", deck, ["--json", "/dev/full"], None, "brevon: lost output: /dev/full: No space left on device\n"),
+        ("full disk after an error", cut, ["--json", "/dev/full"], None,
+         "brevon: lost output: /dev/full: No space left on device\n"),
+        ("file-size limit", deck, ["--json", "run.json"], 1000, "brevon: lost output: run.json: File too large\n"),
+    ]
+    for what, deck_bytes, arguments, limit, line in losses:
+        plain, plain_numerov, _ = run(program, scratch, deck_bytes, [], limit)
+        lost, lost_numerov, _ = run(program, scratch, deck_bytes, arguments, limit)
+        if (lost.stdout, lost_numerov) != (plain.stdout, plain_numerov):
+            fail(what, "the report or numerov.inp differs")
+        if lost.stderr != plain.stderr + line.encode():
+            fail(what, f"standard error {lost.stderr[-120:]!r}")
+        if lost.returncode != 1:
+            fail(what, f"exit status {lost.returncode}")
+
+
+def main() -> int:
+    program, scratch = os.path.abspath(sys.argv[1]), sys.argv[2]
+    check_ends(program, scratch)
+    check_refusals(program, scratch)
+    check_lost_file(program, scratch)
+    print(f"{len(FAILURES)} failures")
+    return 1 if FAILURES else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""Checks a --json file against the run that wrote it.
+
+Used by run_deck.py --json and oracle/differential.py --json; also a command:
+
+usage: json_check.py JSON_FILE STDOUT_FILE STDERR_FILE EXIT_STATUS
+
+What a --json file must be, whatever the deck: valid UTF-8 with whole lines
+only, each a JSON object with no NaN or Infinity; one case line per finished
+case, numbered 1, 2, ... in order, with exactly the documented keys in their
+documented order; the run line last, its exit status, case count, status
+and error those of the run. The case lines' report values (coefficients,
+residual table, constants) agree with the printed report to the printed
+digits.
+"""
+import json
+import re
+import sys
+
+CASE_KEYS = ["case", "title", "npts", "norder", "nexpnd", "npert", "initial_shift_bohr",
+             "expansion_point_bohr", "coefficients", "residuals", "sum_of_squares", "sigma_hartree",
+             "stable_fit", "degree_scan", "warnings"]
+CONSTANTS_KEYS = ["isotopes", "reduced_mass_u", "constants", "dunham"]
+# Keys other issues add to a case line; their own tests check them.
+LATER_KEYS = ["levels", "zero_point_energy_cm", "fundamental_cm", "b0_cm"]
+STABLE_FIT_KEYS = ["coefficients", "standard_errors", "condition_number", "max_relative_difference"]
+SCAN_KEYS = ["norder", "sigma_hartree", "re_angstrom", "omega_e_cm", "omega_e_x_e_cm", "alpha_e_cm", "be_mhz"]
+RESIDUAL_KEYS = ["r_bohr", "energy_hartree", "fitted_hartree", "residual_hartree"]
+CONSTANT_NAMES = ["re_angstrom", "be_mhz", "be_cm", "alpha_e_cm", "de_khz", "omega_e_cm", "omega_e_x_e_cm"]
+DUNHAM_KEYS = ["y00", "y10", "y20", "y30", "y01", "y11", "y21", "y02", "y12", "fundamental_cm",
+               "second_order_fundamental_cm"]
+
+# The report's labels of the constants and the JSON key each one prints.
+REPORT_CONSTANTS = [("Bond length (Angstroms)", "re_angstrom"), ("Rotational constant (MHz)", "be_mhz"),
+                    ("Vibration-rotation constant (cm-1)", "alpha_e_cm"),
+                    ("Centrifugal distortion constant (kHz)", "de_khz"),
+                    ("Harmonic frequency (cm-1)", "omega_e_cm"), ("Anharmonicity constant (cm-1)", "omega_e_x_e_cm")]
+
+
+def reject_constant(name):
+    raise ValueError("non-finite number " + name)
+
+
+def printed_matches(text: str, value) -> bool:
+    """Does `value` round to the printed field `text` (F or E form)?"""
+    if "*" in text:
+        return True  # an overflow field shows no digits
+    if value is None:
+        return False
+    # F form, E form, or a three-digit exponent without its letter (".305898+101").
+    field = re.fullmatch(r"([+-]?\d*\.(\d*))(?:E?([+-]\d+))?", text.upper())
+    if field is None:
+        return False
+    exponent = int(field.group(3) or 0)
+    unit = 10.0 ** (exponent - len(field.group(2)))
+    printed = float(field.group(1)) * 10.0 ** exponent
+    # A tie may round either way, whatever side of it the double lies.
+    return abs(value - printed) <= 0.5 * unit * (1 + 1e-6) + 4 * 2.0 ** -52 * abs(value) + 1e-300
+
+
+def case_reports(stdout: str) -> list[str]:
+    """The report of each case: the text from one banner to the next."""
+    return stdout.split("Program Brevon")[1:]
+
+
+def check_report_values(line: dict, report: str, problems: list[str]):
+    name = "case %d" % line["case"]
+    lines = report.split("\n")
+    try:
+        start = next(i for i, text in enumerate(lines) if "The potential constants in atomic units" in text)
+    except StopIteration:
+        problems.append(name + ": no potential constants in the report")
+        return
+    printed = [text.split()[1] for text in lines[start + 1:] if len(text.split()) == 2][:len(line["coefficients"])]
+    for k, (text, value) in enumerate(zip(printed, line["coefficients"])):
+        if not printed_matches(text, value):
+            problems.append("%s: coefficient %d is %r, the report prints %s" % (name, k, value, text))
+    rule = next((i for i, text in enumerate(lines) if text.startswith("-" * 77)), None)
+    if rule is not None:
+        rows = lines[rule + 1:rule + 1 + len(line["residuals"])]
+        for k, (text, point) in enumerate(zip(rows, line["residuals"])):
+            fields = text.split()
+            if len(fields) != 5:
+                continue
+            for field, key in zip(fields[2:], ["energy_hartree", "fitted_hartree", "residual_hartree"]):
+                if not printed_matches(field, point[key]):
+                    problems.append("%s: point %d %s is %r, the report prints %s" % (name, k + 1, key, point[key], field))
+    if "constants" in line and line["constants"] is not None:
+        block = report[report.find("Spectroscopic constants"):]
+        for label, key in REPORT_CONSTANTS:
+            found = re.search(re.escape(label) + r"\.* +(\S+)", block)
+            value = line["constants"][key]["value"]
+            if found is None:
+                problems.append("%s: no %s in the report" % (name, label))
+            elif not printed_matches(found.group(1), value):
+                problems.append("%s: %s is %r, the report prints %s" % (name, key, value, found.group(1)))
+
+
+def check_case_line(line: dict, expected_case: int, report: str, problems: list[str]):
+    name = "case %d" % expected_case
+    if line.get("case") != expected_case:
+        problems.append("%s: the line says case %r" % (name, line.get("case")))
+        return
+    keys = [k for k in line if k not in LATER_KEYS]
+    expected = CASE_KEYS + (CONSTANTS_KEYS if line.get("npert") == 0 else [])
+    if keys != expected:
+        problems.append("%s: keys %s, expected %s" % (name, keys, expected))
+        return
+    if line["stable_fit"] is not None and list(line["stable_fit"]) != STABLE_FIT_KEYS:
+        problems.append("%s: stable_fit keys %s" % (name, list(line["stable_fit"])))
+    if any(list(row) != SCAN_KEYS for row in line["degree_scan"]):
+        problems.append(name + ": degree_scan keys")
+    if any(list(point) != RESIDUAL_KEYS for point in line["residuals"]):
+        problems.append(name + ": residuals keys")
+    if len(line["residuals"]) != max(line["npts"], 0) or len(line["coefficients"]) != line["norder"] + 1:
+        problems.append(name + ": residuals or coefficients of the wrong length")
+    if not all(isinstance(w, str) and w for w in line["warnings"]):
+        problems.append(name + ": a warning that is not a sentence")
+    if line.get("npert") == 0:
+        if line["constants"] is None or list(line["constants"]) != CONSTANT_NAMES or any(
+                list(v) != ["value", "standard_error"] for v in line["constants"].values()):
+            problems.append(name + ": constants keys")
+        if line["dunham"] is not None and list(line["dunham"]) != DUNHAM_KEYS:
+            problems.append(name + ": dunham keys")
+        if [list(i) for i in line["isotopes"]] != [["number", "label", "mass_u"]] * 2:
+            problems.append(name + ": isotopes keys")
+    if not problems:
+        check_report_values(line, report, problems)
+
+
+def expected_end(stdout: str, stderr: str):
+    """(status, error) of the run line, from the legacy outputs."""
+    numbered = re.search(r"run-time error ([FM]\d{4}): [^\r\n]*\r\n- ([^\r\n]*)", stderr)
+    if numbered:
+        return "error", "%s: %s" % (numbered.group(1), numbered.group(2))
+    sentence = re.search(r"input error: ([^\r\n]*)", stderr)
+    if sentence:
+        return "error", sentence.group(1)
+    if stdout.endswith("Singular matrix in POLYFIT\r\n\r\n") or stdout.endswith("Singular matrix in POLYFIT\r\n"):
+        return "error", "Singular matrix in POLYFIT"
+    return "normal", None
+
+
+def check(json_bytes: bytes, stdout: bytes, stderr: bytes, status: int) -> list[str]:
+    problems: list[str] = []
+    try:
+        text = json_bytes.decode("utf-8")
+    except UnicodeDecodeError as error:
+        return ["not UTF-8: %s" % error]
+    if not text.endswith("\n"):
+        return ["the file does not end with a whole line"]
+    try:
+        lines = [json.loads(t, parse_constant=reject_constant) for t in text[:-1].split("\n")]
+    except ValueError as error:
+        return ["a line is not JSON: %s" % error]
+    *cases, run = lines
+    if list(run) != ["run"] or list(run["run"]) != ["status", "exit_status", "cases_completed", "error"]:
+        return ["the last line is not the run line: %r" % run]
+    report = stdout.decode("latin-1")
+    reports = case_reports(report)
+    for k, line in enumerate(cases, start=1):
+        check_case_line(line, k, reports[k - 1] if k <= len(reports) else "", problems)
+    run = run["run"]
+    want_status, want_error = expected_end(report, stderr.decode("latin-1"))
+    if run["exit_status"] != status:
+        problems.append("run line exit_status %r, the run's %d" % (run["exit_status"], status))
+    if run["cases_completed"] != len(cases):
+        problems.append("run line cases_completed %r, %d case lines" % (run["cases_completed"], len(cases)))
+    if (run["status"], run["error"]) != (want_status, want_error):
+        problems.append("run line ends %r %r, the run %r %r" % (run["status"], run["error"], want_status, want_error))
+    return problems
+
+
+def main() -> int:
+    json_path, out_path, err_path, status = sys.argv[1:5]
+    with open(json_path, "rb") as j, open(out_path, "rb") as o, open(err_path, "rb") as e:
+        problems = check(j.read(), o.read(), e.read(), int(status))
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
