@@ -15,14 +15,13 @@ std::optional<double> finite(double value) {
   return value;
 }
 
-DegreeScanRow scan_row(std::span<const double> x, std::span<const double> energy, double expansion_point_bohr,
+DegreeScanRow scan_row(const std::optional<DegreeFit>& fit, std::size_t points, double expansion_point_bohr,
                        std::optional<double> reduced_mass_u, int degree) {
   DegreeScanRow row;
   row.norder = degree;
-  const auto fit = fit_polynomial(x, energy, degree);
   if (!fit) return row;
-  row.sigma_hartree = finite(std::sqrt(fit->sum_of_squares / double(x.size())));
-  const std::vector<double> c(fit->coefficients.data(), fit->coefficients.data() + fit->coefficients.size());
+  row.sigma_hartree = finite(std::sqrt(fit->sum_of_squares / double(points)));
+  const std::vector<double>& c = fit->coefficients;
   const auto minimum = find_minimum(c);
   if (!minimum) return row;
   const double re_bohr = expansion_point_bohr + *minimum;
@@ -44,8 +43,10 @@ std::vector<DegreeScanRow> scan_degrees(std::span<const double> x, std::span<con
                                         double expansion_point_bohr, std::optional<double> reduced_mass_u) {
   std::vector<DegreeScanRow> rows;
   const int highest = std::min(int(x.size()) - 2, kHighestScannedDegree);
+  if (highest < 2) return rows;
+  const auto fits = fit_every_degree(x, energy, highest);
   for (int degree = 2; degree <= highest; ++degree) {
-    rows.push_back(scan_row(x, energy, expansion_point_bohr, reduced_mass_u, degree));
+    rows.push_back(scan_row(fits[std::size_t(degree)], x.size(), expansion_point_bohr, reduced_mass_u, degree));
   }
   return rows;
 }

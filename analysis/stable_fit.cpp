@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace brevon::analysis {
 namespace {
@@ -82,6 +83,47 @@ std::optional<PolynomialFit> fit_polynomial(std::span<const double> x, std::span
   if (points > n) fit.covariance = unscale.asDiagonal() * scaled_covariance * unscale.asDiagonal();
   if (!fit.coefficients.allFinite()) return std::nullopt;
   return fit;
+}
+
+std::vector<std::optional<DegreeFit>> fit_every_degree(std::span<const double> x, std::span<const double> energy,
+                                                       int max_degree) {
+  std::vector<std::optional<DegreeFit>> fits(std::size_t(std::max(max_degree + 1, 0)));
+  const auto points = static_cast<Eigen::Index>(x.size());
+  if (max_degree < 0 || x.empty() || x.size() != energy.size()) return fits;
+  const int columns = int(std::min<Eigen::Index>(max_degree + 1, points));
+  // Scaling, as for one fit.
+  const double half_window = largest_magnitude(x);
+  const double energy_offset = *std::min_element(energy.begin(), energy.end());
+  if (!(half_window > 0.0) || !std::isfinite(half_window) || !std::isfinite(energy_offset)) return fits;
+  const Eigen::MatrixXd design = scaled_design_matrix(x, columns - 1, half_window);
+  Eigen::VectorXd rise(points);
+  for (Eigen::Index k = 0; k < points; ++k) rise[k] = energy[k] - energy_offset;
+
+  // HouseholderQR, unpivoted, so that every leading block is a fit of its own.
+  const Eigen::HouseholderQR<Eigen::MatrixXd> qr(design);
+  const Eigen::VectorXd projected = qr.householderQ().adjoint() * rise;  // Q^T y
+  const auto& packed = qr.matrixQR();
+  double largest_pivot = 0.0;
+  for (int j = 0; j < columns; ++j) largest_pivot = std::max(largest_pivot, std::fabs(packed(j, j)));
+  const double negligible = largest_pivot * std::numeric_limits<double>::epsilon() * double(std::max<Eigen::Index>(points, columns));
+  for (int n = 1; n <= columns; ++n) {
+    if (!(std::fabs(packed(n - 1, n - 1)) > negligible)) break;
+    const Eigen::VectorXd scaled =
+        packed.topLeftCorner(n, n).triangularView<Eigen::Upper>().solve(projected.head(n));
+    DegreeFit fit;
+    fit.sum_of_squares = projected.tail(points - n).squaredNorm();
+    // Unscaling, as for one fit.
+    fit.coefficients.resize(std::size_t(n));
+    double power = 1.0;
+    for (int j = 0; j < n; ++j) {
+      fit.coefficients[std::size_t(j)] = scaled[j] / power;
+      power *= half_window;
+    }
+    fit.coefficients[0] += energy_offset;
+    if (!std::all_of(fit.coefficients.begin(), fit.coefficients.end(), [](double c) { return std::isfinite(c); })) break;
+    fits[std::size_t(n - 1)] = std::move(fit);
+  }
+  return fits;
 }
 
 std::optional<double> scaled_condition_number(std::span<const double> x, int degree, double half_window) {

@@ -5,6 +5,7 @@
 #include <Eigen/Dense>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace brevon::analysis {
 
@@ -22,6 +23,23 @@ struct PolynomialFit {
 // degree + 1 (too few distinct points) or the points are not finite.
 std::optional<PolynomialFit> fit_polynomial(std::span<const double> x, std::span<const double> energy,
                                             int degree);
+
+// The fit of one degree among several: its coefficients in powers of x and
+// its sum of squares.
+struct DegreeFit {
+  std::vector<double> coefficients;
+  double sum_of_squares = 0.0;
+};
+
+// The fits of every degree 0 .. max_degree at once (index = degree), from one
+// Householder QR factorisation of the scaled design matrix of max_degree: its
+// first k columns are the design matrix of degree k - 1, and they factor as
+// the first k columns of Q times the leading k x k block of R. No column
+// pivoting, which would break that nesting; the scaled basis does not need
+// it (cond ~1e4 at degree 13). A degree whose columns are dependent to
+// rounding (too few distinct points) is empty, and so is every one above it.
+std::vector<std::optional<DegreeFit>> fit_every_degree(std::span<const double> x, std::span<const double> energy,
+                                                       int max_degree);
 
 // The 2-norm condition number of the design matrix in t = x / h (its largest
 // singular value over its smallest); empty when the smallest is 0.

@@ -90,3 +90,45 @@ TEST(StableFit, RefusesTooFewDistinctPointsAndLeavesNoErrorsWithoutFreedom) {
 
 }  // namespace
 }  // namespace brevon::analysis
+
+namespace brevon::analysis {
+namespace {
+
+// One factorisation for every degree gives each degree's own fit.
+TEST(FitEveryDegree, AgreesWithTheFitOfEachDegree) {
+  std::vector<double> x, e;
+  for (int k = 0; k < 25; ++k) {
+    const double r = 1.9 + 0.025 * k;
+    const double decay = 1.0 - std::exp(-1.2 * (r - 2.13));
+    x.push_back(r - 2.14);
+    e.push_back(0.4 * decay * decay - 0.4);
+  }
+  const auto fits = fit_every_degree(x, e, 13);
+  ASSERT_EQ(fits.size(), 14u);
+  for (int degree = 0; degree <= 13; ++degree) {
+    SCOPED_TRACE(degree);
+    const auto one = fit_polynomial(x, e, degree);
+    ASSERT_TRUE(one && fits[std::size_t(degree)]);
+    const auto& all = *fits[std::size_t(degree)];
+    ASSERT_EQ(all.coefficients.size(), std::size_t(degree) + 1);
+    double power = 1.0;
+    for (int j = 0; j <= degree; ++j) {
+      EXPECT_NEAR(all.coefficients[std::size_t(j)] * power, one->coefficients[j] * power, 1e-12) << j;
+      power *= one->half_window;
+    }
+    // The residuals' norm from the tail of Q^T y: good to rounding of |y| (~2).
+    EXPECT_NEAR(std::sqrt(all.sum_of_squares), std::sqrt(one->sum_of_squares), 1e-14);
+  }
+}
+
+TEST(FitEveryDegree, StopsWhereTheDistinctPointsRunOut) {
+  // Four distinct distances, each twice: degrees 0 to 3 exist, 4 and 5 do not.
+  const std::vector<double> x = {-0.2, -0.2, -0.1, -0.1, 0.1, 0.1, 0.3, 0.3};
+  const std::vector<double> e = {0.04, 0.041, 0.01, 0.011, 0.01, 0.012, 0.09, 0.091};
+  const auto fits = fit_every_degree(x, e, 5);
+  for (int degree = 0; degree <= 5; ++degree) EXPECT_EQ(fits[std::size_t(degree)].has_value(), degree <= 3) << degree;
+  EXPECT_TRUE(fit_every_degree(std::vector<double>{}, std::vector<double>{}, 3)[0] == std::nullopt);
+}
+
+}  // namespace
+}  // namespace brevon::analysis

@@ -18,7 +18,10 @@ working directory, so numerov.inp lands there too), and prints:
   write(2) each, to a file in DIR (best of R runs), and the program's wall
   time as a multiple of it;
 - start-up plus the one-case deck: wall time of S runs, minimum and median;
-- the SHA-256 of the large run's report, to compare builds byte for byte.
+- the SHA-256 of the large run's report, to compare builds byte for byte;
+- the large deck again with --json: wall time and its ratio to the run
+  without (best of R runs; the report must be the same bytes), the JSON
+  file's size, and the time per case the analysis adds.
 """
 import argparse
 import hashlib
@@ -113,6 +116,15 @@ def main() -> int:
         if f.read() != report:
             sys.exit("bench: the I/O floor did not write the report's bytes")
 
+    json_out, json_file = os.path.join(work, "large-json.out"), os.path.join(work, "large.json")
+    json_runs = [run(measure, [program, "--json", json_file], big_deck, json_out, work)
+                 for _ in range(args.repeat)]
+    json_time = min(m.wall for m in json_runs)
+    json_rss = max(m.rss_kib for m in json_runs)
+    if sha256(json_out) != sha256(big_out):
+        sys.exit("bench: the report with --json differs from the report without")
+    json_bytes = os.path.getsize(json_file)
+
     one_runs = [run(measure, [program], one_deck, one_out, work) for _ in range(args.startup_runs)]
     one_times = sorted(m.wall for m in one_runs)
     one_rss = max(m.rss_kib for m in one_runs)
@@ -129,6 +141,9 @@ def main() -> int:
     print(f"  start-up plus one case: {one_times[0] * 1e3:.2f} ms minimum, "
           f"{statistics.median(one_times) * 1e3:.2f} ms median of {args.startup_runs}")
     print(f"  report SHA-256: {sha256(big_out)}")
+    print(f"  with --json: {json_time:.3f} s wall (best of {args.repeat}), ratio {json_time / big_time:.2f} "
+          f"to the run without, {(json_time - big_time) / args.cases * 1e6:.0f} us more per case; "
+          f"{json_bytes / 1e6:.1f} MB of JSON, {json_rss / mib:.2f} MiB peak resident")
     return 0
 
 
