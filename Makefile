@@ -78,9 +78,10 @@ fuzz:
 # Throughput, memory and start-up of the release build (not a test).
 bench: prerequisites
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target brevon io_floor measure
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target brevon io_floor measure levels_timing
 	python3 bench/bench.py --brevon $(BENCH_BUILD)/brevon --io-floor $(BENCH_BUILD)/bench/io_floor \
 	  --measure $(BENCH_BUILD)/bench/measure --workdir $(BENCH_BUILD)/run
+	$(BENCH_BUILD)/bench/levels_timing
 	if cmake --build $(BENCH_BUILD) --target help | grep -q textio_bench; then \
 	  cmake --build $(BENCH_BUILD) -j $(JOBS) --target textio_bench && \
 	  $(BENCH_BUILD)/bench/textio_bench --benchmark_min_time=0.5; \

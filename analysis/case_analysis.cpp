@@ -229,6 +229,24 @@ void analyse_dunham(Work& work) {
   work.out.dunham = dunham;
 }
 
+// The vibrational levels of the fitted curve over the points' window.
+void analyse_levels(Work& work) {
+  const CaseInput& in = work.input;
+  const std::size_t points = std::min(in.distance_bohr.size(), in.energy_hartree.size());
+  if (points == 0) return;
+  LevelsInput levels;
+  levels.coefficients = work.out.stable_fit ? work.out.stable_fit->coefficients : in.coefficients;
+  levels.expansion_point_bohr = in.expansion_point_bohr;
+  const auto [lowest, highest] = std::minmax_element(in.distance_bohr.begin(), in.distance_bohr.begin() + points);
+  levels.window_min_bohr = *lowest;
+  levels.window_max_bohr = *highest;
+  levels.first_point_energy_hartree = in.energy_hartree.front();
+  levels.last_point_energy_hartree = in.energy_hartree[points - 1];
+  levels.reduced_mass_u = in.constants->reduced_mass_u;
+  work.out.levels = vibrational_levels(levels);
+  for (const std::string& sentence : work.out.levels->warnings) work.warn(sentence);
+}
+
 // Do ωe and ωexe still move when the degree goes one up?
 void check_degree_convergence(Work& work) {
   const CaseInput& in = work.input;
@@ -288,6 +306,7 @@ CaseAnalysis analyse_case(const CaseInput& input) {
     check_window_height(work);
     analyse_dunham(work);
     check_degree_convergence(work);
+    analyse_levels(work);
   }
   return out;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "analysis/case_input.h"
+#include "analysis/levels.h"
 
 namespace brevon::analysis {
 
@@ -82,6 +83,9 @@ struct CaseAnalysis {
   std::vector<DegreeScanRow> degree_scan;  // Norder 2 .. min(Npts - 2, 13)
   std::optional<ConstantsWithErrors> constants;  // exactly when Npert is 0
   std::optional<DunhamConstants> dunham;         // exactly when Npert is 0
+  // The J = 0 levels of the stable refit (of the report's curve when there
+  // is none), exactly when Npert is 0; their warnings are in `warnings`.
+  std::optional<VibrationalLevels> levels;
   std::vector<std::string> warnings;             // whole sentences, in the order found
 };
 

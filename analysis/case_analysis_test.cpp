@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -101,10 +102,21 @@ PerturbationConstants<double> morse_constants(const Curve& m) {
                                 m.mass_a * m.mass_b / (m.mass_a + m.mass_b));
 }
 
+// The warnings other than the levels' own: a window that fixes the constants
+// is far too narrow to trust a level (the levels' tests check those).
+std::vector<std::string> warnings_but_the_levels(const CaseAnalysis& analysis) {
+  std::vector<std::string> rest;
+  for (const auto& w : analysis.warnings) {
+    const auto& theirs = analysis.levels ? analysis.levels->warnings : std::vector<std::string>{};
+    if (std::find(theirs.begin(), theirs.end(), w) == theirs.end()) rest.push_back(w);
+  }
+  return rest;
+}
+
 TEST(CaseAnalysis, WellSampledMorseCurveHasItsOwnConstantsAndNoWarning) {
   const Curve curve;
   const CaseAnalysis analysis = analyse_case(reported_case(curve));
-  EXPECT_EQ(joined(analysis.warnings), "");
+  EXPECT_EQ(joined(warnings_but_the_levels(analysis)), "");
   ASSERT_TRUE(analysis.stable_fit && analysis.constants && analysis.dunham && analysis.minimum_bohr);
   EXPECT_NEAR(*analysis.minimum_bohr, curve.re, 1e-7);
   const auto& stable = *analysis.stable_fit;

@@ -10,14 +10,6 @@
 namespace brevon::analysis {
 namespace {
 
-// The 1986 values behind the report's omega_e and B_e.
-constexpr double kPlanckJouleSecond = 6.6260755e-34;
-constexpr double kHartreeJoule = 4.3597482e-18;
-constexpr double kBohrMetre = 0.529177249e-10;
-constexpr double kAvogadroPerMole = 6.0221367e23;
-constexpr double kLightSpeedCmPerSecond = 29979245800.0;
-constexpr double kTwoPi = 2.0 * 3.141592653589793;
-
 constexpr int kWellSamples = 400;
 constexpr std::size_t kMinimumIntervals = 64;
 constexpr std::size_t kMaximumIntervals = 400000;
@@ -121,7 +113,7 @@ std::optional<Well> find_well(const Curve& curve, double from, double to) {
 double harmonic_reach(double tau) {
   double d = std::sqrt(std::max(1.0, -std::log(tau)));
   for (int step = 0; step < 30; ++step) {
-    const double f = -d * d + std::log(d + 0.25 / d) - 0.5 * std::log(3.141592653589793) - std::log(tau);
+    const double f = -d * d + std::log(d + 0.25 / d) - 0.5 * std::log(kPi) - std::log(tau);
     const double df = -2.0 * d + (1.0 - 0.25 / (d * d)) / (d + 0.25 / d);
     const double next = d - f / df;
     if (std::abs(next - d) < 1e-12) return next;
@@ -198,10 +190,6 @@ std::vector<Bracketed> bracketed_levels(const RadialProblem& wall, const RadialP
 }
 
 }  // namespace
-
-const double kLevelHartreeWavenumber = kHartreeJoule / (kPlanckJouleSecond * kLightSpeedCmPerSecond);
-const double kLevelElectronMassesPerU = (1e-3 / kAvogadroPerMole) * kHartreeJoule * kBohrMetre * kBohrMetre *
-                                        (kTwoPi * kTwoPi) / (kPlanckJouleSecond * kPlanckJouleSecond);
 
 VibrationalLevels vibrational_levels(const LevelsInput& input) {
   VibrationalLevels out;

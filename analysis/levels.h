@@ -55,10 +55,15 @@
 #include <string>
 #include <vector>
 
+#include "analysis/perturbation.h"
+
 namespace brevon::analysis {
 
-extern const double kLevelHartreeWavenumber;  // cm-1 per hartree
-extern const double kLevelElectronMassesPerU;
+// From the values of h, E_h, a0, N_A and c behind the report's omega_e and B_e.
+inline constexpr double kLevelHartreeWavenumber = kHartreeJoule / (kPlanck * kLightSpeed);  // cm-1 per hartree
+inline constexpr double kLevelElectronMassesPerU =
+    (1.0 / (kAvogadro * 1000.0)) * kHartreeJoule * (kBohrAngstrom * kMetrePerAngstrom) *
+    (kBohrAngstrom * kMetrePerAngstrom) * (2.0 * kPi / kPlanck) * (2.0 * kPi / kPlanck);
 inline constexpr double kTrustedEdgeErrorCm = 0.01;
 
 struct LevelsInput {

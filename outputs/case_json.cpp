@@ -122,6 +122,24 @@ Json dunham(const std::optional<analysis::DunhamConstants>& y) {
                     {"second_order_fundamental_cm", number(y->second_order_fundamental_cm)}});
 }
 
+Json levels(const std::optional<analysis::VibrationalLevels>& found) {
+  Json list = Json::array();
+  if (!found) return list;
+  list.get_ref<Json::array_t&>().reserve(found->levels.size());
+  for (const auto& level : found->levels) {
+    list.push_back(object_of({{"v", level.v},
+                              {"energy_cm", number(level.energy_cm)},
+                              {"term_cm", number(level.term_cm)},
+                              {"bv_cm", number(level.bv_cm)},
+                              {"dv_cm", number(level.dv_cm)},
+                              {"inner_turning_point_bohr", number(level.inner_turning_point_bohr)},
+                              {"outer_turning_point_bohr", number(level.outer_turning_point_bohr)},
+                              {"edge_error_cm", number(level.edge_error_cm)},
+                              {"trusted", level.trusted}}));
+  }
+  return list;
+}
+
 Json isotope(const analysis::Isotope& atom) {
   return object_of({{"number", atom.number}, {"label", trimmed(atom.label)}, {"mass_u", number(atom.mass_u)}});
 }
@@ -151,6 +169,11 @@ Json case_json(const CaseInput& in, const CaseAnalysis& analysis) {
     put("reduced_mass_u", number(in.constants->reduced_mass_u));
     put("constants", constants(analysis.constants));
     put("dunham", dunham(analysis.dunham));
+    const auto& found = analysis.levels;
+    put("levels", levels(found));
+    put("zero_point_energy_cm", number(found ? found->zero_point_energy_cm : std::nullopt));
+    put("fundamental_cm", number(found ? found->fundamental_cm : std::nullopt));
+    put("b0_cm", number(found ? found->b0_cm : std::nullopt));
   }
   return line.done();
 }

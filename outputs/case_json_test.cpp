@@ -55,7 +55,8 @@ TEST(CaseJson, KeysAreTheDocumentedOnesInOrder) {
             (std::vector<std::string>{"case", "title", "npts", "norder", "nexpnd", "npert", "initial_shift_bohr",
                                       "expansion_point_bohr", "coefficients", "residuals", "sum_of_squares",
                                       "sigma_hartree", "stable_fit", "degree_scan", "warnings", "isotopes",
-                                      "reduced_mass_u", "constants", "dunham"}));
+                                      "reduced_mass_u", "constants", "dunham", "levels", "zero_point_energy_cm",
+                                      "fundamental_cm", "b0_cm"}));
   EXPECT_EQ(keys(line.at("residuals").at(0)),
             (std::vector<std::string>{"r_bohr", "energy_hartree", "fitted_hartree", "residual_hartree"}));
   EXPECT_EQ(keys(line.at("stable_fit")), (std::vector<std::string>{"coefficients", "standard_errors",
@@ -70,6 +71,10 @@ TEST(CaseJson, KeysAreTheDocumentedOnesInOrder) {
   EXPECT_EQ(keys(line.at("dunham")),
             (std::vector<std::string>{"y00", "y10", "y20", "y30", "y01", "y11", "y21", "y02", "y12",
                                       "fundamental_cm", "second_order_fundamental_cm"}));
+  ASSERT_FALSE(line.at("levels").empty());
+  EXPECT_EQ(keys(line.at("levels").at(0)),
+            (std::vector<std::string>{"v", "energy_cm", "term_cm", "bv_cm", "dv_cm", "inner_turning_point_bohr",
+                                      "outer_turning_point_bohr", "edge_error_cm", "trusted"}));
   EXPECT_EQ(line.at("title"), "Test parabola");
   EXPECT_EQ(line.at("isotopes").at(1).at("label"), "^1H");
 
@@ -91,6 +96,12 @@ TEST(CaseJson, AbsentAndNonFiniteValuesAreNull) {
   EXPECT_TRUE(line.at("dunham").at("y30").is_null());
   EXPECT_TRUE(line.at("dunham").at("y11").is_null());
   EXPECT_TRUE(line.at("dunham").at("y02").is_number());
+  // 0.01 hartree of window is below v = 0 of the parabola (0.023 hartree):
+  // no level, and the summaries are null.
+  EXPECT_TRUE(line.at("levels").empty());
+  EXPECT_TRUE(line.at("zero_point_energy_cm").is_null());
+  EXPECT_TRUE(line.at("fundamental_cm").is_null());
+  EXPECT_TRUE(line.at("b0_cm").is_null());
   EXPECT_EQ(json_line(line).find("NaN"), std::string::npos);
 }
 

@@ -20,9 +20,10 @@ import sys
 CASE_KEYS = ["case", "title", "npts", "norder", "nexpnd", "npert", "initial_shift_bohr",
              "expansion_point_bohr", "coefficients", "residuals", "sum_of_squares", "sigma_hartree",
              "stable_fit", "degree_scan", "warnings"]
-CONSTANTS_KEYS = ["isotopes", "reduced_mass_u", "constants", "dunham"]
-# Keys other issues add to a case line; their own tests check them.
-LATER_KEYS = ["levels", "zero_point_energy_cm", "fundamental_cm", "b0_cm"]
+CONSTANTS_KEYS = ["isotopes", "reduced_mass_u", "constants", "dunham", "levels", "zero_point_energy_cm",
+                  "fundamental_cm", "b0_cm"]
+LEVEL_KEYS = ["v", "energy_cm", "term_cm", "bv_cm", "dv_cm", "inner_turning_point_bohr", "outer_turning_point_bohr",
+              "edge_error_cm", "trusted"]
 STABLE_FIT_KEYS = ["coefficients", "standard_errors", "condition_number", "max_relative_difference"]
 SCAN_KEYS = ["norder", "sigma_hartree", "re_angstrom", "omega_e_cm", "omega_e_x_e_cm", "alpha_e_cm", "be_mhz"]
 RESIDUAL_KEYS = ["r_bohr", "energy_hartree", "fitted_hartree", "residual_hartree"]
@@ -101,7 +102,7 @@ def check_case_line(line: dict, expected_case: int, report: str, problems: list[
     if line.get("case") != expected_case:
         problems.append("%s: the line says case %r" % (name, line.get("case")))
         return
-    keys = [k for k in line if k not in LATER_KEYS]
+    keys = list(line)
     expected = CASE_KEYS + (CONSTANTS_KEYS if line.get("npert") == 0 else [])
     if keys != expected:
         problems.append("%s: keys %s, expected %s" % (name, keys, expected))
@@ -124,8 +125,43 @@ def check_case_line(line: dict, expected_case: int, report: str, problems: list[
             problems.append(name + ": dunham keys")
         if [list(i) for i in line["isotopes"]] != [["number", "label", "mass_u"]] * 2:
             problems.append(name + ": isotopes keys")
+        check_levels(line, name, problems)
     if not problems:
         check_report_values(line, report, problems)
+
+
+def check_levels(line: dict, name: str, problems: list[str]):
+    """The levels' keys, numbering, order and trust rule, and the summaries
+    that rest on them."""
+    levels = line["levels"]
+    if any(list(level) != LEVEL_KEYS for level in levels):
+        problems.append(name + ": levels keys")
+        return
+    if [level["v"] for level in levels] != list(range(len(levels))):
+        problems.append(name + ": levels not numbered v = 0, 1, ...")
+        return
+    for level in levels:
+        numbers = [level[k] for k in LEVEL_KEYS[1:-1]]
+        if any(not isinstance(x, float) for x in numbers):
+            problems.append("%s: level %d has a value that is not a number" % (name, level["v"]))
+            return
+        if level["trusted"] != (level["edge_error_cm"] < 0.01) or level["edge_error_cm"] < 0:
+            problems.append("%s: level %d trusted %r with edge error %r" % (name, level["v"], level["trusted"],
+                                                                          level["edge_error_cm"]))
+        if not level["inner_turning_point_bohr"] < level["outer_turning_point_bohr"]:
+            problems.append("%s: level %d turning points out of order" % (name, level["v"]))
+        if abs(level["term_cm"] - (level["energy_cm"] - levels[0]["energy_cm"])) > 1e-9 * abs(level["energy_cm"]):
+            problems.append("%s: level %d term_cm is not its energy above v = 0" % (name, level["v"]))
+    if any(b["energy_cm"] <= a["energy_cm"] for a, b in zip(levels, levels[1:])):
+        problems.append(name + ": levels not in rising order")
+    ground = levels[0] if levels and levels[0]["trusted"] else None
+    first = levels[1] if ground and len(levels) > 1 and levels[1]["trusted"] else None
+    expected = {"zero_point_energy_cm": ground and ground["energy_cm"], "b0_cm": ground and ground["bv_cm"],
+                "fundamental_cm": first and first["energy_cm"] - ground["energy_cm"]}
+    for key, want in expected.items():
+        got = line[key]
+        if (got is None) != (want is None) or (got is not None and abs(got - want) > 1e-9 * abs(want)):
+            problems.append("%s: %s is %r, the levels give %r" % (name, key, got, want))
 
 
 def expected_end(stdout: str, stderr: str):
