@@ -51,6 +51,8 @@ CaseInput reported_case(const Curve& curve) {
     std::vector<double> x;
     for (double r : in.distance_bohr) x.push_back(r - point);
     const auto fit = fit_polynomial(x, in.energy_hartree, curve.norder);
+    EXPECT_TRUE(fit) << "a test curve the report could fit";
+    if (!fit) return std::vector<double>(std::size_t(curve.norder) + 1, 0.0);
     return std::vector<double>(fit->coefficients.data(), fit->coefficients.data() + fit->coefficients.size());
   };
   in.expansion_point_bohr = curve.shift;
@@ -204,6 +206,7 @@ TEST(CaseAnalysis, WithoutIsotopesTheScanHoldsTheFitOnly) {
   Curve curve;
   curve.npert = 1;
   curve.points = 8;
+  curve.norder = 4;
   const CaseAnalysis analysis = analyse_case(reported_case(curve));
   EXPECT_FALSE(analysis.constants);
   EXPECT_FALSE(analysis.dunham);
