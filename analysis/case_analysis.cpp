@@ -127,6 +127,20 @@ void check_expansion_point(Work& work) {
   }
 }
 
+// Rows of the scan whose values are null, named in one sentence.
+void check_degree_scan_rows(Work& work) {
+  std::string degrees;
+  for (const DegreeScanRow& row : work.out.degree_scan) {
+    const bool fitted = row.sigma_hartree.has_value();
+    const bool minimum = row.re_angstrom.has_value();
+    const bool constants = !work.input.constants || (row.omega_e_cm && row.omega_e_x_e_cm && row.alpha_e_cm && row.be_mhz);
+    if (fitted && minimum && constants) continue;
+    degrees += (degrees.empty() ? "" : ", ") + std::to_string(row.norder) +
+               (!fitted ? " (no fit)" : !minimum ? " (no minimum)" : " (constants not finite)");
+  }
+  if (!degrees.empty()) work.warn("The degree scan has null values at Norder " + degrees + ".");
+}
+
 // The constants: the report's values, the stable fit's error bars.
 void analyse_constants(Work& work) {
   const CaseInput& in = work.input;
@@ -203,13 +217,20 @@ void analyse_dunham(Work& work) {
   const auto at_minimum =
       perturbation_constants(padded[2], padded[3], padded[4], re_bohr, in.constants->reduced_mass_u);
   const auto y = dunham_series(at_minimum.be_cm, at_minimum.omega_e_cm, dunham_a(c, re_bohr, 4));
-  auto checked = [](std::optional<double> v) { return v ? finite(*v) : std::nullopt; };
+  bool lost_one = false;
+  auto checked = [&lost_one](std::optional<double> v) {
+    if (v && !std::isfinite(*v)) lost_one = true;
+    return v ? finite(*v) : std::nullopt;
+  };
   DunhamConstants dunham{checked(y.y00), checked(y.y10), checked(y.y20), checked(y.y30), checked(y.y01),
                          checked(y.y11), checked(y.y21), checked(y.y02), checked(y.y12), {}, {}};
   if (dunham.y10 && dunham.y20 && dunham.y30) {
     dunham.fundamental_cm = finite(*dunham.y10 + 2.0 * *dunham.y20 + 3.25 * *dunham.y30);
   }
   dunham.second_order_fundamental_cm = finite(at_minimum.omega_e_cm - 2.0 * at_minimum.omega_e_x_e_cm);
+  if (lost_one || !dunham.second_order_fundamental_cm) {
+    work.warn("Some of Dunham's constants are not finite numbers for this fit and are null.");
+  }
 
   const int degree = in.norder;
   if (degree < 6) {
@@ -301,6 +322,7 @@ CaseAnalysis analyse_case(const CaseInput& input) {
   if (with_constants) reduced_mass = input.constants->reduced_mass_u;
   out.degree_scan = scan_degrees(work.x, std::span(input.energy_hartree).first(points), input.expansion_point_bohr,
                                  reduced_mass);
+  check_degree_scan_rows(work);
   if (with_constants) {
     analyse_constants(work);
     check_window_height(work);

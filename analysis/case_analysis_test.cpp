@@ -185,6 +185,14 @@ TEST(CaseAnalysis, WarnsWhatACarefulUserWouldWantToKnow) {
        "too low for Dunham's Y01, Y21 (degree 5), Y10, Y30 and the Dunham fundamental (degree 6)"},
       {"no freedom left", [](Curve& c) { c.points = 9; }, none, "the standard errors are null"},
       {"top of the scan", [](Curve& c) { c.norder = 13; }, none, "no degree above the deck's Norder 13"},
+      {"scan beyond the distinct points", [](Curve& c) { c.points = 8; c.norder = 2; },
+       [](CaseInput& in) {
+         for (std::size_t k = 1; k < in.distance_bohr.size(); k += 2) {
+           in.distance_bohr[k] = in.distance_bohr[k - 1];
+           in.energy_hartree[k] = in.energy_hartree[k - 1];
+         }
+       },
+       "The degree scan has null values at Norder 4 (no fit), 5 (no fit), 6 (no fit)."},
       {"expansion point kept", [](Curve& c) { c.nexpnd = 1; }, none, "taken at the deck's expansion point"},
       {"second order falls short",
        [](Curve& c) { c.depth = 0.17; c.range = 1.03; c.re = 1.40; c.shift = 1.4; c.first = 1.1; c.quartic = 0.3;
