@@ -82,7 +82,7 @@ bench: prerequisites
 	python3 bench/bench.py --brevon $(BENCH_BUILD)/brevon --io-floor $(BENCH_BUILD)/bench/io_floor \
 	  --measure $(BENCH_BUILD)/bench/measure --workdir $(BENCH_BUILD)/run
 	$(BENCH_BUILD)/bench/levels_timing
-	if cmake --build $(BENCH_BUILD) --target help | grep -q textio_bench; then \
+	if cmake --build $(BENCH_BUILD) --target help | grep textio_bench > /dev/null; then \
 	  cmake --build $(BENCH_BUILD) -j $(JOBS) --target textio_bench && \
 	  $(BENCH_BUILD)/bench/textio_bench --benchmark_min_time=0.5; \
 	fi

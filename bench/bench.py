@@ -1,27 +1,31 @@
 #!/usr/bin/env python3
 """The program's benchmark: throughput, memory and start-up on generated decks.
 
-usage: bench.py --brevon PROGRAM --io-floor IO_FLOOR --measure MEASURE [--workdir DIR] [--cases N]
-                [--repeat R] [--startup-runs S]
+usage: bench.py --brevon PROGRAM --io-floor IO_FLOOR --measure MEASURE [--workdir DIR] [--memory-dir DIR]
+                [--cases N] [--repeat R] [--startup-runs S]
 
-Makes two decks in DIR: one of N cases (default 10000) and one of a single
-case. Each case is 50 points of a Morse potential near its minimum (the H2
-ground state's depth, range and bond length, the bond length moved a little
-from case to case), fitted with Norder 8, Nexpnd 0 and Npert 0, as 1H 1H.
-Runs the program on each deck with standard output to a file in DIR (its
-working directory, so numerov.inp lands there too), and prints:
+Makes two decks: one of N cases (default 10000) and one of a single case.
+Each case is 50 points of a Morse potential near its minimum (the H2 ground
+state's depth, range and bond length, the bond length moved a little from
+case to case), fitted with Norder 8, Nexpnd 0 and Npert 0, as 1H 1H. Runs the
+program on each deck with standard output to a file in DIR (its working
+directory, so numerov.inp lands there too), then again in a directory on a
+memory file system (--memory-dir, by default a folder in /dev/shm where that
+exists; "none" skips it), and prints for each:
 
-- cases per second on the large deck (best of R runs);
+- cases per second on the large deck (best of R runs), and its user time per
+  case;
 - peak resident memory of the program on either deck (getrusage of the child,
   through the small launcher MEASURE, whose own size is all a child inherits);
-- the I/O floor: io_floor writing the large run's report records with one
-  write(2) each, to a file in DIR (best of R runs), and the program's wall
-  time as a multiple of it;
+- the I/O floor: io_floor making the system calls the large run cannot do
+  without (the report's records with one write(2) each, numerov.inp tested,
+  opened, cut, written and closed once per case) in the same directory (best
+  of R runs), and the program's wall time as a multiple of it;
 - start-up plus the one-case deck: wall time of S runs, minimum and median;
 - the SHA-256 of the large run's report, to compare builds byte for byte;
-- the large deck again with --json: wall time and its ratio to the run
-  without (best of R runs; the report must be the same bytes), the JSON
-  file's size, and the time per case the analysis adds.
+- in DIR only, the large deck again with --json: wall time and its ratio to
+  the run without (best of R runs; the report must be the same bytes), the
+  JSON file's size, and the time per case the analysis adds.
 """
 import argparse
 import hashlib
@@ -58,7 +62,8 @@ def write_deck(path: str, cases: int):
 class Measured:
     def __init__(self, line: str):
         wall, user, system, rss, status = line.split()
-        self.wall, self.cpu, self.rss_kib = float(wall), float(user) + float(system), int(rss)
+        self.wall, self.user, self.rss_kib = float(wall), float(user), int(rss)
+        self.cpu = self.user + float(system)
         self.status = int(status)
 
 
@@ -80,12 +85,85 @@ def sha256(path: str) -> str:
     return digest.hexdigest()
 
 
+def bench_in(work: str, args, program: str, floor: str, measure: str, with_json: bool) -> str:
+    """Runs the decks and the floor with `work` as working directory (and the large deck with --json when
+    `with_json`), prints the figures and returns the report's SHA-256."""
+    os.makedirs(work, exist_ok=True)
+    floor_work = os.path.join(work, "floor")
+    os.makedirs(floor_work, exist_ok=True)
+    big_deck, one_deck = os.path.join(work, "large.deck"), os.path.join(work, "one.deck")
+    big_out, one_out = os.path.join(work, "large.out"), os.path.join(work, "one.out")
+    floor_out = os.path.join(floor_work, "floor.out")
+    write_deck(big_deck, args.cases)
+    write_deck(one_deck, 1)
+
+    big_runs = [run(measure, [program], big_deck, big_out, work) for _ in range(args.repeat)]
+    big_time = min(m.wall for m in big_runs)
+    big_rss = max(m.rss_kib for m in big_runs)
+    big_cpu = min(m.cpu for m in big_runs)
+    big_user = min(m.user for m in big_runs)
+    with open(big_out, "rb") as f:
+        report = f.read()
+    records = report.count(b"\r\n")
+
+    numerov = os.path.join(work, "numerov.inp")
+    floor_command = [floor, big_out, numerov, str(args.cases)]
+    floor_runs = [run(measure, floor_command, os.devnull, floor_out, floor_work) for _ in range(args.repeat)]
+    floor_time = min(m.wall for m in floor_runs)
+    with open(floor_out, "rb") as f:
+        if f.read() != report:
+            sys.exit("bench: the I/O floor did not write the report's bytes")
+
+    if with_json:
+        json_out, json_file = os.path.join(work, "large-json.out"), os.path.join(work, "large.json")
+        json_runs = [run(measure, [program, "--json", json_file], big_deck, json_out, work)
+                     for _ in range(args.repeat)]
+        json_time = min(m.wall for m in json_runs)
+        json_rss = max(m.rss_kib for m in json_runs)
+        if sha256(json_out) != sha256(big_out):
+            sys.exit("bench: the report with --json differs from the report without")
+        json_bytes = os.path.getsize(json_file)
+
+    one_runs = [run(measure, [program], one_deck, one_out, work) for _ in range(args.startup_runs)]
+    one_times = sorted(m.wall for m in one_runs)
+    one_rss = max(m.rss_kib for m in one_runs)
+
+    mib = 1024.0
+    digest = sha256(big_out)
+    print(f"bench: {program} in {work}")
+    print(f"  large deck: {args.cases} cases, {len(report)} report bytes in {records} records")
+    print(f"  cases per second: {args.cases / big_time:.0f} ({big_time:.3f} s wall, "
+          f"{big_cpu:.3f} s CPU, best of {args.repeat})")
+    print(f"  user time per case: {big_user / args.cases * 1e6:.1f} us (best of {args.repeat})")
+    print(f"  I/O floor: {floor_time:.3f} s wall (one write per record, numerov.inp once per case, "
+          f"best of {args.repeat}); ratio {big_time / floor_time:.2f}")
+    print(f"  peak resident memory: {big_rss / mib:.2f} MiB ({args.cases} cases), "
+          f"{one_rss / mib:.2f} MiB (one case)")
+    print(f"  start-up plus one case: {one_times[0] * 1e3:.2f} ms minimum, "
+          f"{statistics.median(one_times) * 1e3:.2f} ms median of {args.startup_runs}")
+    print(f"  report SHA-256: {digest}")
+    if with_json:
+        print(f"  with --json: {json_time:.3f} s wall (best of {args.repeat}), ratio {json_time / big_time:.2f} "
+              f"to the run without, {(json_time - big_time) / args.cases * 1e6:.0f} us more per case; "
+              f"{json_bytes / 1e6:.1f} MB of JSON, {json_rss / mib:.2f} MiB peak resident")
+    return digest
+
+
+def default_memory_dir() -> str:
+    """A folder on /dev/shm, where the machine has that memory file system."""
+    if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK):
+        return os.path.join("/dev/shm", f"brevon-bench-{os.getuid()}")
+    return "none"
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--brevon", required=True)
     parser.add_argument("--io-floor", required=True)
     parser.add_argument("--measure", required=True, help="the launcher bench/measure.cpp")
     parser.add_argument("--workdir", default="build-bench/run")
+    parser.add_argument("--memory-dir", default=default_memory_dir(),
+                        help='working directory on a memory file system ("none": skip)')
     parser.add_argument("--cases", type=int, default=10000)
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--startup-runs", type=int, default=200)
@@ -94,56 +172,11 @@ def main() -> int:
     program = os.path.abspath(args.brevon)
     floor = os.path.abspath(args.io_floor)
     measure = os.path.abspath(args.measure)
-    work = os.path.abspath(args.workdir)
-    os.makedirs(work, exist_ok=True)
-    big_deck, one_deck = os.path.join(work, "large.deck"), os.path.join(work, "one.deck")
-    big_out, one_out = os.path.join(work, "large.out"), os.path.join(work, "one.out")
-    floor_out = os.path.join(work, "floor.out")
-    write_deck(big_deck, args.cases)
-    write_deck(one_deck, 1)
-
-    big_runs = [run(measure, [program], big_deck, big_out, work) for _ in range(args.repeat)]
-    big_time = min(m.wall for m in big_runs)
-    big_rss = max(m.rss_kib for m in big_runs)
-    big_cpu = min(m.cpu for m in big_runs)
-    with open(big_out, "rb") as f:
-        report = f.read()
-    records = report.count(b"\r\n")
-
-    floor_runs = [run(measure, [floor, big_out], os.devnull, floor_out, work) for _ in range(args.repeat)]
-    floor_time = min(m.wall for m in floor_runs)
-    with open(floor_out, "rb") as f:
-        if f.read() != report:
-            sys.exit("bench: the I/O floor did not write the report's bytes")
-
-    json_out, json_file = os.path.join(work, "large-json.out"), os.path.join(work, "large.json")
-    json_runs = [run(measure, [program, "--json", json_file], big_deck, json_out, work)
-                 for _ in range(args.repeat)]
-    json_time = min(m.wall for m in json_runs)
-    json_rss = max(m.rss_kib for m in json_runs)
-    if sha256(json_out) != sha256(big_out):
-        sys.exit("bench: the report with --json differs from the report without")
-    json_bytes = os.path.getsize(json_file)
-
-    one_runs = [run(measure, [program], one_deck, one_out, work) for _ in range(args.startup_runs)]
-    one_times = sorted(m.wall for m in one_runs)
-    one_rss = max(m.rss_kib for m in one_runs)
-
-    mib = 1024.0
-    print(f"bench: {program}")
-    print(f"  large deck: {args.cases} cases, {len(report)} report bytes in {records} records")
-    print(f"  cases per second: {args.cases / big_time:.0f} ({big_time:.3f} s wall, "
-          f"{big_cpu:.3f} s CPU, best of {args.repeat})")
-    print(f"  I/O floor: {floor_time:.3f} s wall (one write per record, best of {args.repeat}); "
-          f"ratio {big_time / floor_time:.2f}")
-    print(f"  peak resident memory: {big_rss / mib:.2f} MiB ({args.cases} cases), "
-          f"{one_rss / mib:.2f} MiB (one case)")
-    print(f"  start-up plus one case: {one_times[0] * 1e3:.2f} ms minimum, "
-          f"{statistics.median(one_times) * 1e3:.2f} ms median of {args.startup_runs}")
-    print(f"  report SHA-256: {sha256(big_out)}")
-    print(f"  with --json: {json_time:.3f} s wall (best of {args.repeat}), ratio {json_time / big_time:.2f} "
-          f"to the run without, {(json_time - big_time) / args.cases * 1e6:.0f} us more per case; "
-          f"{json_bytes / 1e6:.1f} MB of JSON, {json_rss / mib:.2f} MiB peak resident")
+    digests = [bench_in(os.path.abspath(args.workdir), args, program, floor, measure, with_json=True)]
+    if args.memory_dir != "none":
+        digests.append(bench_in(os.path.abspath(args.memory_dir), args, program, floor, measure, with_json=False))
+    if len(set(digests)) != 1:
+        sys.exit("bench: the reports of the two directories differ")
     return 0
 
 
