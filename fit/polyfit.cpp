@@ -1,5 +1,6 @@
 #include "fit/polyfit.h"
 
+#include <cassert>
 #include <string>
 
 #include "fit/case_data.h"
@@ -10,8 +11,17 @@
 #include "fit/solvlin.h"
 
 namespace brevon {
+namespace {
+
+// The powers of one point's displacement, R^0 .. R^(2n-2), and its energy
+// times R^0 .. R^(n-1).
+double g_powers[2 * kSolvlinMaxOrder - 1];
+double g_energy_powers[kSolvlinMaxOrder];
+
+}  // namespace
 
 void build_normal_equations(int n, double* a, double* c, double* b) {
+  assert(n >= 1 && n <= kSolvlinMaxOrder);
   const CaseData& data = case_data();
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) a[i + j * n] = 0.0;
@@ -20,9 +30,11 @@ void build_normal_equations(int n, double* a, double* c, double* b) {
   }
   for (int k = 0; k < data.Npts; ++k) {
     double r = data.R[k];
+    repeated_powers(1.0, r, 2 * n - 1, g_powers);
+    repeated_powers(data.E[k], r, n, g_energy_powers);
     for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < n; ++j) a[i + j * n] = a[i + j * n] + times_power(1.0, r, i + j);
-      b[i] = b[i] + times_power(data.E[k], r, i);
+      for (int j = 0; j < n; ++j) a[i + j * n] = a[i + j * n] + g_powers[i + j];
+      b[i] = b[i] + g_energy_powers[i];
     }
   }
 }

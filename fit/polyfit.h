@@ -31,7 +31,7 @@ FitOutcome POLYFIT(int n, double* a, double* c, double* b, double* p, double* d)
 
 // Clears a, c and b and builds the normal equations of the current case:
 // A(i, j) = sum over k of R(k)^(i+j-2), B(i) = sum of E(k) R(k)^(i-1), with
-// the points outermost and every power formed afresh by multiplication.
+// the points outermost and every power formed by repeated multiplication.
 void build_normal_equations(int n, double* a, double* c, double* b);
 
 }  // namespace brevon

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "fit/case_data.h"
+#include "fit/powers.h"
 #include "fit/solvlin.h"
 
 namespace brevon {
@@ -53,6 +54,30 @@ TEST(PolyfitTest, ExactCubicComesBackToTheLastBits) {
   const double expected[] = {0.5, -0.25, 0.125, -0.0625};
   for (int i = 0; i < 4; ++i) {
     EXPECT_NEAR(c[i], expected[i], 8 * std::numeric_limits<double>::epsilon() * std::fabs(expected[i])) << "coefficient " << i;
+  }
+}
+
+// Displacements whose powers round at every step: each sum must be the one
+// that forming every power afresh, for each (i, j), gives to the last bit.
+TEST(PolyfitTest, NormalEquationsEqualThoseOfPowersFormedAfresh) {
+  CaseData& data = case_data();
+  data.Npts = 7;
+  for (int k = 0; k < data.Npts; ++k) {
+    data.R[k] = (k - 3) * 0.1 + 1.0 / 3.0;
+    data.E[k] = 0.1745 / (k + 1.7);
+  }
+  constexpr int n = 9;
+  double a[n * n], c[n], b[n];
+  build_normal_equations(n, a, c, b);
+  for (int i = 0; i < n; ++i) {
+    double want_b = 0.0;
+    for (int k = 0; k < data.Npts; ++k) want_b = want_b + times_power(data.E[k], data.R[k], i);
+    EXPECT_EQ(b[i], want_b) << "B(" << i + 1 << ")";
+    for (int j = 0; j < n; ++j) {
+      double want_a = 0.0;
+      for (int k = 0; k < data.Npts; ++k) want_a = want_a + times_power(1.0, data.R[k], i + j);
+      EXPECT_EQ(a[i + j * n], want_a) << "A(" << i + 1 << ", " << j + 1 << ")";
+    }
   }
 }
 
