@@ -3,12 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "textio/digits.h"
 #include "textio/edit_list.h"
 #include "textio/fields.h"
 #include "textio/reader.h"
@@ -60,30 +62,59 @@ BENCHMARK(BM_Statement_F16_10);
 BENCHMARK(BM_Statement_E15_6);
 BENCHMARK(BM_Statement_1P_E14_3);
 
-// The field texts alone.
-template <class Render>
-void field_only(benchmark::State& state, Render render) {
+// The field texts alone, appended to a reused record.
+template <class Append>
+void field_only(benchmark::State& state, Append append) {
   const std::vector<double> values = report_values();
+  std::string record;
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(render(values[i]));
+    record.clear();
+    append(record, values[i]);
+    benchmark::DoNotOptimize(record.data());
     i = (i + 1) % values.size();
   }
   state.SetItemsProcessed(state.iterations());
 }
 
 void BM_Field_F16_10(benchmark::State& state) {
-  field_only(state, [](double v) { return brevon::fixed_field(v, 16, 10, 0); });
+  field_only(state, [](std::string& record, double v) { brevon::append_fixed_field(record, v, 16, 10, 0); });
 }
 void BM_Field_E15_6(benchmark::State& state) {
-  field_only(state, [](double v) { return brevon::exponent_field(v, 15, 6, 0); });
+  field_only(state, [](std::string& record, double v) { brevon::append_exponent_field(record, v, 15, 6, 0); });
 }
 void BM_Field_1P_E14_3(benchmark::State& state) {
-  field_only(state, [](double v) { return brevon::exponent_field(v, 14, 3, 1); });
+  field_only(state, [](std::string& record, double v) { brevon::append_exponent_field(record, v, 14, 3, 1); });
 }
 BENCHMARK(BM_Field_F16_10);
 BENCHMARK(BM_Field_E15_6);
 BENCHMARK(BM_Field_1P_E14_3);
+
+// The 17-digit strings alone; beside them, for comparison, the library's
+// correctly rounded 17 digits (std::to_chars with a precision), which would
+// still need the exact ties found and rounded up.
+void BM_Digits(benchmark::State& state) {
+  const std::vector<double> values = report_values();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(brevon::decimal_digits(values[i]));
+    i = (i + 1) % values.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+void BM_Digits_LibraryToChars(benchmark::State& state) {
+  const std::vector<double> values = report_values();
+  char text[32];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::to_chars(text, text + sizeof text, values[i], std::chars_format::scientific, 16));
+    benchmark::DoNotOptimize(text);
+    i = (i + 1) % values.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Digits);
+BENCHMARK(BM_Digits_LibraryToChars);
 
 // Point records of a deck, handed over again and again in 4096-byte chunks.
 class CyclingSource final : public brevon::ByteSource {

@@ -134,11 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   brevon::DecimalDigits actual = brevon::decimal_digits(value);
   const std::string expected_text = show(negative, digits, exponent);
-  const std::string actual_text = show(actual.negative, actual.digits, actual.exponent);
+  const std::string actual_text = show(actual.negative, std::string(actual.text()), actual.exponent);
   if (expected_text != actual_text) fail("17-digit string", value, expected_text, actual_text);
 
   if (value != 0.0) {
-    std::string back = (negative ? "-0." : "0.") + actual.digits + "e" + std::to_string(actual.exponent);
+    std::string back = (negative ? "-0." : "0.") + std::string(actual.text()) + "e" + std::to_string(actual.exponent);
     if (std::strtod(back.c_str(), nullptr) != value) fail("no round trip", value, "the same double", back);
   }
 
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     brevon::DecimalDigits rounded = actual;
     brevon::round_half_up(rounded, keep);
     const std::string want = show(negative, kept, kept_exponent);
-    const std::string got = show(rounded.negative, rounded.digits, rounded.exponent);
+    const std::string got = show(rounded.negative, std::string(rounded.text()), rounded.exponent);
     if (want != got) fail(("half up to " + std::to_string(keep) + " digits").c_str(), value, want, got);
   }
   return 0;

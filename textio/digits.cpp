@@ -4,7 +4,8 @@
 #include <bit>
 #include <cassert>
 #include <cstdint>
-#include <string>
+#include <cstring>
+#include <string_view>
 
 namespace brevon {
 namespace {
@@ -81,85 +82,41 @@ int leading_digits(const BigDecimal& number, char* out, int capacity, int& writt
   return top_digits + kLimbDigits * (number.size - 1);
 }
 
-void drop_trailing_zeros(std::string& digits) {
-  while (!digits.empty() && digits.back() == '0') digits.pop_back();
-}
+// value = mantissa x 2^binary_exponent, the mantissa with its hidden bit;
+// subnormals have none.
+struct BinaryForm {
+  bool negative;
+  std::uint64_t mantissa;
+  int binary_exponent;
+};
 
-// Nine decimal digits of `chunk` (below 10^9), leading zeros included.
-void nine_digits(std::uint32_t chunk, char* out) {
-  for (int i = kLimbDigits - 1; i >= 0; --i, chunk /= 10) out[i] = static_cast<char>('0' + chunk % 10);
-}
-
-// The leading significant digits of mantissa x 2^binary_exponent for the
-// common magnitudes, exactly, in 128-bit arithmetic: the integer part's
-// digits, then the binary fraction times 10^9 at a time (it stays below
-// 2^98, so each product fits). Writes at most `capacity` digits and the
-// decimal exponent (value = 0.d1d2... x 10^exponent). Returns false outside
-// the range it handles, where the big-number expansion takes over.
-bool leading_digits_128(std::uint64_t mantissa, int binary_exponent, char* out, int capacity, int& written,
-                        int& exponent) {
-  constexpr int kMaxFractionBits = 98;
-  if (binary_exponent > 11 || binary_exponent < -kMaxFractionBits) return false;
-  using Wide = unsigned __int128;
-  const int fraction_bits = binary_exponent < 0 ? -binary_exponent : 0;
-  const std::uint64_t integer = binary_exponent >= 0 ? mantissa << binary_exponent
-                                : fraction_bits >= 64 ? 0 : mantissa >> fraction_bits;
-  const Wide mask = (Wide{1} << fraction_bits) - 1;
-  Wide fraction = binary_exponent >= 0 ? 0 : Wide{mantissa} & mask;
-
-  written = 0;
-  exponent = 0;
-  if (integer != 0) {
-    char text[20];
-    int length = 0;
-    for (std::uint64_t v = integer; v != 0; v /= 10) text[length++] = static_cast<char>('0' + v % 10);
-    exponent = length;
-    for (int i = length - 1; i >= 0 && written < capacity; --i) out[written++] = text[i];
-  }
-  while (written < capacity && fraction != 0) {
-    fraction *= kLimbBase;
-    char chunk[kLimbDigits];
-    nine_digits(static_cast<std::uint32_t>(fraction >> fraction_bits), chunk);
-    fraction &= mask;
-    for (char digit : chunk) {
-      if (written == 0 && digit == '0') {
-        --exponent;  // a zero ahead of the first significant digit
-      } else if (written < capacity) {
-        out[written++] = digit;
-      }
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
-DecimalDigits decimal_digits(double value) {
+BinaryForm binary_form(double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
-  const bool negative = (bits >> 63) != 0;
   const int biased_exponent = static_cast<int>((bits >> 52) & 0x7ff);
-  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
   assert(biased_exponent != 0x7ff && "infinities and NaNs have no digits");
-  if (biased_exponent == 0 && mantissa == 0) return {false, "0", 0};  // either zero
-
-  // value = mantissa x 2^binary_exponent; subnormals have no hidden bit.
-  int binary_exponent = -1074;
+  BinaryForm form{(bits >> 63) != 0, bits & ((std::uint64_t{1} << 52) - 1), -1074};
   if (biased_exponent != 0) {
-    mantissa |= std::uint64_t{1} << 52;
-    binary_exponent = biased_exponent - 1075;
+    form.mantissa |= std::uint64_t{1} << 52;
+    form.binary_exponent = biased_exponent - 1075;
   }
+  return form;
+}
 
-  char leading[kCutDigits];
-  int written = 0;
-  DecimalDigits number;
-  number.negative = negative;
-  if (leading_digits_128(mantissa, binary_exponent, leading, kCutDigits, written, number.exponent)) {
-    number.digits.assign(leading, static_cast<std::size_t>(written));
-    round_half_up(number, kSignificantDigits);
-    drop_trailing_zeros(number.digits);
-    return number;
-  }
+bool is_zero(const BinaryForm& form) { return form.mantissa == 0; }
 
+// The first kCutDigits significant digits of a value, as one integer in
+// [10^17, 10^18), and its decimal exponent (value = 0.d1d2... x 10^exponent).
+struct CutDigits {
+  std::uint64_t digits;
+  int exponent;
+};
+
+constexpr std::uint64_t kTenTo16 = 10'000'000'000'000'000;
+constexpr std::uint64_t kTenTo17 = 10 * kTenTo16;
+constexpr std::uint64_t kTenTo18 = 10 * kTenTo17;
+
+// The cut from the big-number expansion, for every value.
+CutDigits cut_by_expansion(std::uint64_t mantissa, int binary_exponent) {
   // Exactly: value = expansion x 10^scale, expansion an integer.
   BigDecimal expansion = big_decimal_from(mantissa);
   int scale = 0;
@@ -171,32 +128,157 @@ DecimalDigits decimal_digits(double value) {
   }
 
   // The top limb is never zero: the value is not.
+  char leading[kCutDigits];
+  int written = 0;
   const int all_digits = leading_digits(expansion, leading, kCutDigits, written);
-  number.digits.assign(leading, static_cast<std::size_t>(written));
-  number.exponent = all_digits + scale;
-  round_half_up(number, kSignificantDigits);
-  drop_trailing_zeros(number.digits);
+  std::uint64_t digits = 0;
+  for (int i = 0; i < kCutDigits; ++i) digits = digits * 10 + (i < written ? leading[i] - '0' : 0);
+  return {digits, all_digits + scale};
+}
+
+// 5^k for k = 0 .. kMaxCutScale: 5^55 is still below 2^128.
+constexpr int kMaxCutScale = 55;
+using Wide = unsigned __int128;
+constexpr std::array<Wide, kMaxCutScale + 1> kPowersOfFive = [] {
+  std::array<Wide, kMaxCutScale + 1> powers{};
+  powers[0] = 1;
+  for (int k = 1; k <= kMaxCutScale; ++k) powers[k] = powers[k - 1] * 5;
+  return powers;
+}();
+
+// floor(log10(2^b)) for |b| <= 2620, exactly (315653 / 2^20 is log10 2 to
+// enough places for that range).
+int floor_log10_of_power_of_two(int b) { return (b * 315653) >> 20; }
+
+// The cut by one exact product, for the magnitudes from about 1e-38 to 1e18:
+// with k = 18 minus the decimal exponent, the cut is floor(value x 10^k) =
+// floor(mantissa x 5^k x 2^(binary_exponent + k)), and mantissa x 5^k (at
+// most 53 + 128 bits) is formed whole in three 64-bit limbs. Returns false
+// outside that range (k below 0 or above kMaxCutScale).
+bool cut_by_multiplication(std::uint64_t mantissa, int binary_exponent, CutDigits& cut) {
+  // 2^b <= value < 2^(b+1), so the value has `low` or `low` + 1 digits
+  // before the point.
+  const int b = binary_exponent + 63 - std::countl_zero(mantissa);
+  const int low = floor_log10_of_power_of_two(b) + 1;
+  const int k = kCutDigits - low;
+  if (k < 0 || k > kMaxCutScale) return false;
+
+  // mantissa x 5^k = high x 2^64 + low_limb.
+  const Wide power = kPowersOfFive[static_cast<std::size_t>(k)];
+  const Wide low_product = Wide{mantissa} * static_cast<std::uint64_t>(power);
+  const Wide high = Wide{mantissa} * static_cast<std::uint64_t>(power >> 64) + (low_product >> 64);
+  const auto low_limb = static_cast<std::uint64_t>(low_product);
+
+  // Times 2^shift, cut to an integer; it lies in [10^17, 10^19), below 2^64.
+  const int shift = binary_exponent + k;
+  std::uint64_t digits = 0;
+  if (shift >= 0) {
+    assert(high == 0 && shift < 64);
+    digits = low_limb << shift;
+  } else if (shift > -64) {
+    digits = static_cast<std::uint64_t>(high << (64 + shift)) | (low_limb >> -shift);
+  } else {
+    assert(shift > -192);
+    digits = static_cast<std::uint64_t>(high >> (-shift - 64));
+  }
+  cut = {digits, low};
+  if (digits >= kTenTo18) cut = {digits / 10, low + 1};  // floor(floor(y) / 10) = floor(y / 10)
+  assert(cut.digits >= kTenTo17 && cut.digits < kTenTo18);
+  return true;
+}
+
+// `value` (below 10^8) as exactly eight digits, leading zeros included, all
+// eight at once in the lanes of one 64-bit word: the two halves of four
+// digits in 32-bit lanes, split into pairs in 16-bit lanes, then into single
+// digits in bytes, first digit in the lowest lane. Each division by a
+// multiplication that is exact for the lane's range: v / 100 =
+// (v * 10486) >> 20 for v below 10^4, w / 10 = (w * 103) >> 10 for w below
+// 100; no product crosses into the next lane.
+inline void write_eight_digits(std::uint32_t value, char* out) {
+  const std::uint64_t halves = (value / 10000) | (std::uint64_t{value % 10000} << 32);
+  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000'007f'0000'007f;
+  const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000f'000f'000f'000f;
+  const std::uint64_t characters = (tens | ((pairs - tens * 10) << 8)) + 0x3030'3030'3030'3030;  // + '0'
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &characters, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(characters >> (8 * i));
+  }
+}
+
+// The digit rule on the cut: the first 17 digits rounded half up on the
+// 18th (a carry through seventeen nines raises the exponent), trailing zeros
+// dropped.
+DecimalDigits round_cut(bool negative, CutDigits cut) {
+  constexpr std::uint32_t kTenTo8 = 100'000'000;
+  std::uint64_t kept = (cut.digits + 5) / 10;
+  int exponent = cut.exponent;
+  if (kept == kTenTo17) {
+    kept = kTenTo16;
+    ++exponent;
+  }
+  // kept lies in [10^16, 10^17): one leading digit, then twice eight.
+  DecimalDigits number;
+  number.negative = negative;
+  number.exponent = exponent;
+  const auto leading_nine = static_cast<std::uint32_t>(kept / kTenTo8);
+  const auto trailing_eight = static_cast<std::uint32_t>(kept % kTenTo8);
+  number.digits[0] = static_cast<char>('0' + leading_nine / kTenTo8);
+  write_eight_digits(leading_nine % kTenTo8, number.digits.data() + 1);
+  write_eight_digits(trailing_eight, number.digits.data() + 9);
+  number.count = kSignificantDigits;
+  while (number.digits[static_cast<std::size_t>(number.count - 1)] == '0') --number.count;
   return number;
+}
+
+}  // namespace
+
+DecimalDigits::DecimalDigits(bool is_negative, std::string_view text, int decimal_exponent)
+    : negative(is_negative), count(static_cast<int>(text.size())), exponent(decimal_exponent) {
+  assert(text.size() <= digits.size());
+  text.copy(digits.data(), text.size());
+}
+
+DecimalDigits decimal_digits(double value) {
+  const BinaryForm form = binary_form(value);
+  if (is_zero(form)) return {false, "0", 0};  // either zero
+  CutDigits cut{};
+  if (!cut_by_multiplication(form.mantissa, form.binary_exponent, cut)) {
+    cut = cut_by_expansion(form.mantissa, form.binary_exponent);
+  }
+  return round_cut(form.negative, cut);
+}
+
+DecimalDigits decimal_digits_by_expansion(double value) {
+  const BinaryForm form = binary_form(value);
+  if (is_zero(form)) return {false, "0", 0};
+  return round_cut(form.negative, cut_by_expansion(form.mantissa, form.binary_exponent));
 }
 
 void round_half_up(DecimalDigits& number, int keep) {
   assert(keep >= 0);
-  std::string& digits = number.digits;
-  if (static_cast<int>(digits.size()) <= keep) return;
-  const bool round_up = digits[keep] >= '5';
-  digits.resize(keep);
-  if (round_up) {
+  if (number.count <= keep) return;
+  const bool round_up = number.digits[static_cast<std::size_t>(keep)] >= '5';
+  number.count = keep;
+  if (keep == 0) {
+    // Nothing kept: one unit a decade up, or nothing at all.
+    if (round_up) number = DecimalDigits(number.negative, "1", number.exponent + 1);
+    return;
+  }
+  char& last = number.digits[static_cast<std::size_t>(keep - 1)];
+  last = static_cast<char>(last + (round_up ? 1 : 0));
+  if (last > '9') {
     // A carried nine becomes a trailing zero, which is dropped: "1299" kept
     // to 3 is "13"; "999" kept to 2 is "1" one decade up.
-    while (!digits.empty() && digits.back() == '9') digits.pop_back();
-    if (digits.empty()) {
-      digits.push_back('1');
-      ++number.exponent;
-    } else {
-      ++digits.back();
+    while (number.count > 0 && number.digits[static_cast<std::size_t>(number.count - 1)] > '8') --number.count;
+    if (number.count == 0) {
+      number = DecimalDigits(number.negative, "1", number.exponent + 1);
+      return;
     }
+    ++number.digits[static_cast<std::size_t>(number.count - 1)];
   }
-  drop_trailing_zeros(digits);
+  while (number.count > 0 && number.digits[static_cast<std::size_t>(number.count - 1)] == '0') --number.count;
 }
 
 }  // namespace brevon

@@ -3,7 +3,8 @@
 // 18th), then half up to what a field shows.
 #pragma once
 
-#include <string>
+#include <array>
+#include <string_view>
 
 namespace brevon {
 
@@ -13,17 +14,30 @@ inline constexpr int kSignificantDigits = 17;
 inline constexpr int kCutDigits = kSignificantDigits + 1;
 
 // value = 0.d1 d2 d3 ... x 10^exponent, with d1 != 0; zero (either sign) is
-// digits "0", exponent 0, negative false.
+// digits "0", exponent 0, negative false. The digits are held in place: a
+// printed real costs no allocation.
 struct DecimalDigits {
+  DecimalDigits() = default;
+  // `text`: at most kSignificantDigits digit characters.
+  DecimalDigits(bool is_negative, std::string_view text, int decimal_exponent);
+
+  std::string_view text() const { return {digits.data(), static_cast<std::size_t>(count)}; }
+
   bool negative = false;
-  std::string digits;  // at most kSignificantDigits digits, no trailing zeros (except the "0" of zero)
+  int count = 0;  // digits in use; no trailing zeros (except the "0" of zero)
+  std::array<char, kSignificantDigits> digits{};
   int exponent = 0;
 };
 
 // The exact decimal expansion of a finite double, cut after its 18th
 // significant digit (kCutDigits); the first 17 (kSignificantDigits) rounded
-// half up on the 18th, trailing zeros dropped. Integer arithmetic only: raises no floating-point flag.
+// half up on the 18th, trailing zeros dropped. Integer arithmetic only:
+// raises no floating-point flag.
 DecimalDigits decimal_digits(double value);
+
+// The same digits from the big-number expansion alone, for every double:
+// the slow, plain path that checks the fast one.
+DecimalDigits decimal_digits_by_expansion(double value);
 
 // Rounds half up to `keep` significant digits (keep >= 0): the digit after
 // the kept ones decides; a carry through all nines gives "1" and raises the

@@ -20,7 +20,7 @@ std::string hex_bits(double value) {
 }
 
 std::string show(const DecimalDigits& number) {
-  return std::string(number.negative ? "-" : "+") + "0." + number.digits + "e" +
+  return std::string(number.negative ? "-" : "+") + "0." + std::string(number.text()) + "e" +
          std::to_string(number.exponent);
 }
 

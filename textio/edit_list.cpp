@@ -1,5 +1,6 @@
 #include "textio/edit_list.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -89,10 +90,12 @@ class Parser {
       case '(': {
         int repetitions = has_number ? number : 1;
         if (repetitions < 1) layout_fault("group repeat count below 1", text_);
+        if (++depth_ > kMaxGroupDepth) layout_fault("groups nested too deep", text_);
         std::size_t begin = ops.size();
         ops.push_back(make_op(EditOp::Kind::GroupBegin, repetitions));
         parse_items(ops);
         ops.push_back(make_op(EditOp::Kind::GroupEnd));
+        --depth_;
         ops[begin].partner = static_cast<int>(ops.size() - 1);
         ops.back().partner = static_cast<int>(begin);
         return;
@@ -171,6 +174,7 @@ class Parser {
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  std::size_t depth_ = 0;  // groups open at the current place, the outer parentheses not counted
 };
 
 // One buffer for the records of every statement: statements never nest, and
@@ -213,15 +217,15 @@ class Cursor {
     finish_record();
   }
 
+  // Writes the item's field straight into the record.
   void render(const EditOp& op, const WriteItem& item) {
-    std::string field = field_text(op, item);
-    bool at_first_column = record_.empty() && pending_blanks_ == 0;
-    if (at_first_column && !field.empty() && field[0] != ' ') starts_with_field_ = true;
-    put(field);
+    put_pending_blanks();
+    const bool at_first_column = record_.empty();
+    append_field(op, item);
+    if (at_first_column && !record_.empty() && record_[0] != ' ') starts_with_field_ = true;
     data_since_reversion_ = true;
     ++pc_;
   }
-
 
  private:
   void finish_record() {
@@ -246,13 +250,13 @@ class Cursor {
         scale_ = op.count;
         break;
       case EditOp::Kind::GroupBegin:
-        groups_.push_back({pc_, op.count});
+        groups_[open_groups_++] = {pc_, op.count};
         break;
       case EditOp::Kind::GroupEnd:
-        if (--groups_.back().repetitions_left > 0) {
-          pc_ = groups_.back().begin;  // ++pc_ below lands on the group's first descriptor
+        if (--groups_[open_groups_ - 1].repetitions_left > 0) {
+          pc_ = groups_[open_groups_ - 1].begin;  // ++pc_ below lands on the group's first descriptor
         } else {
-          groups_.pop_back();
+          --open_groups_;
         }
         break;
       default:
@@ -261,21 +265,30 @@ class Cursor {
     ++pc_;
   }
 
-  std::string field_text(const EditOp& op, const WriteItem& item) const {
+  void append_field(const EditOp& op, const WriteItem& item) {
     using K = EditOp::Kind;
     using I = WriteItem::Kind;
-    if (op.kind == K::IntegerField && item.kind == I::Integer) return integer_field(item.integer, op.width);
-    if (op.kind == K::FixedField && item.kind == I::Real) return fixed_field(item.real, op.width, op.decimals, scale_);
-    if (op.kind == K::ExponentField && item.kind == I::Real)
-      return exponent_field(item.real, op.width, op.decimals, scale_);
-    if (op.kind == K::CharacterField && item.kind == I::Text) return character_field(item.text, op.width);
-    layout_fault("item of the wrong kind for its field", "");
+    if (op.kind == K::IntegerField && item.kind == I::Integer) {
+      append_integer_field(record_, item.integer, op.width);
+    } else if (op.kind == K::FixedField && item.kind == I::Real) {
+      append_fixed_field(record_, item.real, op.width, op.decimals, scale_);
+    } else if (op.kind == K::ExponentField && item.kind == I::Real) {
+      append_exponent_field(record_, item.real, op.width, op.decimals, scale_);
+    } else if (op.kind == K::CharacterField && item.kind == I::Text) {
+      append_character_field(record_, item.text, op.width);
+    } else {
+      layout_fault("item of the wrong kind for its field", "");
+    }
   }
 
   // Pending skip blanks become blanks only when something follows them.
-  void put(std::string_view text) {
+  void put_pending_blanks() {
     record_.append(static_cast<std::size_t>(pending_blanks_), ' ');
     pending_blanks_ = 0;
+  }
+
+  void put(std::string_view text) {
+    put_pending_blanks();
     record_ += text;
   }
 
@@ -293,7 +306,10 @@ class Cursor {
   int scale_ = 0;
   bool starts_with_field_ = false;
   bool data_since_reversion_ = false;
-  std::vector<OpenGroup> groups_;
+  // The open groups, innermost last: the parser keeps the nesting within
+  // kMaxGroupDepth, so a walk needs no storage of its own.
+  std::array<OpenGroup, kMaxGroupDepth> groups_{};
+  std::size_t open_groups_ = 0;
 };
 
 }  // namespace

@@ -51,6 +51,10 @@ struct EditOp {
   bool is_data() const { return kind >= Kind::IntegerField; }
 };
 
+// Groups nest at most this deep (the outer parentheses not counted); a
+// deeper edit list is a fault of the program.
+inline constexpr std::size_t kMaxGroupDepth = 8;
+
 class EditList {
  public:
   // Parses the first edit list of `text`, up to the parenthesis that closes

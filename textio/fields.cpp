@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "textio/digits.h"
@@ -14,48 +16,81 @@ namespace {
 // No field shows more significant digits than this; places past them are 0.
 constexpr int kMaxShownDigits = 16;
 
-std::string overflow_field(int width) { return std::string(width, '*'); }
+void append_overflow_field(std::string& record, int width) { record.append(static_cast<std::size_t>(width), '*'); }
 
-std::string right_justified(std::string_view text, int width) {
-  if (static_cast<int>(text.size()) > width) return overflow_field(width);
-  std::string field(width - text.size(), ' ');
-  field += text;
-  return field;
+// Appends `width` blanks for a field and returns the column just past them:
+// the field's text is then written into its last columns, right-justified.
+char* append_blank_field(std::string& record, int width) {
+  record.append(static_cast<std::size_t>(width), ' ');
+  return record.data() + record.size();
 }
 
-// The significant digit at `position` (0 is the first); positions past the
-// end of the string are zeros.
-char digit_at(const DecimalDigits& number, int position) {
-  const auto index = static_cast<std::size_t>(position);
-  return index < number.digits.size() ? number.digits[index] : '0';
+void append_right_justified(std::string& record, std::string_view text, int width) {
+  if (text.size() > static_cast<std::size_t>(width)) return append_overflow_field(record, width);
+  char* end = append_blank_field(record, width);
+  text.copy(end - text.size(), text.size());
 }
 
-// Appends the digits of a number in point form: `before` significant digits,
-// the point, `zeros` zeros, then `after` more significant digits (zeros past
-// the end of the digit string).
-void append_point_form(std::string& text, const DecimalDigits& number, int before, int zeros, int after) {
-  int position = 0;
-  for (int i = 0; i < before; ++i) text += digit_at(number, position++);
-  text += '.';
-  text.append(static_cast<std::size_t>(zeros), '0');
-  for (int i = 0; i < after; ++i) text += digit_at(number, position++);
+// A field's text, written piece by piece from its first column on.
+class FieldText {
+ public:
+  explicit FieldText(char* first) : next_(first) {}
+
+  void put(char c) { *next_++ = c; }
+  void repeat(char c, int count) {
+    std::memset(next_, c, static_cast<std::size_t>(count));
+    next_ += count;
+  }
+  // `count` significant digits of the number from position `from` (0 is the
+  // first); positions past the end of its string are zeros.
+  void put_digits(const DecimalDigits& number, int from, int count) {
+    const int available = std::clamp(number.count - from, 0, count);
+    if (available > 0) std::memcpy(next_, number.digits.data() + from, static_cast<std::size_t>(available));
+    next_ += available;
+    repeat('0', count - available);
+  }
+  // The digits in point form: `before` significant digits, the point,
+  // `zeros` zeros, then `after` more significant digits.
+  void put_point_form(const DecimalDigits& number, int before, int zeros, int after) {
+    put_digits(number, 0, before);
+    put('.');
+    repeat('0', zeros);
+    put_digits(number, before, after);
+  }
+  // The exponent part of an E field, always four characters: "E+05", "E-99",
+  // and without the letter past 99: "-100" (|exponent| <= 999).
+  void put_exponent_part(int exponent) {
+    const char sign = exponent < 0 ? '-' : '+';
+    const int magnitude = std::abs(exponent);
+    if (magnitude <= 99) {
+      put('E');
+      put(sign);
+    } else {
+      put(sign);
+      put(static_cast<char>('0' + magnitude / 100));
+    }
+    put(static_cast<char>('0' + magnitude / 10 % 10));
+    put(static_cast<char>('0' + magnitude % 10));
+  }
+
+  char* end() const { return next_; }
+
+ private:
+  char* next_;
+};
+
+// The text of `total` columns at the right end of a new blank field.
+FieldText right_end_of_field(std::string& record, int width, int total) {
+  return FieldText(append_blank_field(record, width) - total);
 }
 
 // F5.2 of -0.004 is "  .00": a value that shows only zeros has no minus sign.
 bool shows_minus(const DecimalDigits& number) {
-  const bool all_zero =
-      std::all_of(number.digits.begin(), number.digits.end(), [](char c) { return c == '0'; });
-  return number.negative && !all_zero;
+  const std::string_view digits = number.text();
+  return number.negative && digits.find_first_not_of('0') != std::string_view::npos;
 }
 
-bool is_zero(const DecimalDigits& number) { return number.digits == "0"; }
-
-// `magnitude` in decimal, with leading zeros up to `min_digits` digits.
-std::string zero_padded(int magnitude, int min_digits) {
-  std::string text = std::to_string(magnitude);
-  if (static_cast<int>(text.size()) < min_digits) text.insert(0, min_digits - text.size(), '0');
-  return text;
-}
+bool is_zero(const DecimalDigits& number) { return number.text() == "0"; }
 
 bool is_finite(double value) {
   constexpr std::uint64_t kExponentMask = std::uint64_t{0x7ff} << 52;
@@ -64,12 +99,12 @@ bool is_finite(double value) {
 
 // "1#INF", "1#QNAN", "1#SNAN" or "1#IND" (the NaN of invalid operations:
 // negative, quiet, no payload), left-aligned and filled with '.' or cut.
-std::string nonfinite_field(double value, int width) {
+void append_nonfinite_field(std::string& record, double value, int width) {
   constexpr std::uint64_t kMantissaMask = (std::uint64_t{1} << 52) - 1;
   constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 51;
   constexpr std::uint64_t kDefaultNan = 0xfff8'0000'0000'0000;
   const auto bits = std::bit_cast<std::uint64_t>(value);
-  std::string text;
+  std::string_view text;
   if ((bits & kMantissaMask) == 0) {
     text = "1#INF";
   } else if (bits == kDefaultNan) {
@@ -79,35 +114,43 @@ std::string nonfinite_field(double value, int width) {
   } else {
     text = "1#SNAN";
   }
-  text.resize(width, '.');
-  return text;
+  const std::size_t shown = std::min(text.size(), static_cast<std::size_t>(width));
+  record.append(text.substr(0, shown));
+  record.append(static_cast<std::size_t>(width) - shown, '.');
 }
 
-// The exponent part of an E field, always four characters: "E+05", "E-99",
-// and without the letter past 99: "-100".
-std::string exponent_part(int exponent) {
-  const char sign = exponent < 0 ? '-' : '+';
-  const int magnitude = std::abs(exponent);
-  if (magnitude <= 99) return std::string{'E', sign} + zero_padded(magnitude, 2);
-  return sign + zero_padded(magnitude, 3);
+template <class... Arguments>
+std::string field_of(void (*append)(std::string&, Arguments...), Arguments... arguments) {
+  std::string field;
+  append(field, arguments...);
+  return field;
 }
 
 }  // namespace
 
-std::string integer_field(std::int32_t value, int width) {
-  return right_justified(std::to_string(value), width);
+void append_integer_field(std::string& record, std::int32_t value, int width) {
+  char digits[11];  // "-2147483648"
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  append_right_justified(record, std::string_view(digits, static_cast<std::size_t>(end - digits)), width);
 }
 
-std::string fixed_field(double value, int width, int decimals, int scale) {
+void append_fixed_field(std::string& record, double value, int width, int decimals, int scale) {
   assert(width >= 0 && decimals >= 0);
-  if (!is_finite(value)) return nonfinite_field(value, width);
+  if (!is_finite(value)) return append_nonfinite_field(record, value, width);
   DecimalDigits number = decimal_digits(value);
   if (!is_zero(number)) number.exponent += scale;  // zero keeps no digit before the point
 
   // F10.6 of 1e-9 is "   .000000": below the last place, no digit and no sign.
   // With no decimals that leaves nothing at all, which is written "0.".
   if (number.exponent < -decimals) {
-    return right_justified(decimals == 0 ? "0." : "." + std::string(decimals, '0'), width);
+    const int lone_zero_len = decimals == 0 ? 1 : 0;
+    const int total = lone_zero_len + 1 + decimals;
+    if (total > width) return append_overflow_field(record, width);
+    FieldText text = right_end_of_field(record, width, total);
+    text.repeat('0', lone_zero_len);
+    text.put('.');
+    text.repeat('0', decimals);
+    return;
   }
 
   round_half_up(number, std::min(number.exponent + decimals, kMaxShownDigits));
@@ -118,27 +161,26 @@ std::string fixed_field(double value, int width, int decimals, int scale) {
   // F3.0 of 0.2 is " 0.": a field is never a lone point.
   const int lone_zero_len = (digits_before_point == 0 && decimals == 0) ? 1 : 0;
   const int total = sign_len + lone_zero_len + digits_before_point + 1 + decimals;
-  if (total > width) return overflow_field(width);
+  if (total > width) return append_overflow_field(record, width);
 
-  std::string field(width - total, ' ');
-  field.append(sign_len, '-');
-  field.append(lone_zero_len, '0');
-  append_point_form(field, number, digits_before_point, zeros_after_point, digits_after_point);
-  return field;
+  FieldText text = right_end_of_field(record, width, total);
+  text.repeat('-', sign_len);
+  text.repeat('0', lone_zero_len);
+  text.put_point_form(number, digits_before_point, zeros_after_point, digits_after_point);
 }
 
-std::string exponent_field(double value, int width, int decimals, int scale) {
+void append_exponent_field(std::string& record, double value, int width, int decimals, int scale) {
   assert(width >= 0 && decimals >= 0);
-  if (!is_finite(value)) return nonfinite_field(value, width);
+  if (!is_finite(value)) return append_nonfinite_field(record, value, width);
   // A scale factor outside -d < k < d + 2 leaves no significant digit for
   // the mantissa (or a negative count of them); such a field cannot be shown.
-  if (scale <= -decimals || scale >= decimals + 2) return overflow_field(width);
+  if (scale <= -decimals || scale >= decimals + 2) return append_overflow_field(record, width);
   DecimalDigits number = decimal_digits(value);
   const int needed_digits = scale > 0 ? decimals + 1 : decimals + scale;
   round_half_up(number, std::min(needed_digits, kMaxShownDigits));
 
   const int printed_exponent = is_zero(number) ? 0 : number.exponent - scale;
-  if (std::abs(printed_exponent) > 999) return overflow_field(width);
+  if (std::abs(printed_exponent) > 999) return append_overflow_field(record, width);
   const int sign_len = shows_minus(number) ? 1 : 0;
   const int digits_before_point = std::max(scale, 0);
   const int zeros_after_point = std::max(-scale, 0);
@@ -146,19 +188,35 @@ std::string exponent_field(double value, int width, int decimals, int scale) {
   const int exponent_len = 4;
   const int total =
       sign_len + digits_before_point + 1 + zeros_after_point + digits_after_point + exponent_len;
-  if (total > width) return overflow_field(width);
+  if (total > width) return append_overflow_field(record, width);
 
-  std::string field(width - total, ' ');
-  field.append(sign_len, '-');
-  append_point_form(field, number, digits_before_point, zeros_after_point, digits_after_point);
-  field += exponent_part(printed_exponent);
-  return field;
+  FieldText text = right_end_of_field(record, width, total);
+  text.repeat('-', sign_len);
+  text.put_point_form(number, digits_before_point, zeros_after_point, digits_after_point);
+  text.put_exponent_part(printed_exponent);
+}
+
+void append_character_field(std::string& record, std::string_view text, int width) {
+  assert(width >= 0);
+  if (text.size() >= static_cast<std::size_t>(width)) {
+    record.append(text.substr(0, static_cast<std::size_t>(width)));
+  } else {
+    append_right_justified(record, text, width);
+  }
+}
+
+std::string integer_field(std::int32_t value, int width) { return field_of(append_integer_field, value, width); }
+
+std::string fixed_field(double value, int width, int decimals, int scale) {
+  return field_of(append_fixed_field, value, width, decimals, scale);
+}
+
+std::string exponent_field(double value, int width, int decimals, int scale) {
+  return field_of(append_exponent_field, value, width, decimals, scale);
 }
 
 std::string character_field(std::string_view text, int width) {
-  assert(width >= 0);
-  if (static_cast<int>(text.size()) >= width) return std::string(text.substr(0, width));
-  return right_justified(text, width);
+  return field_of(append_character_field, text, width);
 }
 
 std::string freeform_double_text(double value) {
@@ -168,16 +226,24 @@ std::string freeform_double_text(double value) {
   const bool fixed_form = number.exponent >= 1 && number.exponent <= 7;
   round_half_up(number, kMaxShownDigits);
 
-  std::string text = number.negative ? "-" : "";
+  // A sign, up to 8 digits (a carry of the rounding can add one), the point
+  // and 15 digits; or a sign, a digit, the point, 15 digits and the five
+  // characters of the exponent.
+  char buffer[32];
+  FieldText text(buffer);
+  if (number.negative) text.put('-');
   const int digits_before_point = fixed_form ? number.exponent : 1;
-  append_point_form(text, number, digits_before_point, 0, kDigitsAfterPoint);
-  if (fixed_form) return text;
-
-  const int exponent = is_zero(number) ? 0 : number.exponent - 1;
-  text += 'E';
-  text += exponent < 0 ? '-' : '+';
-  text += zero_padded(std::abs(exponent), 3);
-  return text;
+  text.put_point_form(number, digits_before_point, 0, kDigitsAfterPoint);
+  if (!fixed_form) {
+    const int exponent = is_zero(number) ? 0 : number.exponent - 1;
+    const int magnitude = std::abs(exponent);
+    text.put('E');
+    text.put(exponent < 0 ? '-' : '+');
+    text.put(static_cast<char>('0' + magnitude / 100));
+    text.put(static_cast<char>('0' + magnitude / 10 % 10));
+    text.put(static_cast<char>('0' + magnitude % 10));
+  }
+  return std::string(buffer, text.end());
 }
 
 }  // namespace brevon

@@ -1,8 +1,10 @@
 // The text of one data field of an edit list: integer Iw, fixed Fw.d,
 // exponent Ew.d (with the statement's scale factor), character Aw, and the
-// free-form rendering of a double. Each field function returns exactly
-// `width` characters: right-justified text, or `width` asterisks when the
-// text is longer than the field (character fields never overflow).
+// free-form rendering of a double. Each field function appends exactly
+// `width` characters to a record: right-justified text, or `width` asterisks
+// when the text is longer than the field (character fields never overflow).
+// The record is the caller's reused buffer, so a field costs no allocation
+// once the buffer has grown to the longest record.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,12 @@
 
 namespace brevon {
 
+void append_integer_field(std::string& record, std::int32_t value, int width);
+void append_fixed_field(std::string& record, double value, int width, int decimals, int scale);
+void append_exponent_field(std::string& record, double value, int width, int decimals, int scale);
+void append_character_field(std::string& record, std::string_view text, int width);
+
+// The same fields as strings of their own.
 std::string integer_field(std::int32_t value, int width);
 std::string fixed_field(double value, int width, int decimals, int scale);
 std::string exponent_field(double value, int width, int decimals, int scale);

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,24 @@ constexpr char kCtrlZ = 26;
 [[noreturn]] void raise_read_error(std::string_view number) { throw make_error(number, kReadConsole); }
 
 bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a byte within a value's text can only continue it: it is no
+// separator, record end or repeat mark. (A quote or parenthesis matters only
+// as the first character.)
+bool continues_value(char c) {
+  switch (c) {
+    case ' ':
+    case '\t':
+    case ',':
+    case '/':
+    case '*':
+    case '\r':
+    case '\n':
+      return false;
+    default:
+      return true;
+  }
+}
 
 // The value of c as a digit of a radix up to 36 (0-9, then a-z or A-Z for 10
 // to 35), or 36 when c is no such digit.
@@ -87,6 +106,24 @@ std::size_t skip_digits(std::string_view text, std::size_t& i) {
   return i - start;
 }
 
+// A real beyond what from_chars gives a value for, overflowing or below
+// the smallest subnormal: strtod tells which, and gives the zero or the
+// subnormal of an underflow. `c_text` ends in a NUL.
+double real_value_out_of_range(const char* c_text) {
+  // strtod reads the C locale's ".", which is the program's locale; the
+  // overflow and underflow it signals must not trap.
+  double value = 0.0;
+  int error = 0;
+  {
+    const TrapsMasked masked;
+    errno = 0;
+    value = std::strtod(c_text, nullptr);
+    error = errno;
+  }
+  if (error == ERANGE && std::fabs(value) == HUGE_VAL) raise_read_error("F6102");
+  return value;
+}
+
 // The real rule, for double targets; the whole text must be
 //   real     := [ sign ] mantissa [ exponent ]
 //   mantissa := digits [ "." { digit } ] | "." digits
@@ -94,11 +131,7 @@ std::size_t skip_digits(std::string_view text, std::size_t& i) {
 // ("1.5+3" is 1500.0). Anything else is F6103; a magnitude beyond the double
 // range is F6102; a magnitude below it gives zero or a subnormal.
 double real_value(std::string_view text) {
-  // Room for the text, an inserted exponent letter and the terminator.
-  std::array<char, Reader::kValueTextChars + 2> c_text{};
-  assert(text.size() + 2 <= c_text.size());
   std::size_t i = 0;
-
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   std::size_t mantissa_digits = skip_digits(text, i);
   if (i < text.size() && text[i] == '.') {
@@ -106,38 +139,55 @@ double real_value(std::string_view text) {
     mantissa_digits += skip_digits(text, i);
   }
   if (mantissa_digits == 0) raise_read_error("F6103");
-  std::size_t length = text.copy(c_text.data(), i);
-
+  const std::size_t mantissa_end = i;
+  bool spelled_with_e = true;  // no exponent, or one after E or e
   if (i < text.size()) {
-    // strtod spells every exponent "e" followed by its signed digits.
     const char marker = text[i];
     if (marker == 'E' || marker == 'e' || marker == 'D' || marker == 'd') {
+      spelled_with_e = marker == 'E' || marker == 'e';
       ++i;
-    } else if (marker != '+' && marker != '-') {
+    } else if (marker == '+' || marker == '-') {
+      spelled_with_e = false;
+    } else {
       raise_read_error("F6103");
     }
-    c_text[length++] = 'e';
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) c_text[length++] = text[i++];
-    const std::size_t exponent_start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     if (skip_digits(text, i) == 0 || i != text.size()) raise_read_error("F6103");
-    text.copy(c_text.data() + length, i - exponent_start, exponent_start);
-    length += i - exponent_start;
   }
-  c_text[length] = '\0';
 
-  // strtod rounds correctly and reads the C locale's ".", which is the
-  // program's locale; the overflow and underflow it signals must not trap.
+  // from_chars reads [ "-" ] mantissa [ ( "e" | "E" ) [ sign ] digits ]:
+  // a plus sign in front is left out, and an exponent after a D or after a
+  // bare sign is spelled with an e in a copy (room for the text, the
+  // inserted letter and the NUL that strtod needs).
+  std::array<char, Reader::kValueTextChars + 2> copy;  // filled before use
+  assert(text.size() + 2 <= copy.size());
+  std::string_view number = text;
+  if (!spelled_with_e) {
+    std::size_t length = text.copy(copy.data(), mantissa_end);
+    copy[length++] = 'e';
+    const bool bare_sign = text[mantissa_end] == '+' || text[mantissa_end] == '-';
+    const std::size_t exponent_start = bare_sign ? mantissa_end : mantissa_end + 1;
+    length += text.copy(copy.data() + length, text.size() - exponent_start, exponent_start);
+    number = std::string_view(copy.data(), length);
+  }
+  if (number.front() == '+') number.remove_prefix(1);
+
+  // from_chars rounds correctly, as strtod does, and in integer arithmetic
+  // almost throughout; still, like every library conversion, it runs with
+  // the traps masked.
   double value = 0.0;
-  int error = 0;
-  char* end = nullptr;
+  std::from_chars_result result{};
   {
     const TrapsMasked masked;
-    errno = 0;
-    value = std::strtod(c_text.data(), &end);
-    error = errno;
+    result = std::from_chars(number.data(), number.data() + number.size(), value);
   }
-  assert(end == c_text.data() + length);
-  if (error == ERANGE && std::fabs(value) == HUGE_VAL) raise_read_error("F6102");
+  assert(result.ptr == number.data() + number.size());
+  if (result.ec == std::errc::result_out_of_range) {
+    // memmove: the number may already lie in the copy.
+    std::memmove(copy.data(), number.data(), number.size());
+    copy[number.size()] = '\0';
+    return real_value_out_of_range(copy.data());
+  }
   return value;
 }
 
@@ -336,7 +386,20 @@ void Reader::scan_value(TargetKind kind) {
         break;
     }
     append_to_value(kind, static_cast<char>(c));
+    append_value_run(kind);
   }
+}
+
+// The rest of a value's run of continuing bytes among those fetched, taken
+// at once: the same bytes the scan would take one by one.
+void Reader::append_value_run(TargetKind kind) {
+  std::size_t end = pos_;
+  while (end < limit_ && continues_value(buffer_[end])) ++end;
+  const std::size_t run = end - pos_;
+  if (value_length_ + run > kValueTextChars) raise_value_too_long(kind);
+  std::memcpy(value_text_.data() + value_length_, buffer_.data() + pos_, run);
+  value_length_ += run;
+  pos_ = end;
 }
 
 // repeat-prefix := count "*", count by the integer rule, at least 1, and
@@ -353,8 +416,12 @@ void Reader::take_repeat_count() {
 
 // The value text holds at most kValueTextChars characters; a longer value is
 // no valid number for its target.
+void Reader::raise_value_too_long(TargetKind kind) {
+  raise_read_error(kind == TargetKind::kInteger ? "F6101" : "F6103");
+}
+
 void Reader::append_to_value(TargetKind kind, char c) {
-  if (value_length_ == kValueTextChars) raise_read_error(kind == TargetKind::kInteger ? "F6101" : "F6103");
+  if (value_length_ == kValueTextChars) raise_value_too_long(kind);
   value_text_[value_length_++] = c;
 }
 

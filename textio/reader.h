@@ -82,6 +82,8 @@ class Reader {
   void scan_value(TargetKind kind);
   void take_repeat_count();
   void append_to_value(TargetKind kind, char c);
+  void append_value_run(TargetKind kind);
+  [[noreturn]] static void raise_value_too_long(TargetKind kind);
   void store(const FreeformTarget& target) const;
 
   // Bytes fetched from the source: a chunk, or on a console one typed line
