@@ -221,25 +221,39 @@ std::optional<double> level_energy(const RadialProblem& problem, int v, double e
                                    double energy_high) {
   assert(problem.potential_hartree.size() >= 4);
   double lo = energy_low, hi = energy_high;
-  if (!(lo < hi) || levels_below(problem, lo) > v || levels_below(problem, hi) <= v) return std::nullopt;
+  if (!(lo < hi)) return std::nullopt;
+  int below_lo = levels_below(problem, lo), below_hi = levels_below(problem, hi);
+  if (below_lo > v || below_hi <= v) return std::nullopt;
   // Bisection on the count until level v is alone in the bracket.
-  for (int step = 0; step < 200; ++step) {
-    if (levels_below(problem, lo) == v && levels_below(problem, hi) == v + 1) break;
+  for (int step = 0; step < 200 && !(below_lo == v && below_hi == v + 1); ++step) {
     const double mid = 0.5 * (lo + hi);
     if (mid <= lo || mid >= hi) break;
-    (levels_below(problem, mid) <= v ? lo : hi) = mid;
+    const int below_mid = levels_below(problem, mid);
+    if (below_mid <= v) {
+      lo = mid;
+      below_lo = below_mid;
+    } else {
+      hi = mid;
+      below_hi = below_mid;
+    }
   }
-  // Cooley's correction, kept inside the bracket; the count moves the bracket.
+  // Cooley's correction, kept inside the bracket. Inside it the only root
+  // of the mismatch is level v, so a correction below the tolerance is the
+  // level. While the corrections shrink quadratically the steps are taken as
+  // they come; otherwise the count at the new energy moves the bracket.
   double energy = 0.5 * (lo + hi);
+  double previous = hi - lo;
   for (int step = 0; step < 100; ++step) {
     const double tolerance = 1e-14 * std::max(1.0, std::abs(energy));
     const double correction = cooley_correction(problem, energy);
+    if (std::abs(correction) <= tolerance) return energy + correction;
     double next = energy + correction;
     const bool inside = next > lo && next < hi;
-    if (inside && std::abs(correction) <= tolerance) return next;
+    const bool converging = inside && std::abs(correction) < 0.1 * std::abs(previous);
     if (!inside) next = 0.5 * (lo + hi);
-    (levels_below(problem, next) <= v ? lo : hi) = next;
+    if (!converging) (levels_below(problem, next) <= v ? lo : hi) = next;
     if (hi - lo <= tolerance) return 0.5 * (lo + hi);
+    previous = correction;
     energy = next;
   }
   return energy;

@@ -21,7 +21,7 @@
 // (numerov_step: h sqrt(2 m E_top) = 0.035, finer for wells deeper than 0.1
 // hartree), at least 64 steps, at most 400,000. Levels move by less than
 // 1e-4 cm-1 when the step halves (grid_refinement, for the tests). Shooting
-// needs no matrix: the bench deck's case takes about 0.2 ms, where a sinc-DVR
+// needs no matrix: the bench deck's case takes about 0.12 ms, where a sinc-DVR
 // Hamiltonian of 100 points alone takes about 1 ms to diagonalise with its
 // vectors (Eigen's SelfAdjointEigenSolver), and the edge error needs two.
 //
