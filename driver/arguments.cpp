@@ -20,6 +20,9 @@ constexpr std::string_view kUsage =
     "control values Npts Norder Nexpnd Npert, an initial expansion point and\n"
     "Npts points of a diatomic potential energy curve (distance in bohr,\n"
     "energy in hartree), then, when Npert is 0, two isotope numbers.\n"
+    "For Nexpnd and Npert, 0 means yes: Nexpnd 0 moves the expansion point\n"
+    "to the minimum of the fitted curve, Npert 0 computes the spectroscopic\n"
+    "constants; any other value means no.\n"
     "Fits a polynomial to the points by least squares and writes the report\n"
     "(potential constants, residuals and spectroscopic constants) to\n"
     "standard output, with CR LF line ends. Writes the fitted potential to\n"
@@ -59,6 +62,26 @@ CommandLine refused(int err_fd, std::string_view message) {
   return {refuse_command_line(err_fd, message), {}};
 }
 
+// A word that is no option is most likely the deck's file name.
+bool looks_like_file_name(std::string_view argument) { return !argument.empty() && argument.front() != '-'; }
+
+// The name as a shell takes it after "<": as it is when it holds only
+// characters no shell treats specially, else between apostrophes.
+std::string shell_word(std::string_view name) {
+  constexpr std::string_view kPlain =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/+-:@%,=";
+  if (name.find_first_not_of(kPlain) == std::string_view::npos) return std::string(name);
+  std::string word = "'";
+  for (const char c : name) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+CommandLine refused_file_name(int err_fd, std::string_view name) {
+  std::string line = "brevon reads the deck from standard input: brevon < " + shell_word(name) + "\n";
+  (void)write_all(err_fd, line.data(), line.size());
+  return {kRefusedArgumentStatus, {}};
+}
+
 }  // namespace
 
 int refuse_command_line(int err_fd, std::string_view message) {
@@ -77,6 +100,7 @@ CommandLine parse_arguments(int argc, const char* const* argv, int out_fd, int e
       if (!alone) alone = argument;
       continue;
     }
+    if (looks_like_file_name(argument)) return refused_file_name(err_fd, argument);
     const FileOption* option = nullptr;
     std::optional<std::string_view> value;
     for (const FileOption& candidate : kFileOptions) {

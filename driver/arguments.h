@@ -29,7 +29,9 @@ struct CommandLine {
 // status 0, or 1 when `out_fd` cannot be written. "--json FILE" or
 // "--json=FILE" sets the option, at most once; FILE must not be empty or
 // begin with "-". Anything else is refused with status 2 and a one-line
-// message on `err_fd`. Lines end in "\n". Plain write(2): no stream library
+// message on `err_fd`; a word that is no option, most likely the deck's file
+// name, with "brevon reads the deck from standard input: brevon < NAME".
+// Lines end in "\n". Plain write(2): no stream library
 // is loaded for three lines.
 CommandLine parse_arguments(int argc, const char* const* argv, int out_fd, int err_fd);
 

@@ -70,42 +70,61 @@ TEST(Arguments, HelpTellsWhatIsReadAndWrittenAndWhereTheManualIs) {
   EXPECT_EQ('\n', outcome.out.back());
 }
 
+// The one line of a refused command line.
+std::string unknown(const std::string& reason) { return "brevon: " + reason + "; see brevon --help\n"; }
+std::string redirect(const std::string& name) {
+  return "brevon reads the deck from standard input: brevon < " + name + "\n";
+}
+
 TEST(Arguments, RefusalsNameTheFirstUnknownArgumentWithStatusTwo) {
   struct Refusal {
     std::vector<const char*> arguments;
-    std::string reason;
+    std::string line;
   };
   const Refusal refusals[] = {
-      {{"-h"}, "unknown argument '-h'"},
-      {{"--helpx"}, "unknown argument '--helpx'"},
-      {{"--VERSION"}, "unknown argument '--VERSION'"},
-      {{"-"}, "unknown argument '-'"},
-      {{"--"}, "unknown argument '--'"},
-      {{"deck.txt"}, "unknown argument 'deck.txt'"},
-      {{""}, "unknown argument ''"},
+      {{"-h"}, unknown("unknown argument '-h'")},
+      {{"--helpx"}, unknown("unknown argument '--helpx'")},
+      {{"--VERSION"}, unknown("unknown argument '--VERSION'")},
+      {{"-"}, unknown("unknown argument '-'")},
+      {{"--"}, unknown("unknown argument '--'")},
+      {{""}, unknown("unknown argument ''")},
       // The first unknown one is named, even after a known one.
-      {{"--version", "extra", "more"}, "unknown argument 'extra'"},
+      {{"--version", "-x", "more"}, unknown("unknown argument '-x'")},
       // --help and --version stand alone.
-      {{"--help", "--version"}, "--help takes no other argument"},
-      {{"--version", "--json", "out.json"}, "--version takes no other argument"},
-      {{"--json", "out.json", "--help"}, "--help takes no other argument"},
+      {{"--help", "--version"}, unknown("--help takes no other argument")},
+      {{"--version", "--json", "out.json"}, unknown("--version takes no other argument")},
+      {{"--json", "out.json", "--help"}, unknown("--help takes no other argument")},
       // --json needs one FILE, once.
-      {{"--json"}, "option '--json' needs a FILE"},
-      {{"--json="}, "option '--json' needs a FILE"},
-      {{"--json", ""}, "option '--json' needs a FILE"},
-      {{"--json", "--help"}, "option '--json' needs a FILE, not '--help'"},
-      {{"--json=-"}, "option '--json' needs a FILE, not '-'"},
-      {{"--json", "a.json", "--json=b.json"}, "option '--json' is given twice"},
-      {{"--jsonx=a.json"}, "unknown argument '--jsonx=a.json'"},
-      {{"--json", "a.json", "deck"}, "unknown argument 'deck'"},
+      {{"--json"}, unknown("option '--json' needs a FILE")},
+      {{"--json="}, unknown("option '--json' needs a FILE")},
+      {{"--json", ""}, unknown("option '--json' needs a FILE")},
+      {{"--json", "--help"}, unknown("option '--json' needs a FILE, not '--help'")},
+      {{"--json=-"}, unknown("option '--json' needs a FILE, not '-'")},
+      {{"--json", "a.json", "--json=b.json"}, unknown("option '--json' is given twice")},
+      {{"--jsonx=a.json"}, unknown("unknown argument '--jsonx=a.json'")},
+      // A word that is no option is taken for the deck's file name.
+      {{"deck.txt"}, redirect("deck.txt")},
+      {{"../examples/hf.deck"}, redirect("../examples/hf.deck")},
+      {{"--json", "a.json", "deck"}, redirect("deck")},
+      {{"--help", "deck"}, redirect("deck")},
+      // A name the shell would split or expand is quoted.
+      {{"my deck"}, redirect("'my deck'")},
+      {{"it's*"}, redirect("'it'\\''s*'")},
   };
   for (const Refusal& refusal : refusals) {
-    SCOPED_TRACE(refusal.reason);
+    SCOPED_TRACE(refusal.line);
     Outcome outcome = run(refusal.arguments);
     EXPECT_EQ(std::optional<int>(kRefusedArgumentStatus), outcome.status);
     EXPECT_EQ("", outcome.out);
-    EXPECT_EQ("brevon: " + refusal.reason + "; see brevon --help\n", outcome.err);
+    EXPECT_EQ(refusal.line, outcome.err);
   }
+}
+
+TEST(Arguments, HelpSaysThatZeroMeansYesForNexpndAndNpert) {
+  Outcome outcome = run({"--help"});
+  EXPECT_NE(std::string::npos, outcome.out.find("For Nexpnd and Npert, 0 means yes")) << outcome.out;
+  EXPECT_NE(std::string::npos, outcome.out.find("Nexpnd 0 moves the expansion point")) << outcome.out;
+  EXPECT_NE(std::string::npos, outcome.out.find("Npert 0 computes the spectroscopic")) << outcome.out;
 }
 
 TEST(Arguments, UnwritableOutputGivesStatusOne) {

@@ -8,6 +8,7 @@
 
 #include "driver/case_observer.h"
 #include "driver/run_end.h"
+#include "fit/case_checks.h"
 #include "fit/case_data.h"
 #include "fit/polyfit.h"
 #include "spectro/specpt.h"
@@ -162,28 +163,36 @@ void run_case(int case_number, ControlValues& control) {
 
   write_banner(case_number);
 
+  deck.set_context({DeckGroup::kTitle, case_number});
   deck.read_title(data.title);
   static const EditList title_echo("(/,/,1X,A80,/)");
   write_statement(report, title_echo, {std::string_view(data.title.data(), data.title.size())});
 
   const FreeformTarget control_targets[] = {&control.npts, &control.norder, &control.nexpnd, &control.npert};
+  deck.set_context({DeckGroup::kControlValues, case_number});
   deck.read_freeform(control_targets);
   static const EditList control_echo(
       "(/,/,1X,'Npts........... ',I4,/,1X,'Norder......... ',I4,/,1X,'Nexpnd......... ',I4,/,1X,"
       "'Npert.......... ',I4,/)");
   write_statement(report, control_echo, {control.npts, control.norder, control.nexpnd, control.npert});
   check_limits(control);
+  set_case_order(control.norder);
+  check_point_count(control.npts, control.norder + 1);
   data.Npts = control.npts;
   data.Nexpnd = control.nexpnd;
 
   const FreeformTarget shift_target[] = {&data.Shift};
+  deck.set_context({DeckGroup::kInitialPoint, case_number});
   deck.read_freeform(shift_target);
   static const EditList shift_echo("(/,/,1X,'The initial shift was (bohr) :',/,/,20X,F10.6)");
   write_statement(report, shift_echo, {data.Shift});
 
+  deck.set_context({DeckGroup::kPoint, case_number, 0, data.Npts});
   for (int k = 0; k < data.Npts; ++k) {
     const FreeformTarget point[] = {&data.R[k], &data.E[k]};
+    deck.set_point(k + 1);
     deck.read_freeform(point);
+    check_point(k + 1, data.Npts, data.R[k], deck);
     if (g_observer != nullptr) g_distances[k] = data.R[k];
     data.R[k] = data.R[k] - data.Shift;
   }
@@ -242,6 +251,7 @@ void start_run() {
 void run_cases() {
   std::int32_t case_count = 0;
   const FreeformTarget count_target[] = {&case_count};
+  deck_unit().set_context({DeckGroup::kCaseCount});
   deck_unit().read_freeform(count_target);
   // Control values keep what the previous case read when a value is null.
   ControlValues control;

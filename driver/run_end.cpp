@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "spectro/specpt.h"
 #include "textio/os_write.h"
 #include "textio/units.h"
 
@@ -44,11 +45,14 @@ RunEnding stop_with_message(const StopWithMessage& stop) {
   } catch (const RunError& error) {
     return error_stop(error);
   }
+  if (!stop.note.empty()) note(stop.note);
   return RunEnding{end_of_run(kFailureStatus), true, "", stop.message};
 }
 
 RunEnding error_stop(const RunError& error) {
   write_standard_error(error_report_text(error));
+  // Also on the way out of the floating-point trap's handler.
+  if (const std::string cause = constants_error_cause(error.number); !cause.empty()) note(cause);
   return RunEnding{end_of_run(kFailureStatus), true, error.number, error.message};
 }
 

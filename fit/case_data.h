@@ -1,6 +1,7 @@
-// The one record of the current case, the number of the case, and the two
-// ways a case speaks for itself: the input error that refuses it and the
-// warning that lets it go on.
+// The one record of the current case, the number and the degree of the case,
+// and the three ways a case speaks for itself: the input error that refuses
+// it, the warning that lets it go on and the note that says why it ended
+// the run.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,11 @@ CaseData& case_data();
 void set_case_number(int number);
 int case_number();
 
+// The degree of the current case's fit (Norder), set by the driver once the
+// control values are read.
+void set_case_order(int norder);
+int case_order();
+
 // A deck that asks for more than the program's storage holds: "input error:
 // case K: <sentence>" on standard error, exit status 1.
 struct InputError {
@@ -40,5 +46,13 @@ InputError input_error(const std::string& sentence);
 
 // "warning: case K: <sentence>" on standard error; the run goes on.
 void warn(const std::string& sentence);
+
+// "note: case K: <sentence>" on standard error: one more line after the
+// report or the stop that ended the run, saying why it ended.
+void note(const std::string& sentence);
+
+// A distance or a position in bohr for a sentence: six decimals ("1.401083"),
+// in exponent form from 1e7 on ("1.000000e+300").
+std::string bohr_text(double bohr);
 
 }  // namespace brevon

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <string>
 
+#include "fit/case_checks.h"
 #include "fit/case_data.h"
 #include "fit/equilibrium.h"
 #include "fit/fit_report.h"
@@ -17,6 +18,14 @@ namespace {
 // times R^0 .. R^(n-1).
 double g_powers[2 * kSolvlinMaxOrder - 1];
 double g_energy_powers[kSolvlinMaxOrder];
+
+// Why the fit stopped: "the normal equations are singular (3 coefficients
+// from 2 points)".
+std::string singular_sentence(int n, int npts) {
+  const int points = npts > 0 ? npts : 0;
+  return "the normal equations are singular (" + std::to_string(n) + (n == 1 ? " coefficient" : " coefficients") +
+         " from " + std::to_string(points) + (points == 1 ? " point)" : " points)");
+}
 
 }  // namespace
 
@@ -43,15 +52,17 @@ FitOutcome POLYFIT(int n, double* a, double* c, double* b, double* p, double* d)
   CaseData& data = case_data();
   build_normal_equations(n, a, c, b);
   if (SOLVLIN(n, n, a, b, c) == kSolvlinSingular) {
-    throw StopWithMessage{"Singular matrix in POLYFIT"};
+    throw StopWithMessage{"Singular matrix in POLYFIT", singular_sentence(n, data.Npts)};
   }
 
   FitOutcome outcome;
+  bool moved = false;
   if (data.Nexpnd == 0) {
     // Without a stationary point xmin stays 0.0: the shift, the coefficients
     // and the displacements all see that one value.
     double xmin = 0.0;
-    if (!FINDMIN(n, c, xmin)) {
+    moved = FINDMIN(n, c, xmin);
+    if (!moved) {
       outcome.stationary_point_not_found = true;
       warn("no stationary point found in " + std::to_string(kFindminMaxSteps) +
            " Newton steps; the expansion point is kept");
@@ -60,6 +71,7 @@ FitOutcome POLYFIT(int n, double* a, double* c, double* b, double* p, double* d)
     REEXPAND(n, c, xmin);
     for (int k = 0; k < data.Npts; ++k) data.R[k] = data.R[k] - xmin;
   }
+  check_expansion_point(data.Shift, moved);
 
   write_potential_constants(data.Shift, n, c);
   write_numerov_file(data.Shift, n, c);

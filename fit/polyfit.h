@@ -8,8 +8,10 @@ namespace brevon {
 
 // The stop POLYFIT ends the run with when the normal equations are singular:
 // the message on a line of its own on standard output, exit status 1.
+// Standard error gets the note that says why, after the stop.
 struct StopWithMessage {
   std::string message;  // "Singular matrix in POLYFIT"
+  std::string note;     // "the normal equations are singular (3 coefficients from 2 points)"; may be empty
 };
 
 // What POLYFIT hands back besides C, Shift and R: the statistics as

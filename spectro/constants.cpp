@@ -43,27 +43,55 @@ double checked_sqrt(double x) {
   return std::sqrt(x);
 }
 
+// The reduced mass in u and in kg.
+struct ReducedMass {
+  double u, kg;
+};
+
+ReducedMass reduced_mass(double mass_a, double mass_b) {
+  const double u = (mass_b * mass_a) / (mass_b + mass_a);
+  return ReducedMass{u, u / (kAvogadro * 1000.0)};
+}
+
+// The harmonic frequency in Hz (nu) and in cm-1 (omega_e) from the force
+// constant k (hartree/bohr^2): the square of the bohr in metres first, then
+// the two divisions in order.
+struct HarmonicFrequency {
+  double nu, omega_e;
+};
+
+HarmonicFrequency harmonic_frequency(double k, double reduced_mass_kg) {
+  const double bohr_metre_squared = power_square(kBohrAngstrom * kMetrePerAngstrom);
+  const double frequency_argument = (kHartreeJoule * k) / bohr_metre_squared / reduced_mass_kg;
+  const double nu = (1.0 / (kPi * 2.0)) * checked_sqrt(frequency_argument);
+  return HarmonicFrequency{nu, nu / kLightSpeed};
+}
+
 }  // namespace
+
+bool harmonic_frequency_is_zero(double c2, double mass_a, double mass_b) {
+  const TrapsMasked masked;
+  return harmonic_frequency(c2 * 2.0, reduced_mass(mass_a, mass_b).kg).omega_e == 0.0;
+}
 
 SpectroscopicConstants spectroscopic_constants(const PotentialAtMinimum& potential,
                                                double mass_a, double mass_b) {
   const double re = potential.re_bohr;
   SpectroscopicConstants out{};
   // Reduced mass, in u and in kg.
-  out.reduced_mass = (mass_b * mass_a) / (mass_b + mass_a);
-  const double reduced_mass_kg = out.reduced_mass / (kAvogadro * 1000.0);
+  const ReducedMass mu = reduced_mass(mass_a, mass_b);
+  out.reduced_mass = mu.u;
+  const double reduced_mass_kg = mu.kg;
   // Bond length in metres.
   const double re_metre = re * kBohrAngstrom * kMetrePerAngstrom;
   // Force constants in atomic units.
   const double k = potential.c2 * 2.0;
   const double f3 = potential.c3 * 6.0;
   const double f4 = potential.c4 * 24.0;
-  // Harmonic frequency: the square of the bohr in metres first, then the two
-  // divisions in order.
-  const double bohr_metre_squared = power_square(kBohrAngstrom * kMetrePerAngstrom);
-  const double frequency_argument = (kHartreeJoule * k) / bohr_metre_squared / reduced_mass_kg;
-  const double nu = (1.0 / (kPi * 2.0)) * checked_sqrt(frequency_argument);
-  const double omega_e = nu / kLightSpeed;
+  // Harmonic frequency.
+  const HarmonicFrequency frequency = harmonic_frequency(k, reduced_mass_kg);
+  const double nu = frequency.nu;
+  const double omega_e = frequency.omega_e;
   out.harmonic_frequency_cm = omega_e;
   // End-point energies above c0 in units of omega_e.
   out.energy_first_in_omega = ((potential.e_first - potential.c0) * kHartreeWavenumber) / omega_e;

@@ -38,4 +38,11 @@ struct SpectroscopicConstants {
 SpectroscopicConstants spectroscopic_constants(const PotentialAtMinimum& potential,
                                                double mass_a, double mass_b);
 
+// Whether spectroscopic_constants finds a harmonic frequency of exactly zero
+// (no curvature at the expansion point, or too little for a double), worked
+// out the same way with the traps masked: the note that explains an
+// arithmetic error report asks it after the fact.
+// c2 >= 0; mass_a, mass_b > 0.
+bool harmonic_frequency_is_zero(double c2, double mass_a, double mass_b);
+
 }  // namespace brevon

@@ -13,6 +13,37 @@
 namespace brevon {
 namespace {
 
+// What SPECPT computes the constants from, kept while it computes them for
+// the note that explains an arithmetic error report.
+struct ConstantsInput {
+  bool computing = false;
+  std::int32_t isotope_a = 0, isotope_b = 0;
+  double mass_a = 0.0, mass_b = 0.0;
+  double c2 = 0.0;
+  double shift = 0.0;
+  bool moved_to_minimum = false;  // Nexpnd 0: the search placed the expansion point
+};
+
+ConstantsInput g_input;
+
+std::string empty_slot_sentence(const ConstantsInput& in) {
+  const bool a_empty = in.mass_a == 0.0;
+  const bool b_empty = in.mass_b == 0.0;
+  if (a_empty && b_empty && in.isotope_a != in.isotope_b) {
+    return "isotope numbers " + std::to_string(in.isotope_a) + " and " + std::to_string(in.isotope_b) +
+           " name empty slots of the isotope table";
+  }
+  return "isotope number " + std::to_string(a_empty ? in.isotope_a : in.isotope_b) +
+         " names an empty slot of the isotope table";
+}
+
+std::string negative_curvature_sentence(const ConstantsInput& in) {
+  const std::string start =
+      "the second derivative at the expansion point (" + bohr_text(in.shift) + " bohr) is negative: ";
+  if (in.moved_to_minimum) return start + "it is a maximum of the fitted curve; start the search nearer the minimum";
+  return start + "the fitted curve bends down there; give an expansion point nearer the minimum";
+}
+
 void check_isotope_number(std::int32_t number) {
   if (number < 1 || number > kIsotopeSlots) {
     throw input_error("isotope number " + std::to_string(number) + " is outside the range 1 to " +
@@ -61,6 +92,7 @@ SpecptOutcome SPECPT(const double* coefficients, double shift) {
   std::int32_t isotope_a = 0;
   std::int32_t isotope_b = 0;
   const FreeformTarget targets[] = {&isotope_a, &isotope_b};
+  deck_unit().set_context({DeckGroup::kIsotopes, case_number()});
   deck_unit().read_freeform(targets);
   check_isotope_number(isotope_a);
   check_isotope_number(isotope_b);
@@ -78,9 +110,26 @@ SpecptOutcome SPECPT(const double* coefficients, double shift) {
   potential.e_last = data.E[data.Npts > 0 ? data.Npts - 1 : 0];
 
   // All computation is done before the first line is written.
+  g_input = ConstantsInput{true, isotope_a, isotope_b, a.mass, b.mass, potential.c2, shift, data.Nexpnd == 0};
   SpectroscopicConstants constants = spectroscopic_constants(potential, a.mass, b.mass);
+  g_input.computing = false;
   write_constants(a, b, constants, potential.c0);
   return SpecptOutcome{isotope_a, isotope_b, a, b, constants};
+}
+
+// The first condition in the order of the computation decides: the error
+// came from the step it breaks, or from something else (an overflow) before.
+std::string constants_error_cause(std::string_view number) {
+  const ConstantsInput& in = g_input;
+  if (!in.computing) return "";
+  const bool division = number == "M6101" || number == "M6103";
+  if (in.mass_a == 0.0 || in.mass_b == 0.0) return division ? empty_slot_sentence(in) : "";
+  if (in.c2 < 0.0) return number == "M6201" ? negative_curvature_sentence(in) : "";
+  if (harmonic_frequency_is_zero(in.c2, in.mass_a, in.mass_b)) {
+    return division && case_order() < 2 ? "Norder is below 2, so there is no harmonic frequency" : "";
+  }
+  if (in.shift == 0.0) return number == "M6103" ? "the expansion point is 0 bohr" : "";
+  return "";
 }
 
 }  // namespace brevon

@@ -282,11 +282,14 @@ int Reader::next_in_record() {
   if (c == kNoByte) {
     if (at_record_start_) return kNoRecord;
     at_record_start_ = true;  // the last record, without its LF
+    ++lines_done_;
     return kRecordEnd;
   }
   if (c == '\r') skip_to_line_feed();
   at_record_start_ = c == '\r' || c == '\n';
-  return at_record_start_ ? kRecordEnd : c;
+  if (!at_record_start_) return c;
+  ++lines_done_;
+  return kRecordEnd;
 }
 
 // The rest of a record end after its CR: { byte other than LF } LF, or up to
@@ -300,6 +303,22 @@ void Reader::skip_to_line_feed() {
 // deck has ended. Asks the source for nothing beyond that LF.
 void Reader::discard_rest_of_record() {
   for (int c = next_in_record(); c != kRecordEnd && c != kNoRecord; c = next_in_record()) {
+  }
+}
+
+// leftover := { blank } [ digit { data-byte } ], then the record end.
+// Discarded like any rest of a record, but kept for a warning when it starts
+// with a digit.
+void Reader::discard_leftover() {
+  int c = next_in_record();
+  while (c == ' ' || c == '\t') c = next_in_record();
+  if (c < '0' || c > '9') {
+    if (c != kRecordEnd && c != kNoRecord) discard_rest_of_record();
+    return;
+  }
+  leftover_line_ = lines_done_ + 1;
+  for (; c != kRecordEnd && c != kNoRecord; c = next_in_record()) {
+    if (leftover_length_ < leftover_.size()) leftover_[leftover_length_++] = static_cast<char>(c);
   }
 }
 
@@ -317,25 +336,39 @@ void Reader::start_statement() {
 }
 
 void Reader::read_freeform(std::span<const FreeformTarget> targets) {
-  start_statement();
-  last_separator_ = Separator::kComma;
-  pending_repetitions_ = 0;
-  value_length_ = 0;
-  record_end_taken_ = false;
+  std::size_t item = 0;
+  try {
+    start_statement();
+    last_separator_ = Separator::kComma;
+    pending_repetitions_ = 0;
+    value_length_ = 0;
+    record_end_taken_ = false;
+    leftover_length_ = 0;
 
-  for (const FreeformTarget& target : targets) {
-    if (last_separator_ == Separator::kSlash && pending_repetitions_ == 0) break;
-    if (pending_repetitions_ > 0) {
-      --pending_repetitions_;
-    } else {
-      scan_value(std::holds_alternative<std::int32_t*>(target) ? TargetKind::kInteger : TargetKind::kDouble);
+    for (; item < targets.size(); ++item) {
+      const FreeformTarget& target = targets[item];
+      if (last_separator_ == Separator::kSlash && pending_repetitions_ == 0) break;
+      if (pending_repetitions_ > 0) {
+        --pending_repetitions_;
+      } else {
+        scan_value(std::holds_alternative<std::int32_t*>(target) ? TargetKind::kInteger : TargetKind::kDouble);
+      }
+      if (value_length_ > 0) store(target);
     }
-    if (value_length_ > 0) store(target);
-  }
 
-  // Statement end: the next statement begins on a fresh record, and values
-  // left on this one are never looked at.
-  if (!record_end_taken_) discard_rest_of_record();
+    // Statement end: the next statement begins on a fresh record, and values
+    // left on this one are never looked at (after a slash they are a comment).
+    if (!record_end_taken_) {
+      if (last_separator_ == Separator::kSlash) {
+        discard_rest_of_record();
+      } else {
+        discard_leftover();
+      }
+    }
+  } catch (RunError& error) {
+    describe(error, item);
+    throw;
+  }
 }
 
 // value := { blank | record-end } [ count "*" ] { value-char } separator
@@ -379,8 +412,12 @@ void Reader::scan_value(TargetKind kind) {
       case '\'':
       case '"':
       case '(':
-        // A string or a parenthesised pair, which no numeric target takes.
-        if (value_length_ == 0) raise_read_error("F6504");
+        // A string or a parenthesised pair, which no numeric target takes;
+        // its first character is kept for the message.
+        if (value_length_ == 0) {
+          value_text_[value_length_++] = static_cast<char>(c);
+          raise_read_error("F6504");
+        }
         break;
       default:
         break;
@@ -406,12 +443,14 @@ void Reader::append_value_run(TargetKind kind) {
 // only one per value ("2*3*4" and "1*3*4" alike; checked before the second
 // count is converted).
 void Reader::take_repeat_count() {
+  in_repeat_count_ = true;
   if (repeat_prefix_seen_) raise_read_error("F6503");
   const std::int32_t count = integer_value(std::string_view(value_text_.data(), value_length_));
   if (count <= 0) raise_read_error("F6502");
   repeat_prefix_seen_ = true;
   pending_repetitions_ = count - 1;
   value_length_ = 0;
+  in_repeat_count_ = false;
 }
 
 // The value text holds at most kValueTextChars characters; a longer value is
@@ -440,20 +479,67 @@ void Reader::store(const FreeformTarget& target) const {
 // discarded.
 // The title is left as it was when the deck has no record.
 void Reader::read_title(Title& title) {
-  start_statement();
-  Title text;
-  text.fill(' ');
-  for (std::size_t taken = 0; taken < text.size(); ++taken) {
-    const int c = next_in_record();
-    if (c == kNoRecord) raise_read_error("F6501");
-    if (c == kRecordEnd) {
-      title = text;
-      return;
+  try {
+    start_statement();
+    Title text;
+    text.fill(' ');
+    for (std::size_t taken = 0; taken < text.size(); ++taken) {
+      const int c = next_in_record();
+      if (c == kNoRecord) raise_read_error("F6501");
+      if (c == kRecordEnd) {
+        title = text;
+        return;
+      }
+      text[taken] = static_cast<char>(c);
     }
-    text[taken] = static_cast<char>(c);
+    discard_rest_of_record();
+    title = text;
+  } catch (RunError& error) {
+    describe(error, 0);
+    throw;
   }
-  discard_rest_of_record();
-  title = text;
+}
+
+// ---------------------------------------------------------------------------
+// Messages of reading errors
+
+// Gives a reading error its message: what was read, where, what was found.
+// A write error of the line close before the read keeps its own.
+void Reader::describe(RunError& error, std::size_t item) {
+  if (error.context != kReadConsole) return;
+  ReadFailure failure;
+  failure.number = error.number;
+  failure.reason = error.message;
+  failure.console = console_;
+  failure.item = item;
+  // A value whose record end was taken stands on the record before the
+  // position; a read that needed another record needs the next one.
+  const bool value_error = error.number != "F6501" && error.number != "F6500" && error.number != "F6407";
+  failure.line = value_error && record_end_taken_ ? lines_done_ : lines_done_ + 1;
+  const std::string text = value_error ? failing_text(error.number) : std::string();
+  failure.text = text;
+  error.message = read_error_message(context_, failure);
+}
+
+// The deck's text at fault: the value text, with its asterisk when a repeat
+// count is at fault ("0*", the "3*" of "2*3*"), or from a quote or
+// parenthesis on the rest of its record (as far as the message shows it).
+std::string Reader::failing_text(std::string_view number) {
+  std::string text(value_text_.data(), value_length_);
+  if (in_repeat_count_) {
+    text += '*';
+  } else if (number == "F6504") {
+    try {
+      while (text.size() <= kQuotedChars) {
+        const int c = next_in_record();
+        if (c == kRecordEnd || c == kNoRecord) break;
+        text += static_cast<char>(c);
+      }
+    } catch (const RunError&) {
+      // The rest could not be read; the message shows what there is.
+    }
+  }
+  return text;
 }
 
 }  // namespace brevon

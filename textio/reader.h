@@ -1,15 +1,22 @@
 // Unit 5, the deck on standard input: the record model, free-form reads of
 // integers and doubles, and the title read "(A80)". Reading errors are thrown
-// as RunError with the context ": READ(CON)".
+// as RunError with the context ": READ(CON)" and a message that says what was
+// read (the read context the caller set), where (the deck line) and what was
+// found.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <variant>
 
+#include "textio/read_context.h"
+
 namespace brevon {
+
+struct RunError;
 
 // Where the deck's bytes come from, a chunk at a time.
 class ByteSource {
@@ -54,6 +61,23 @@ class Reader {
   // The title read "(A80)": up to 80 characters of one record, blank-padded.
   void read_title(Title& title);
 
+  // What the next statements read, for the message of a reading error.
+  void set_context(const ReadContext& context) { context_ = context; }
+  // The point of the next read, within a context of kPoint.
+  void set_point(int point) { context_.point = point; }
+
+  // After a free-form read that its targets ended (not a slash or its last
+  // record's end): the text left over on its last record, when that text,
+  // after blanks, starts with a digit (the usual sign of a decimal comma:
+  // "1.4 0,5" reads 1.4 and 0 and leaves "5"); empty otherwise. At most
+  // kQuotedChars + 1 characters are kept.
+  std::string_view digit_leftover() const { return {leftover_.data(), leftover_length_}; }
+  // The deck line of that leftover text.
+  int digit_leftover_line() const { return leftover_line_; }
+
+  // Whether the deck is typed on a shared console (its lines are not counted).
+  bool console() const { return console_; }
+
  private:
   // What the byte layer hands out when the deck has no byte left, and what
   // the record layer hands the scanners instead of a data byte.
@@ -76,6 +100,7 @@ class Reader {
   int next_in_record();
   void skip_to_line_feed();
   void discard_rest_of_record();
+  void discard_leftover();
 
   // Statements.
   void start_statement();
@@ -85,6 +110,10 @@ class Reader {
   void append_value_run(TargetKind kind);
   [[noreturn]] static void raise_value_too_long(TargetKind kind);
   void store(const FreeformTarget& target) const;
+
+  // The message of a reading error raised while target `item` was read.
+  void describe(RunError& error, std::size_t item);
+  std::string failing_text(std::string_view number);
 
   // Bytes fetched from the source: a chunk, or on a console one typed line
   // (possibly followed by bytes that belong to later lines).
@@ -102,6 +131,12 @@ class Reader {
   bool source_ended_ = false;  // the source returned 0: it is never asked again
   bool deck_ended_ = false;    // no byte follows the ones in the buffer
   bool at_record_start_ = true;
+  int lines_done_ = 0;  // records whose end has been consumed
+
+  ReadContext context_;
+  std::array<char, kQuotedChars + 1> leftover_{};
+  std::size_t leftover_length_ = 0;
+  int leftover_line_ = 0;
 
   // State of the current free-form statement.
   Separator last_separator_ = Separator::kComma;
@@ -110,6 +145,9 @@ class Reader {
   std::size_t value_length_ = 0;
   bool record_end_taken_ = false;
   bool repeat_prefix_seen_ = false;  // in the value being scanned
+  // A repeat count is being taken: the message of its error shows it with
+  // its asterisk.
+  bool in_repeat_count_ = false;
 };
 
 }  // namespace brevon

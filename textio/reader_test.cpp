@@ -480,7 +480,7 @@ TEST(ReaderErrors, CarryTheReadContextAndTheCatalogueText) {
   const RunError error = raised_by([&] { reader.read_freeform(target); });
   EXPECT_EQ(error.number, "F6101");
   EXPECT_EQ(error.context, ": READ(CON)");
-  EXPECT_EQ(error.message, error_text("F6101"));
+  EXPECT_EQ(error.message.rfind(std::string(error_text("F6101")) + " ", 0), 0u) << error.message;
   EXPECT_EQ(value, kKept);
 }
 
@@ -496,7 +496,175 @@ TEST(ReaderErrors, AFailingSourceEndsTheReadWithItsOwnError) {
   const FreeformTarget target[] = {&value};
   const RunError error = raised_by([&] { reader.read_freeform(target); });
   EXPECT_EQ(error.number, "F6500");
-  EXPECT_EQ(error.message, "Input/output error");
+  EXPECT_EQ(error.message, "error reading standard input (Input/output error) at deck line 1, reading the case count");
+}
+
+// ---------------------------------------------------------------------------
+// Messages of reading errors: what was read, where, what was found
+
+const ReadContext kCaseCount{DeckGroup::kCaseCount};
+const ReadContext kControls{DeckGroup::kControlValues, 2};
+const ReadContext kShift{DeckGroup::kInitialPoint, 3};
+const ReadContext kPoint30{DeckGroup::kPoint, 1, 30, 60};
+const ReadContext kIsotopes{DeckGroup::kIsotopes, 1};
+
+struct MessageCase {
+  std::string deck;
+  std::string_view kinds;
+  ReadContext context;
+  std::string message;
+};
+
+const MessageCase kMessageCases[] = {
+    // The item, and the line of the value: blank records before it count.
+    {"1.4 1.2.3\n", "dd", kPoint30, "invalid real '1.2.3' at deck line 1 (case 1, point 30 of 60, energy)"},
+    {"\n\r\n  \n1.2.3 0\n", "dd", kPoint30, "invalid real '1.2.3' at deck line 4 (case 1, point 30 of 60, distance)"},
+    // A value ended by its record end is on that record, not the next.
+    {"1.4\n1.2.3\n", "dd", kPoint30, "invalid real '1.2.3' at deck line 2 (case 1, point 30 of 60, energy)"},
+    {"1.4\n1.2.3", "dd", kPoint30, "invalid real '1.2.3' at deck line 2 (case 1, point 30 of 60, energy)"},
+    {"1.4\r\n\r\n1.2.3\r\n", "dd", kPoint30, "invalid real '1.2.3' at deck line 3 (case 1, point 30 of 60, energy)"},
+    {"1.4.\n", "d", kShift, "invalid real '1.4.' at deck line 1 (case 3, initial expansion point)"},
+    {"1e999\n", "d", kShift, "real overflow '1e999' at deck line 1 (case 3, initial expansion point)"},
+    {"5 2 0 0.\n", "iiii", kControls, "invalid integer '0.' at deck line 1 (case 2, control values, Npert)"},
+    {"5 2147483648\n", "iiii", kControls, "integer overflow '2147483648' at deck line 1 (case 2, control values, Norder)"},
+    {"16#1#2\n", "i", kCaseCount, "second radix mark in an integer '16#1#2' at deck line 1 (case count)"},
+    {"37#1\n", "i", kCaseCount, "radix outside 2 to 36 '37#1' at deck line 1 (case count)"},
+    {"12 1x\n", "ii", kIsotopes, "invalid integer '1x' at deck line 1 (case 1, isotope numbers, second)"},
+    // A repeated value is at fault for the target it is converted for.
+    {"2*1.5\n", "ii", kControls, "invalid integer '1.5' at deck line 1 (case 2, control values, Npts)"},
+    {"7 2*1.5\n", "iii", kControls, "invalid integer '1.5' at deck line 1 (case 2, control values, Norder)"},
+    // Repeat counts are shown with their asterisk.
+    {"0*5\n", "i", kCaseCount, "repeat count not positive '0*' at deck line 1 (case count)"},
+    {"*5\n", "i", kCaseCount, "repeat count not positive '*' at deck line 1 (case count)"},
+    {"1.5*2\n", "i", kCaseCount, "invalid integer '1.5*' at deck line 1 (case count)"},
+    {"2*3*4\n", "i", kCaseCount, "second repeat count in one value '3*' at deck line 1 (case count)"},
+    // A string or a pair: the rest of its record.
+    {"5 (1.0, 2.0) 7\r\nnext\n", "ii", kControls,
+     "text or parenthesised value for a numeric item '(1.0, 2.0) 7' at deck line 1 (case 2, control values, Norder)"},
+    // Long text is cut after 40 characters; control characters are escaped.
+    {std::string(520, '1') + "\n", "d", kShift,
+     "invalid real '" + std::string(40, '1') + "...' at deck line 1 (case 3, initial expansion point)"},
+    {std::string(41, '1') + "x\n", "d", kShift,
+     "invalid real '" + std::string(40, '1') + "...' at deck line 1 (case 3, initial expansion point)"},
+    {std::string(39, '1') + "x\n", "d", kShift,
+     "invalid real '" + std::string(39, '1') + "x' at deck line 1 (case 3, initial expansion point)"},
+    {"1\f5\x1a\x7f\\\n", "d", kShift, "invalid real '1\\x0c5\\x1a\\x7f\\\\' at deck line 1 (case 3, initial expansion point)"},
+    // The cut never splits a UTF-8 character.
+    {std::string(39, 'a') + "\xc3\xa9z\n", "d", kShift,
+     "invalid real '" + std::string(39, 'a') + "...' at deck line 1 (case 3, initial expansion point)"},
+    {"\xc3\xa9\n", "d", kShift, "invalid real '\xc3\xa9' at deck line 1 (case 3, initial expansion point)"},
+    // The end of the deck: the line it needed, and what it was reading.
+    {"", "i", kCaseCount, "end of file at deck line 1, reading the case count"},
+    {"3\n\n", "ii", kCaseCount, "end of file at deck line 3, reading the case count"},
+    {"10 6\r\n", "iiii", kControls, "end of file at deck line 2, reading case 2's control values, Nexpnd"},
+    {"1.4", "dd", kPoint30, "end of file at deck line 2, reading case 1's point 30 of 60, energy"},
+    {"\n\n", "dd", kPoint30, "end of file at deck line 3, reading case 1's point 30 of 60 (is Npts right?)"},
+    {"", "ii", kIsotopes, "end of file at deck line 1, reading case 1's isotope numbers (is Npts right?)"},
+    {"x\r", "d", kShift, "invalid real 'x' at deck line 1 (case 3, initial expansion point)"},
+};
+
+TEST(ReaderMessages, SayWhatWasFoundWhereAndForWhichItem) {
+  for (const MessageCase& c : kMessageCases) {
+    for (const Delivery delivery : {Delivery::kWhole, Delivery::kBytes}) {
+      SCOPED_TRACE("deck \"" + visible(c.deck) + "\", " + delivery_name(delivery));
+      ScriptedSource source(pieces_of(c.deck, delivery));
+      Reader reader(source, false);
+      reader.set_context(c.context);
+      std::vector<std::int32_t> integers(c.kinds.size(), kKept);
+      std::vector<double> reals(c.kinds.size(), kKeptReal);
+      std::vector<FreeformTarget> targets;
+      for (std::size_t i = 0; i < c.kinds.size(); ++i) {
+        if (c.kinds[i] == 'i') targets.emplace_back(&integers[i]);
+        else targets.emplace_back(&reals[i]);
+      }
+      const RunError error = raised_by([&] { reader.read_freeform(targets); });
+      EXPECT_EQ(error.context, ": READ(CON)");
+      EXPECT_EQ(error.message, c.message);
+    }
+  }
+}
+
+TEST(ReaderMessages, CountTheLinesOfEarlierStatements) {
+  ScriptedSource source({"1\nTitle\r\n\n5 2 0 0 extra\n1.4\n1.3 -1,17\n1.4 x\n"});
+  Reader reader(source, false);
+  EXPECT_EQ(read_integers(reader, 1), (std::vector<std::int32_t>{1}));
+  Title title;
+  reader.read_title(title);
+  EXPECT_EQ(read_integers(reader, 4), (std::vector<std::int32_t>{5, 2, 0, 0}));
+  EXPECT_EQ(read_reals(reader, 1).size(), 1u);
+  reader.set_context({DeckGroup::kPoint, 1, 1, 5});
+  read_reals(reader, 2);
+  reader.set_point(2);
+  const RunError error = raised_by([&] { read_reals(reader, 2); });
+  EXPECT_EQ(error.message, "invalid real 'x' at deck line 7 (case 1, point 2 of 5, energy)");
+}
+
+TEST(ReaderMessages, TheTitleSaysWhichCaseAndSuspectsTheCaseCount) {
+  for (const int case_number : {1, 2}) {
+    ScriptedSource source({"1\n"});
+    Reader reader(source, false);
+    read_integers(reader, 1);
+    reader.set_context({DeckGroup::kTitle, case_number});
+    Title title;
+    const RunError error = raised_by([&] { reader.read_title(title); });
+    EXPECT_EQ(error.message, "end of file at deck line 2, reading case " + std::to_string(case_number) + "'s title" +
+                                 (case_number > 1 ? " (is Ncase right?)" : ""));
+  }
+}
+
+TEST(ReaderMessages, OnASharedConsoleNameTheTypedLine) {
+  ScriptedSource source({"1\n", "1.2.3\n"});
+  Reader reader(source, true);
+  read_integers(reader, 1);
+  reader.set_context(kShift);
+  EXPECT_EQ(raised_by([&] { read_reals(reader, 1); }).message,
+            "invalid real '1.2.3' on the typed line (case 3, initial expansion point)");
+  EXPECT_EQ(raised_by([&] { read_reals(reader, 1); }).message,
+            "end of file on the typed line, reading case 3's initial expansion point");
+}
+
+// ---------------------------------------------------------------------------
+// What a statement leaves over: digits there suggest a decimal comma
+
+struct LeftoverCase {
+  std::string deck;
+  std::string leftover;  // after a two-real statement
+  int line;
+};
+
+const LeftoverCase kLeftoverCases[] = {
+    {"1.4 0,5\n", "5", 1},
+    {"1.4 -1,17\n", "17", 1},
+    {"1,40 0,0000193\n", "0,0000193", 1},
+    {"1.4 0.5   3 extra\r\n", "3 extra", 1},
+    {"1.4\n0,5\n", "5", 2},
+    {"\n\n1.4 0,5", "5", 3},
+    {"1.4 0," + std::string(50, '9') + "\n", std::string(41, '9'), 1},
+    // Nothing, or text that starts otherwise, or after a slash (a comment).
+    {"1.4 0.5\n", "", 0},
+    {"1.4 0.5 \n", "", 0},
+    {"1.4 0.5 comment 3\n", "", 0},
+    {"1.4 0.5/ 3\n", "", 0},
+    {"1.4 / 3\n", "", 0},
+};
+
+TEST(ReaderLeftover, KeepsTheRestOfTheLastRecordWhenItStartsWithADigit) {
+  for (const LeftoverCase& c : kLeftoverCases) {
+    SCOPED_TRACE("deck \"" + visible(c.deck) + "\"");
+    // A deck whose last record has no line end is read alone.
+    const bool at_end = c.deck.back() != '\n';
+    ScriptedSource source({at_end ? c.deck : c.deck + "7\n"});
+    Reader reader(source, false);
+    read_reals(reader, 2);
+    EXPECT_EQ(std::string(reader.digit_leftover()), c.leftover);
+    if (!c.leftover.empty()) {
+      EXPECT_EQ(reader.digit_leftover_line(), c.line);
+    }
+    if (at_end) continue;
+    // The rest was discarded all the same, and the next read forgets it.
+    EXPECT_EQ(read_integers(reader, 1), (std::vector<std::int32_t>{7}));
+    EXPECT_EQ(reader.digit_leftover(), "");
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -779,7 +947,8 @@ TEST(FdSource, AFailingReadIsF6500WithTheSystemsReason) {
   const RunError error = raised_by([&] { reader.read_freeform(target); });
   EXPECT_EQ(error.number, "F6500");
   EXPECT_EQ(error.context, ": READ(CON)");
-  EXPECT_EQ(error.message, std::strerror(EBADF));
+  EXPECT_EQ(error.message, "error reading standard input (" + std::string(std::strerror(EBADF)) +
+                               ") at deck line 1, reading the case count");
 }
 
 // ---------------------------------------------------------------------------

@@ -29,7 +29,7 @@ constexpr std::array kCatalogue = {
     CatalogueEntry{"F6421", "access denied"},
     CatalogueEntry{"F6422", "no space left on device"},
     CatalogueEntry{"F6500", "error reading standard input"},
-    CatalogueEntry{"F6501", "end of file encountered"},
+    CatalogueEntry{"F6501", "end of file"},
     CatalogueEntry{"F6502", "repeat count not positive"},
     CatalogueEntry{"F6503", "second repeat count in one value"},
     CatalogueEntry{"F6504", "text or parenthesised value for a numeric item"},

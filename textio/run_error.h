@@ -8,8 +8,9 @@
 
 namespace brevon {
 
-// A numbered run-time error report: "run-time error F6501: READ(CON)" and
-// "- end of file encountered" on standard error, exit status 1.
+// A numbered run-time error report: "run-time error F6103: READ(CON)" and
+// "- invalid real '1.2.3' at deck line 34 (case 1, point 30 of 60, distance)"
+// on standard error, exit status 1.
 struct RunError {
   std::string number;   // "F6501", "M6103"
   std::string context;  // ": READ(CON)", ": MATH"
@@ -24,8 +25,9 @@ inline constexpr std::string_view kWriteNumerov = ": WRITE(numerov.inp)";
 inline constexpr std::string_view kCloseNumerov = ": CLOSE(numerov.inp)";
 inline constexpr std::string_view kMath = ": MATH";
 
-// The catalogue's text for an error number ("F6501" -> "end of file
-// encountered"); every number the program raises has one.
+// The catalogue's text for an error number ("F6103" -> "invalid real"); every
+// number the program raises has one. A reading error's message begins with
+// it and goes on with where in the deck the read was.
 std::string_view error_text(std::string_view number);
 
 // Builds the error with the catalogue's text.

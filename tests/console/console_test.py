@@ -96,7 +96,9 @@ class ConsoleTest(unittest.TestCase):
         out, err, status = console.finish()
         expected = banner() + b"\r\n" + title_echo(b"Typed title") + b"\r\n" + b"\r\n"
         self.assertEqual(out, expected)
-        self.assertEqual(err, b"\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n")
+        # Typed lines are not counted: the message names the typed line.
+        self.assertEqual(err, b"\r\nrun-time error F6501: READ(CON)\r\n"
+                              b"- end of file on the typed line, reading case 1's control values\r\n")
         self.assertEqual(status, 1)
 
     def test_typed_line_of_130_characters_is_read_131_is_refused(self):
@@ -107,7 +109,8 @@ class ConsoleTest(unittest.TestCase):
         console.type(b"1" * 131 + b"\n")
         out, err, status = console.finish()
         self.assertEqual(out, banner() + b"\r\n" + title_echo(title[:80]) + b"\r\n" + b"\r\n")
-        self.assertEqual(err[:37], b"\r\nrun-time error F6407: READ(CON)\r\n- ")
+        self.assertEqual(err, b"\r\nrun-time error F6407: READ(CON)\r\n"
+                              b"- typed line longer than 130 characters, reading case 1's control values\r\n")
         self.assertEqual(status, 1)
 
     def test_line_ending_in_ctrl_z_ends_the_deck(self):
@@ -115,7 +118,19 @@ class ConsoleTest(unittest.TestCase):
         console.type(b"1" + CTRL_Z + b"\n")
         out, err, status = console.finish()
         self.assertEqual(out, b"")
-        self.assertEqual(err, b"\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n")
+        self.assertEqual(err, b"\r\nrun-time error F6501: READ(CON)\r\n"
+                              b"- end of file on the typed line, reading the case count\r\n")
+        self.assertEqual(status, 1)
+
+    def test_a_value_error_names_the_typed_line_and_the_item(self):
+        console = Console()
+        console.type(b"1\n")
+        console.type(b"Typed title\n")
+        console.type(b"5 2 0 0\n")
+        console.type(b"1.4.2\n")
+        out, err, status = console.finish()
+        self.assertEqual(err, b"\r\nrun-time error F6103: READ(CON)\r\n"
+                              b"- invalid real '1.4.2' on the typed line (case 1, initial expansion point)\r\n")
         self.assertEqual(status, 1)
 
 

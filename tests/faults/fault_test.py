@@ -311,7 +311,8 @@ def deck_ends_in_case(program, scratch, check):
     result = run(program, CUT_DECK, scratch.work)
     check.equal("exit status", result.returncode, 1)
     check.equal("standard error", result.stderr,
-                error_report("F6501", ": READ(CON)", "end of file encountered"))
+                error_report("F6501", ": READ(CON)",
+                             "end of file at deck line 15, reading case 2's point 3 of 5 (is Npts right?)"))
     check.equal("standard output", result.stdout,
                 report_bytes(first_banner() + echo("Exact parabola") + CONSTANTS + RESIDUALS
                              + later_banner() + echo("Cut short")))

@@ -37,13 +37,15 @@ class RunEnd(Exception):
 
 
 class RunTimeErrorReport(RunEnd):
-    """A numbered run-time error report on standard error, exit status 1."""
+    """A numbered run-time error report on standard error, exit status 1;
+    `note` says why, when the cause is known."""
 
     def __init__(self, number: str, context: str, message: str):
         super().__init__(f"{number}{context}: {message}")
         self.number = number
         self.context = context
         self.message = message
+        self.note: str | None = None
 
 
 class InputErrorReport(RunEnd):
@@ -56,10 +58,11 @@ class InputErrorReport(RunEnd):
 
 
 class StopWithMessage(RunEnd):
-    def __init__(self, text: str, status: int):
+    def __init__(self, text: str, status: int, note: str | None = None):
         super().__init__(text)
         self.text = text
         self.status = status
+        self.note = note
 
 
 class PlainStop(RunEnd):
@@ -79,7 +82,7 @@ ERROR_MESSAGES = {
     "F6302": "second radix mark in an integer",
     "F6303": "radix outside 2 to 36",
     "F6407": "typed line longer than 130 characters",
-    "F6501": "end of file encountered",
+    "F6501": "end of file",
     "F6502": "repeat count not positive",
     "F6503": "second repeat count in one value",
     "F6504": "text or parenthesised value for a numeric item",
@@ -735,6 +738,83 @@ def real_value(text: str) -> float:
     return value
 
 
+class ReadContext:
+    """What a read statement of the deck reads, for the message of its errors:
+    the group ("case count", "title", "control values", "initial expansion
+    point", "point", "isotope numbers"), the case, and for a point its number
+    and the case's Npts."""
+
+    ITEMS = {"control values": ["Npts", "Norder", "Nexpnd", "Npert"],
+             "point": ["distance", "energy"],
+             "isotope numbers": ["first", "second"]}
+
+    def __init__(self, group: str = "case count", case: int = 0, point: int = 0, points: int = 0):
+        self.group, self.case, self.point, self.points = group, case, point, points
+
+    def group_text(self) -> str:
+        if self.group == "point":
+            return f"point {self.point} of {self.points}"
+        return self.group
+
+    def item_name(self, index: int) -> str | None:
+        names = self.ITEMS.get(self.group, [])
+        return names[index] if index < len(names) else None
+
+    def item(self, index: int) -> str:
+        """"case 1, point 30 of 60, distance": the item a value was read for."""
+        if self.group == "case count":
+            return "case count"
+        name = self.item_name(index)
+        return f"case {self.case}, {self.group_text()}" + (f", {name}" if name else "")
+
+    def reading(self, index: int) -> str:
+        """"case 1's isotope numbers": what a read was reading when the deck
+        ended; the item only when the group's earlier items were there."""
+        if self.group == "case count":
+            return "the case count"
+        name = self.item_name(index) if index > 0 else None
+        return f"case {self.case}'s {self.group_text()}" + (f", {name}" if name else "")
+
+    def hint(self, index: int) -> str:
+        if index == 0 and self.group in ("point", "isotope numbers"):
+            return " (is Npts right?)"
+        if self.group == "title" and self.case > 1:
+            return " (is Ncase right?)"
+        return ""
+
+
+QUOTED_BYTES = 40
+
+
+def quoted(raw: bytes) -> str:
+    """Deck text in a message: 40 bytes at the most (no UTF-8 character cut in
+    two) and "..." when cut; tab, backslash and control bytes escaped."""
+    cut, more = len(raw), len(raw) > QUOTED_BYTES
+    if more:
+        cut = QUOTED_BYTES
+        while cut > 0 and raw[cut] & 0xC0 == 0x80:
+            cut -= 1
+    shown = []
+    for b in raw[:cut]:
+        if b == 0x5C:
+            shown.append("\\\\")
+        elif b == 9:
+            shown.append("\\t")
+        elif b < 0x20 or b == 0x7F:
+            shown.append("\\x%02x" % b)
+        else:
+            shown.append(chr(b))
+    return "'" + "".join(shown) + ("..." if more else "") + "'"
+
+
+class _Fault(Exception):
+    """A reading error found while scanning, before it is placed in the deck."""
+
+    def __init__(self, number: str, start: int, end: int | None = None):
+        super().__init__(number)
+        self.number, self.start, self.end = number, start, end
+
+
 class DeckReader:
     """Unit 5: records cut by LF; a record's data ends at its first CR or LF."""
 
@@ -742,6 +822,39 @@ class DeckReader:
         self.data = data
         self.pos = 0
         self.in_record = False   # inside a record whose end is not yet consumed
+        self.context = ReadContext()
+        # After a free-form read: the rest of its last record when, blanks
+        # skipped, it begins with a digit, and the line it stands on.
+        self.digit_leftover: bytes = b""
+        self.digit_leftover_line = 0
+
+    # -- where in the deck -------------------------------------------------------
+    def line_at(self, position: int) -> int:
+        return self.data.count(b"\n", 0, position) + 1
+
+    def line_after_deck(self) -> int:
+        lines = self.data.count(b"\n")
+        if self.data and not self.data.endswith(b"\n"):
+            lines += 1
+        return lines + 1
+
+    def record_data_end(self, position: int) -> int:
+        ends = [j for j in (self.data.find(b"\r", position), self.data.find(b"\n", position)) if j >= 0]
+        return min(ends) if ends else len(self.data)
+
+    def report(self, fault: _Fault, index: int) -> RunTimeErrorReport:
+        """The run-time error report of a reading error, with its message:
+        what was found, where, and what was being read."""
+        number, ctx = fault.number, self.context
+        if number == "F6501":
+            text = (f"end of file at deck line {self.line_after_deck()}, reading {ctx.reading(index)}"
+                    + ctx.hint(index))
+        else:
+            end = fault.end if fault.end is not None else self.record_data_end(fault.start)
+            found = quoted(self.data[fault.start:end])
+            text = (f"{ERROR_MESSAGES[number]} {found} at deck line {self.line_at(fault.start)} "
+                    f"({ctx.item(index)})")
+        return RunTimeErrorReport(number, READ_CON, text)
 
     def _skip_record_end(self):
         j = self.data.find(b"\n", self.pos)
@@ -751,7 +864,7 @@ class DeckReader:
     def _next_char(self):
         if not self.in_record:
             if self.pos >= len(self.data):
-                raise read_error("F6501")
+                raise _Fault("F6501", self.pos)
             self.in_record = True
         if self.pos >= len(self.data):      # last record without its LF
             self.in_record = False
@@ -766,7 +879,7 @@ class DeckReader:
     # -- title read "(A80)" --------------------------------------------------
     def read_title(self) -> str:
         if self.pos >= len(self.data):
-            raise read_error("F6501")
+            raise self.report(_Fault("F6501", self.pos), 0)
         taken = []
         while len(taken) < 80 and self.pos < len(self.data) and self.data[self.pos] not in (10, 13):
             taken.append(chr(self.data[self.pos]))
@@ -775,28 +888,46 @@ class DeckReader:
         return "".join(taken).ljust(80)
 
     # -- free-form read --------------------------------------------------------
-    def read_free(self, kinds: list[str], values: list) -> list:
+    def read_free(self, kinds: list[str], values: list, context: ReadContext | None = None) -> list:
         """Fill the targets in order; a null value keeps a target's value."""
+        if context is not None:
+            self.context = context
         values = list(values)
         st = _ScanState()
-        text = ""
-        for index, kind in enumerate(kinds):
-            if st.last_separator == "slash" and st.repetitions == 0:
-                break
-            if st.repetitions > 0:
-                st.repetitions -= 1
-            else:
-                text = self._scan_value(st, kind)
-            if text != "":
-                values[index] = integer_value(text) if kind == INTEGER else real_value(text)
+        text, start = "", 0
+        self.digit_leftover = b""
+        index = 0
+        try:
+            for index, kind in enumerate(kinds):
+                if st.last_separator == "slash" and st.repetitions == 0:
+                    break
+                if st.repetitions > 0:
+                    st.repetitions -= 1
+                else:
+                    text, start = self._scan_value(st, kind)
+                if text != "":
+                    try:
+                        values[index] = integer_value(text) if kind == INTEGER else real_value(text)
+                    except RunTimeErrorReport as error:
+                        raise _Fault(error.number, start, start + len(text)) from None
+        except _Fault as fault:
+            raise self.report(fault, index) from None
         if not st.record_end_taken and self.in_record:
+            if st.last_separator != "slash":
+                rest = self.data[self.pos:self.record_data_end(self.pos)]
+                stripped = rest.lstrip(b" \t")
+                if stripped[:1].isdigit():
+                    self.digit_leftover = stripped
+                    self.digit_leftover_line = self.line_at(self.pos)
             self._skip_record_end()
         return values
 
-    def _scan_value(self, st: "_ScanState", kind: str) -> str:
+    def _scan_value(self, st: "_ScanState", kind: str) -> tuple[str, int]:
         """One value: text up to a blank, comma, slash or record end, with an
-        optional repeat count "r*" in front."""
+        optional repeat count "r*" in front; with the position its text (or
+        its repeat count) begins at."""
         text = ""
+        start = None
         st.record_end_taken = False
         repeat_seen = False
         while True:
@@ -809,30 +940,37 @@ class DeckReader:
                 if text == "" and st.repetitions == 0:
                     continue
                 st.last_separator = "blank"
-                return text
+                return text, start
             if ch == ",":
                 if text == "" and st.last_separator == "blank" and st.repetitions == 0:
                     st.last_separator = "comma"
                     continue
                 st.last_separator = "comma"
-                return text
+                return text, start
             if ch == "/":
                 st.last_separator = "slash"
-                return text
+                return text, start
             if ch == "*":
+                if start is None:
+                    start = self.pos - 1
                 if repeat_seen:
-                    raise read_error("F6503")
-                count = integer_value(text) if text != "" else 0
+                    raise _Fault("F6503", start, self.pos)
+                try:
+                    count = integer_value(text) if text != "" else 0
+                except RunTimeErrorReport as error:
+                    raise _Fault(error.number, start, self.pos) from None
                 if count <= 0:
-                    raise read_error("F6502")
+                    raise _Fault("F6502", start, self.pos)
                 repeat_seen = True
                 st.repetitions = count - 1
-                text = ""
+                text, start = "", None
                 continue
             if ch in ("'", '"', "(") and text == "":
-                raise read_error("F6504")
+                raise _Fault("F6504", self.pos - 1)
             if len(text) >= VALUE_TEXT_ROOM:
-                raise read_error("F6101" if kind == INTEGER else "F6103")
+                raise _Fault("F6101" if kind == INTEGER else "F6103", start, start + len(text))
+            if start is None:
+                start = self.pos - 1
             text += ch
 
 
@@ -1128,6 +1266,7 @@ class _Program:
         self.E = [0.0] * MAX_POINTS
         self.handover = [0.0] * HANDOVER
         self.case = 0
+        self.distances: list[float] = []   # the points of the case, as read
 
     # -- output helpers --------------------------------------------------------
     def write6(self, edit_list: str, *items):
@@ -1149,9 +1288,12 @@ class _Program:
     def warn(self, text: str):
         self.err += (CR_LF + f"warning: case {self.case}: " + text + CR_LF).encode("latin-1")
 
+    def note(self, text: str):
+        self.err += (f"note: case {self.case}: " + text + CR_LF).encode("latin-1")
+
     # -- the run ---------------------------------------------------------------
     def main(self):
-        (self.ncase,) = self.reader.read_free([INTEGER], [self.ncase])
+        (self.ncase,) = self.reader.read_free([INTEGER], [self.ncase], ReadContext("case count"))
         for case in range(1, self.ncase + 1):
             self.case = case
             self.one_case(case)
@@ -1164,22 +1306,48 @@ class _Program:
                 self.write6(credit)
         else:
             self.write6(BANNER_LATER)
+        self.reader.context = ReadContext("title", case)
         title = self.reader.read_title()
         self.write6(TITLE_ECHO, title)
         self.npts, self.norder, self.nexpnd, self.npert = self.reader.read_free(
-            [INTEGER] * 4, [self.npts, self.norder, self.nexpnd, self.npert])
+            [INTEGER] * 4, [self.npts, self.norder, self.nexpnd, self.npert], ReadContext("control values", case))
         self.write6(CONTROL_ECHO, self.npts, self.norder, self.nexpnd, self.npert)
         self.check_limits(case)
-        (self.shift,) = self.reader.read_free([DOUBLE], [self.shift])
+        self.warn_point_count()
+        (self.shift,) = self.reader.read_free([DOUBLE], [self.shift], ReadContext("initial expansion point", case))
         self.write6(INITIAL_SHIFT, self.shift)
+        self.distances = []
+        same_distance_warned = decimal_comma_warned = False
         for k in range(max(self.npts, 0)):
-            self.R[k], self.E[k] = self.reader.read_free([DOUBLE, DOUBLE], [self.R[k], self.E[k]])
+            context = ReadContext("point", case, k + 1, self.npts)
+            self.R[k], self.E[k] = self.reader.read_free([DOUBLE, DOUBLE], [self.R[k], self.E[k]], context)
+            # Warnings in the order their conditions are met, each once a case.
+            if self.reader.digit_leftover and not decimal_comma_warned:
+                decimal_comma_warned = True
+                self.warn(f"point {k + 1} of {self.npts} at deck line {self.reader.digit_leftover_line} has "
+                          f"{quoted(self.reader.digit_leftover)} left over after its two values: a decimal "
+                          "comma? ('0,5' reads as the two values 0 and 5)")
+            if self.R[k] in self.distances and not same_distance_warned:
+                same_distance_warned = True
+                self.warn(f"points {self.distances.index(self.R[k]) + 1} and {k + 1} are at the same distance "
+                          f"({bohr(self.R[k])} bohr)")
+            self.distances.append(self.R[k])
             self.R[k] = fsub(self.R[k], self.shift)
         c = self.POLYFIT(self.norder + 1)
         if self.npert == 0:
             n = len(c)
             self.handover = c[:] + [0.0] * (HANDOVER - n)
             self.SPECPT(self.handover, self.shift)
+
+    def warn_point_count(self):
+        """Too few points for the N = Norder + 1 coefficients."""
+        points, n = max(self.npts, 0), self.norder + 1
+        if points < n:
+            self.warn(f"fewer points ({points}) than coefficients ({n}): the fit is underdetermined, "
+                      "so its constants mean nothing")
+        elif points == n:
+            self.warn(f"as many points as coefficients ({n}): no residual degrees of freedom are left, "
+                      "so the standard deviation means nothing")
 
     def check_limits(self, case: int):
         npts, norder = self.npts, self.norder
@@ -1214,16 +1382,24 @@ class _Program:
                 B[i] = fadd(B[i], t)
         status, c = SOLVLIN(N, A, B)
         if status == 2:
-            raise StopWithMessage("Singular matrix in POLYFIT", 1)
+            raise StopWithMessage("Singular matrix in POLYFIT", 1,
+                                  f"the normal equations are singular ({plural(N, 'coefficient')} from "
+                                  f"{plural(npts, 'point')})")
         xmin = None
+        found = False
         if self.nexpnd == 0:
             xmin = FINDMIN(c)
+            found = xmin is not None
             if xmin is None:
                 self.warn("no stationary point found in 1500 Newton steps; "
                           "the expansion point is kept")
                 xmin = 0.0
             self.shift = fadd(self.shift, xmin)
             REEXPAND(c, xmin)
+        if self.distances and not min(self.distances) <= self.shift <= max(self.distances):
+            self.warn(f"the final expansion point ({bohr(self.shift)} bohr) is outside the points' range "
+                      f"({bohr(min(self.distances))} to {bohr(max(self.distances))} bohr): "
+                      + ("the minimum is extrapolated" if found else "the constants are extrapolated"))
         # First half of the report.
         self.write6(FINAL_SHIFT, self.shift)
         self.write6(CONSTANTS_HEADING)
@@ -1267,14 +1443,43 @@ class _Program:
 
     # -- spectroscopic constants -------------------------------------------------
     def SPECPT(self, coef: list[float], re: float):
-        iso_a, iso_b = self.reader.read_free([INTEGER, INTEGER], [0, 0])
+        iso_a, iso_b = self.reader.read_free([INTEGER, INTEGER], [0, 0], ReadContext("isotope numbers", self.case))
         for iso in (iso_a, iso_b):
             if not 1 <= iso <= 300:
                 raise InputErrorReport(self.case, f"isotope number {iso} is outside the range 1 to 300.")
         ma, mb = ISOTOPE_MASS[iso_a], ISOTOPE_MASS[iso_b]
+        # The step in progress names the cause of an arithmetic error.
+        steps = []
+        try:
+            results = self.constants(coef, re, ma, mb, steps.append)
+        except RunTimeErrorReport as error:
+            error.note = self.known_cause(steps[-1], error.number, iso_a, iso_b, re)
+            raise
+        self.write_constants(ma, mb, iso_a, iso_b, coef[0], *results)
+
+    def known_cause(self, step: str, number: str, iso_a: int, iso_b: int, re: float) -> str | None:
+        """The note after an arithmetic error of the constants whose cause is known."""
+        division = number in ("M6101", "M6103")
+        empty = [iso for iso in (iso_a, iso_b) if ISOTOPE_MASS[iso] == 0.0]
+        if step in ("reduced mass", "harmonic frequency") and division and empty:
+            if len(empty) == 2 and empty[0] != empty[1]:
+                return f"isotope numbers {empty[0]} and {empty[1]} name empty slots of the isotope table"
+            return f"isotope number {empty[0]} names an empty slot of the isotope table"
+        if step == "harmonic frequency" and number == "M6201":
+            start = f"the second derivative at the expansion point ({bohr(re)} bohr) is negative: "
+            if self.nexpnd == 0:
+                return start + "it is a maximum of the fitted curve; start the search nearer the minimum"
+            return start + "the fitted curve bends down there; give an expansion point nearer the minimum"
+        if step == "end-point energies" and division and self.norder < 2:
+            return "Norder is below 2, so there is no harmonic frequency"
+        if step == "rotational constant" and number == "M6103" and re == 0.0:
+            return "the expansion point is 0 bohr"
+        return None
+
+    def constants(self, coef, re, ma, mb, step):
         c0, c2, c3, c4 = coef[0], coef[2], coef[3], coef[4]
         e_first, e_last = self.E[0], self.E[self.npts - 1]
-
+        step("reduced mass")
         mu = fdiv(fmul(mb, ma), fadd(mb, ma))
         mu_kg = fdiv(mu, fmul(AVOGADRO, 1000.0))
         re_m = fmul(fmul(re, BOHR_ANGSTROM), 1e-10)
@@ -1282,12 +1487,15 @@ class _Program:
         f3 = fmul(c3, 6.0)
         f4 = fmul(c4, 24.0)
         one_over_two_pi = fdiv(1.0, fmul(PI, 2.0))
+        step("harmonic frequency")
         energy = fmul(HARTREE_JOULE, k)
         bohr_m_squared = fsquare(fmul(BOHR_ANGSTROM, 1e-10))
         nu = fmul(one_over_two_pi, fsqrt(fdiv(fdiv(energy, bohr_m_squared), mu_kg)))
         omega_e = fdiv(nu, LIGHT_CM_S)
+        step("end-point energies")
         first = fdiv(fmul(fsub(e_first, c0), HARTREE_CM_SINGLE), omega_e)
         last = fdiv(fmul(fsub(e_last, c0), HARTREE_CM_SINGLE), omega_e)
+        step("rotational constant")
         b_hz = fmul(fdiv(PLANCK, fmul(fmul(fmul(PI, PI), mu_kg), 8.0)),
                     fdiv(1.0, fmul(re_m, re_m)))
         b_mhz = fdiv(b_hz, 1e6)
@@ -1301,7 +1509,11 @@ class _Program:
         cubic = fsquare(fadd(1.0, fdiv(fmul(omega_e, alpha_e), fmul(fmul(b_e, b_e), 6.0))))
         omega_exe = fmul(fsub(quartic, fmul(cubic, 15.0)), -fdiv(b_e, 8.0))
         re_angstrom = fmul(re, BOHR_ANGSTROM_SINGLE)
+        step("the rest")
+        return mu, first, last, re_angstrom, b_mhz, alpha_e, d_e, omega_e, omega_exe
 
+    def write_constants(self, ma, mb, iso_a, iso_b, c0, mu, first, last, re_angstrom, b_mhz, alpha_e, d_e,
+                        omega_e, omega_exe):
         self.write6(PT_HEADER, ma, mb, ISOTOPE_LABEL[iso_a], ISOTOPE_LABEL[iso_b])
         self.write6_free("Reduced Mass=", mu)
         self.write6(PT_ENDPOINTS, first, last)
@@ -1314,6 +1526,8 @@ class _Program:
         if isinstance(end, RunTimeErrorReport):
             self.err += (CR_LF + "run-time error " + end.number + end.context + CR_LF
                          + "- " + end.message + CR_LF).encode("latin-1")
+            if end.note:
+                self.note(end.note)
             status = 1
         elif isinstance(end, InputErrorReport):
             self.err += (CR_LF + f"input error: case {end.case}: " + end.sentence
@@ -1323,6 +1537,8 @@ class _Program:
             if self.report.line_open:
                 self.report.write_raw(CR_LF)
             self.report.write_raw(end.text + CR_LF)
+            if end.note:
+                self.note(end.note)
             status = end.status
         else:
             if self.report.line_open:
@@ -1334,6 +1550,16 @@ class _Program:
         if self.report.line_open:
             self.report.write_raw(CR_LF)
         return status
+
+
+def bohr(x: float) -> str:
+    """A distance in a sentence: six decimals, exponent form from 1e7 bohr on."""
+    return "%.6f" % x if abs(x) < 1e7 else "%.6e" % x
+
+
+def plural(count: int, noun: str) -> str:
+    count = max(count, 0)
+    return f"{count} {noun}" + ("" if count == 1 else "s")
 
 
 def run(deck: bytes, numerov_before: bytes | None) -> Result:

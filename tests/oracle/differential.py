@@ -77,6 +77,8 @@ def curve_points(rng: random.Random, count: int, center: float):
         points.append((r, e))
     if rng.random() < 0.1:
         rng.shuffle(points)
+    if points and rng.random() < 0.05:
+        points[rng.randrange(len(points))] = points[rng.randrange(len(points))]  # two at one distance
     return points
 
 
@@ -113,6 +115,8 @@ def one_case(rng: random.Random) -> str:
             lines.append(real_text(rng, r) + rng.choice([",", ", ,", " /"]))  # null energy
         elif roll < 0.06:
             lines.append("2*" + real_text(rng, r))
+        elif roll < 0.065:
+            lines.append(("%.5f %.8f" % (r, e)).replace(".", ","))  # decimal commas
         else:
             lines.append(real_text(rng, r) + separator(rng) + real_text(rng, e))
     if npert == 0:

@@ -360,14 +360,20 @@ class WholeRuns(unittest.TestCase):
     def test_empty_deck(self):
         res = m.run(b"", b"old")
         self.assertEqual(res.stdout, b"")
-        self.assertEqual(res.stderr, b"\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n")
+        self.assertEqual(res.stderr, b"\r\nrun-time error F6501: READ(CON)\r\n"
+                                     b"- end of file at deck line 1, reading the case count\r\n")
         self.assertEqual((res.status, res.numerov), (1, b"old"))
 
     def test_deck_that_ends_early(self):
         res = m.run(deck("1", "t", "3 2 1 1", "2.0", "2.1 0.5"), None)
         self.assertEqual(res.status, 1)
         self.assertTrue(res.stdout.endswith(b"\r\n" + b" " * 19 + b"  2.000000\r\n"))
-        self.assertEqual(res.stderr, b"\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n")
+        # Three points for the three coefficients of Norder 2, then the
+        # deck ends after its fifth line, in the second point.
+        self.assertEqual(res.stderr, b"\r\nwarning: case 1: as many points as coefficients (3): no residual degrees "
+                                     b"of freedom are left, so the standard deviation means nothing\r\n"
+                                     b"\r\nrun-time error F6501: READ(CON)\r\n"
+                                     b"- end of file at deck line 6, reading case 1's point 2 of 3 (is Npts right?)\r\n")
 
     def test_quadratic_fit_and_file(self):
         res = m.run(deck("1", "parabola", "5 2 0 1", "0.0", *QUADRATIC), b"an older, longer content" * 20)
@@ -387,7 +393,10 @@ class WholeRuns(unittest.TestCase):
         res = m.run(deck("1", "t", "0 2 1 1", "2.0"), b"old\r\n")
         self.assertEqual(res.status, 1)
         self.assertTrue(res.stdout.endswith(b"  2.000000\r\nSingular matrix in POLYFIT\r\n\r\n"))
-        self.assertEqual((res.stderr, res.numerov), (b"", b"old\r\n"))
+        self.assertEqual(res.stderr, b"\r\nwarning: case 1: fewer points (0) than coefficients (3): the fit is "
+                                     b"underdetermined, so its constants mean nothing\r\n"
+                                     b"note: case 1: the normal equations are singular (3 coefficients from 0 points)\r\n")
+        self.assertEqual(res.numerov, b"old\r\n")
 
     def test_division_by_zero(self):
         res = m.run(deck("1", "line", "3 1 0 1", "0.0", "0 0", "1 1", "2 2"), None)

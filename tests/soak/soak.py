@@ -15,12 +15,15 @@ the program by default. A run passes when:
 - standard error is nothing but warnings ("\\r\\nwarning: case K: ...\\r\\n") and,
   when the status is 1, exactly one report after them: the run-time error
   report (CR LF, "run-time error F6501: READ(CON)", CR LF, "- message", CR LF,
-  number and context of one kind, the catalogue's message for reading and
-  arithmetic errors) or the input-error report ("\\r\\ninput error: case K: ...\\r\\n");
-  any sanitizer report fails this;
+  number and context of one kind, the catalogue's message for arithmetic
+  errors, and for reading errors a message that begins with the catalogue's
+  text and names the deck line) or the input-error report
+  ("\\r\\ninput error: case K: ...\\r\\n"); an arithmetic report may be followed
+  by one note ("note: case K: ...\\r\\n"); any sanitizer report fails this;
 - status 0 follows the plain stop, status 1 without an error report follows
-  the stop "Singular matrix in POLYFIT", and the report ends in the bytes
-  those stops leave; every LF of the report follows a CR;
+  the stop "Singular matrix in POLYFIT" and leaves its note on standard
+  error, and the report ends in the bytes those stops leave; every LF of the
+  report follows a CR;
 - numerov.inp is untouched (absent, or the stand-in unchanged) or complete:
   the four label records, the shift, at least fifteen coefficient records
   (the fitted ones in F16.10, then zero records up to fifteen), each ending in
@@ -68,6 +71,12 @@ WARNING = re.compile(rb"\r\nwarning: case [1-9]\d*: [^\r\n]+\r\n")
 RUN_TIME_ERROR = re.compile(rb"\r\nrun-time error ([FM]\d{4})(: [A-Z]+\([A-Za-z.]+\))?(: MATH)?\r\n"
                             rb"- ([^\r\n]+)\r\n")
 INPUT_ERROR = re.compile(rb"\r\ninput error: case [1-9]\d*: [^\r\n]+\r\n")
+# The note that may end standard error: after an arithmetic report, or alone
+# after the singular stop.
+FINAL_NOTE = re.compile(rb"(?:^|(?<=\r\n))note: case [1-9]\d*: [^\r\n]+\r\n\Z")
+SINGULAR_NOTE = re.compile(rb"note: case [1-9]\d*: the normal equations are singular \(\d+ coefficients? "
+                           rb"from \d+ points?\)\r\n")
+DECK_LINE = re.compile(r" at deck line [1-9]\d*[ ,]")
 
 PLAIN_STOP = b"Stop - Program terminated.\r\n"
 SINGULAR_STOP = b"Singular matrix in POLYFIT\r\n"
@@ -105,12 +114,20 @@ def check_stderr(status: int, out: bytes, err: bytes) -> tuple[str, list[str]]:
         return "stop", problems
     if status != 1:
         return f"status {status}", [f"exit status {status}"]
+    note_match = FINAL_NOTE.search(rest)
+    note = note_match.group(0) if note_match else None
+    if note is not None:
+        rest = rest[:note_match.start()]
     if not rest:
         if not out.endswith(SINGULAR_STOP + b"\r\n") and out != SINGULAR_STOP:
             problems.append("status 1 without an error report and without the singular-matrix stop")
+        if note is None or not SINGULAR_NOTE.fullmatch(note):
+            problems.append("the singular-matrix stop without its note on standard error")
         return "singular", problems
     match = INPUT_ERROR.fullmatch(rest)
     if match:
+        if note is not None:
+            problems.append("a note after an input-error report")
         return "input error", problems
     match = RUN_TIME_ERROR.fullmatch(rest)
     if not match:
@@ -122,8 +139,13 @@ def check_stderr(status: int, out: bytes, err: bytes) -> tuple[str, list[str]]:
         problems.append(f"unknown context {context!r}")
     elif not CONTEXT_NUMBERS[context].match(number):
         problems.append(f"error number {number} with the context {context}")
-    if number in MESSAGES and context in (": READ(CON)", ": MATH") and message != MESSAGES[number]:
+    if note is not None and context != ": MATH":
+        problems.append(f"a note after the report {number}{context}")
+    if number in MESSAGES and context == ": MATH" and message != MESSAGES[number]:
         problems.append(f"{number} with the message {message!r}, not {MESSAGES[number]!r}")
+    if number in MESSAGES and context == ": READ(CON)" and (
+            not message.startswith(MESSAGES[number] + " ") or not DECK_LINE.search(message)):
+        problems.append(f"{number} with the message {message!r}: not {MESSAGES[number]!r} and the deck line")
     return f"{number}{context}", problems
 
 

@@ -64,12 +64,21 @@ class Reports(unittest.TestCase):
             ("stop of an empty deck", 0, b"Stop - Program terminated.\r\n", b"", "stop"),
             ("stop after warnings", 0, stop_out, warning * 2, "stop"),
             ("end of deck", 1, b"\r\nx\r\n",
-             b"\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n", "F6501: READ(CON)"),
+             b"\r\nrun-time error F6501: READ(CON)\r\n- end of file at deck line 7, reading case 1's title\r\n",
+             "F6501: READ(CON)"),
+            ("invalid value", 1, b"\r\nx\r\n",
+             b"\r\nrun-time error F6103: READ(CON)\r\n- invalid real '1,2' at deck line 4 (case 1, initial "
+             b"expansion point)\r\n", "F6103: READ(CON)"),
             ("arithmetic after a warning", 1, b"\r\nx\r\n",
              warning + b"\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n",
              "M6103: MATH"),
+            ("arithmetic with its note", 1, b"\r\nx\r\n",
+             b"\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n"
+             b"note: case 1: the expansion point is 0 bohr\r\n", "M6103: MATH"),
             ("input error", 1, b"\r\nx\r\n", b"\r\ninput error: case 1: Npts is 201.\r\n", "input error"),
-            ("singular", 1, b"\r\nx\r\nSingular matrix in POLYFIT\r\n\r\n", b"", "singular"),
+            ("singular", 1, b"\r\nx\r\nSingular matrix in POLYFIT\r\n\r\n",
+             warning + b"note: case 2: the normal equations are singular (1 coefficient from 0 points)\r\n",
+             "singular"),
             ("file error", 1, b"\r\nx\r\n",
              b"\r\nrun-time error F6414: OPEN(numerov.inp)\r\n- access denied: Permission denied\r\n",
              "F6414: OPEN(numerov.inp)"),
@@ -80,13 +89,19 @@ class Reports(unittest.TestCase):
                 self.assertEqual((found, problems), (outcome, []))
 
     def test_refused(self):
-        good = b"\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n"
+        good = b"\r\nrun-time error F6501: READ(CON)\r\n- end of file at deck line 3, reading the case count\r\n"
         for name, status, out, err in [
             ("status 2", 2, b"", b""),
             ("two reports", 1, b"\r\nx\r\n", good * 2),
             ("report without its first line end", 1, b"\r\nx\r\n", good[2:]),
             ("LF only", 1, b"\r\nx\r\n", good.replace(b"\r\n", b"\n")),
             ("wrong message", 1, b"\r\nx\r\n", good.replace(b"end of file", b"end of deck")),
+            ("reading error without its deck line", 1, b"\r\nx\r\n", good.replace(b" at deck line 3", b"")),
+            ("singular stop without its note", 1, b"\r\nx\r\nSingular matrix in POLYFIT\r\n\r\n", b""),
+            ("note after a reading error", 1, b"\r\nx\r\n", good + b"note: case 1: the expansion point is 0 bohr\r\n"),
+            ("two notes", 1, b"\r\nx\r\n",
+             b"\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n"
+             b"note: case 1: a\r\nnote: case 1: b\r\n"),
             ("read error with a write context", 1, b"\r\nx\r\n", good.replace(b"READ(CON)", b"WRITE(CON)")),
             ("math error with a read context", 1, b"\r\nx\r\n",
              b"\r\nrun-time error M6103: READ(CON)\r\n- floating-point error: divide by zero\r\n"),
