@@ -279,12 +279,13 @@ TEST(CaseObserver, HearsEveryEndOnceWithItsReport) {
   const std::string cut_second_case =
       "2\r\n" + std::string(kExactParabola) + "Cut short\r\n5 2 1 1\r\n2.0\r\n1.5 0.25\r\n";
   const End ends[] = {
-      {"end of the deck", cut_second_case, 1, 2, "F6501", "end of file encountered"},
+      {"end of the deck", cut_second_case, 1, 2, "F6501",
+       "end of file at deck line 14, reading case 2's point 2 of 5 (is Npts right?)"},
       {"trap in the arithmetic", "1\r\n" + kEmptyIsotopeSlot, 0, 1, "M6103", "floating-point error: divide by zero"},
       {"singular fit", "1\nNo points\n0 2 1 1\n1.5\n", 0, 1, "", "Singular matrix in POLYFIT"},
       {"input error", "1\nToo many points\n201 2 1 1\n", 0, 1, "",
        "case 1: Npts is 201; at most 200 points are allowed."},
-      {"no case count", "", 0, 0, "F6501", "end of file encountered"},
+      {"no case count", "", 0, 0, "F6501", "end of file at deck line 1, reading the case count"},
   };
   for (const End& end : ends) {
     SCOPED_TRACE(end.what);

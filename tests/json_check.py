@@ -197,7 +197,9 @@ def check(json_bytes: bytes, stdout: bytes, stderr: bytes, status: int) -> list[
     for k, line in enumerate(cases, start=1):
         check_case_line(line, k, reports[k - 1] if k <= len(reports) else "", problems)
     run = run["run"]
-    want_status, want_error = expected_end(report, stderr.decode("latin-1"))
+    # Standard error is UTF-8 text: a message shows deck bytes of no UTF-8
+    # character escaped.
+    want_status, want_error = expected_end(report, stderr.decode("utf-8"))
     if run["exit_status"] != status:
         problems.append("run line exit_status %r, the run's %d" % (run["exit_status"], status))
     if run["cases_completed"] != len(cases):

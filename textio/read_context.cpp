@@ -61,34 +61,66 @@ std::string_view end_of_deck_hint(const ReadContext& context, std::size_t item) 
   return "";
 }
 
-bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+// The length of the well-formed UTF-8 character of two to four bytes at
+// text[i] (Unicode's table of well-formed byte sequences: no overlong form,
+// no surrogate, nothing above U+10FFFF), or 0.
+std::size_t utf8_length(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+void append_escaped(std::string& out, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\x";
+  out += kHex[byte >> 4];
+  out += kHex[byte & 0xf];
+}
 
 }  // namespace
 
 std::string quoted_deck_text(std::string_view text) {
-  std::size_t cut = text.size();
-  const bool shortened = cut > kQuotedChars;
-  if (shortened) {
-    cut = kQuotedChars;
-    while (cut > 0 && is_utf8_continuation(text[cut])) --cut;
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string quoted = "'";
-  for (const char c : text.substr(0, cut)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
+  std::size_t used = 0;
+  while (used < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[used]);
+    const std::size_t character = byte < 0x80 ? 1 : utf8_length(text, used);
+    const std::size_t length = character == 0 ? 1 : character;
+    if (used + length > kQuotedChars) break;
+    // A C1 control character (U+0080 to U+009F) is a control character too.
+    const bool c1_control = character == 2 && byte == 0xC2 && static_cast<unsigned char>(text[used + 1]) <= 0x9F;
+    if (byte == '\\') {
       quoted += "\\\\";
-    } else if (c == '\t') {
+    } else if (byte == '\t') {
       quoted += "\\t";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      quoted += "\\x";
-      quoted += kHex[byte >> 4];
-      quoted += kHex[byte & 0xf];
+    } else if (byte < 0x20 || byte == 0x7f || character == 0 || c1_control) {
+      for (std::size_t k = 0; k < length; ++k) append_escaped(quoted, static_cast<unsigned char>(text[used + k]));
     } else {
-      quoted += c;
+      quoted.append(text.substr(used, length));
     }
+    used += length;
   }
-  if (shortened) quoted += "...";
+  if (used < text.size()) quoted += "...";
   quoted += '\'';
   return quoted;
 }

@@ -33,10 +33,17 @@ struct ReadContext {
 inline constexpr std::size_t kQuotedChars = 40;
 
 // The deck's text between apostrophes for a message: at most kQuotedChars
-// bytes (never cutting a UTF-8 character in two) and "..." when cut, with a
-// tab shown as \t, a backslash as \\ and every other control character as
-// \xHH ("1,5\f" is '1,5\x0c').
+// bytes of it (never a UTF-8 character cut in two) and "..." when cut. A tab
+// is shown as \t, a backslash as \\, and every other control character and
+// every byte that is no part of a well-formed UTF-8 character as \xHH
+// ("1,5\f" is '1,5\x0c', a Latin-1 "\xe9" stays '\xe9'), so the message is
+// always UTF-8 text.
 std::string quoted_deck_text(std::string_view text);
+
+// How many bytes of the deck's text a message may need to show it: the
+// kQuotedChars bytes, the rest of a character that begins among them, and
+// one more to tell that it was cut.
+inline constexpr std::size_t kQuotedTextBytes = kQuotedChars + 4;
 
 // "at deck line 34", or "on the typed line" when the deck is typed on a
 // shared console (its lines are not counted there).

@@ -530,7 +530,7 @@ std::string Reader::failing_text(std::string_view number) {
     text += '*';
   } else if (number == "F6504") {
     try {
-      while (text.size() <= kQuotedChars) {
+      while (text.size() < kQuotedTextBytes) {
         const int c = next_in_record();
         if (c == kRecordEnd || c == kNoRecord) break;
         text += static_cast<char>(c);

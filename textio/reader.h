@@ -70,7 +70,7 @@ class Reader {
   // record's end): the text left over on its last record, when that text,
   // after blanks, starts with a digit (the usual sign of a decimal comma:
   // "1.4 0,5" reads 1.4 and 0 and leaves "5"); empty otherwise. At most
-  // kQuotedChars + 1 characters are kept.
+  // kQuotedTextBytes bytes are kept, as many as a message shows.
   std::string_view digit_leftover() const { return {leftover_.data(), leftover_length_}; }
   // The deck line of that leftover text.
   int digit_leftover_line() const { return leftover_line_; }
@@ -134,7 +134,7 @@ class Reader {
   int lines_done_ = 0;  // records whose end has been consumed
 
   ReadContext context_;
-  std::array<char, kQuotedChars + 1> leftover_{};
+  std::array<char, kQuotedTextBytes> leftover_{};
   std::size_t leftover_length_ = 0;
   int leftover_line_ = 0;
 

@@ -549,10 +549,16 @@ const MessageCase kMessageCases[] = {
     {std::string(39, '1') + "x\n", "d", kShift,
      "invalid real '" + std::string(39, '1') + "x' at deck line 1 (case 3, initial expansion point)"},
     {"1\f5\x1a\x7f\\\n", "d", kShift, "invalid real '1\\x0c5\\x1a\\x7f\\\\' at deck line 1 (case 3, initial expansion point)"},
-    // The cut never splits a UTF-8 character.
+    // UTF-8 characters stay whole, or go whole; bytes of none are escaped,
+    // so the message is always UTF-8.
     {std::string(39, 'a') + "\xc3\xa9z\n", "d", kShift,
      "invalid real '" + std::string(39, 'a') + "...' at deck line 1 (case 3, initial expansion point)"},
-    {"\xc3\xa9\n", "d", kShift, "invalid real '\xc3\xa9' at deck line 1 (case 3, initial expansion point)"},
+    {std::string(38, 'a') + "\xc3\xa9z\n", "d", kShift,
+     "invalid real '" + std::string(38, 'a') + "\xc3\xa9...' at deck line 1 (case 3, initial expansion point)"},
+    {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\n", "d", kShift,
+     "invalid real '\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80' at deck line 1 (case 3, initial expansion point)"},
+    {"1\xe9\xc3(\xc0\xaf\xed\xa0\x80\xc2\x85\n", "d", kShift,
+     "invalid real '1\\xe9\\xc3(\\xc0\\xaf\\xed\\xa0\\x80\\xc2\\x85' at deck line 1 (case 3, initial expansion point)"},
     // The end of the deck: the line it needed, and what it was reading.
     {"", "i", kCaseCount, "end of file at deck line 1, reading the case count"},
     {"3\n\n", "ii", kCaseCount, "end of file at deck line 3, reading the case count"},
@@ -639,7 +645,7 @@ const LeftoverCase kLeftoverCases[] = {
     {"1.4 0.5   3 extra\r\n", "3 extra", 1},
     {"1.4\n0,5\n", "5", 2},
     {"\n\n1.4 0,5", "5", 3},
-    {"1.4 0," + std::string(50, '9') + "\n", std::string(41, '9'), 1},
+    {"1.4 0," + std::string(50, '9') + "\n", std::string(kQuotedTextBytes, '9'), 1},
     // Nothing, or text that starts otherwise, or after a slash (a comment).
     {"1.4 0.5\n", "", 0},
     {"1.4 0.5 \n", "", 0},

@@ -55,7 +55,8 @@ def check_ends(program, scratch):
     ends = [
         ("normal end", "2\n" + PARABOLA + PARABOLA, run_line("normal", 0, 2, None)),
         ("deck ending early", "2\n" + PARABOLA + "Cut short\n5 2 0 0\n1.5\n1.3 0.04\n",
-         run_line("error", 1, 1, "F6501: end of file encountered")),
+         run_line("error", 1, 1,
+                  "F6501: end of file at deck line 15, reading case 2's point 2 of 5 (is Npts right?)")),
         ("input error", "2\n" + PARABOLA + "Too many points\n201 2 1 1\n",
          run_line("error", 1, 1, "case 2: Npts is 201; at most 200 points are allowed.")),
         ("trap in the arithmetic", "2\n" + PARABOLA + PARABOLA.replace("\n1 1\n", "\n1 5\n"),

@@ -786,25 +786,41 @@ class ReadContext:
 QUOTED_BYTES = 40
 
 
+def _utf8_character(raw: bytes, i: int) -> int:
+    """Bytes of the well-formed UTF-8 character of 2 to 4 bytes at raw[i], or 0."""
+    for n in (2, 3, 4):
+        try:
+            if i + n <= len(raw) and len(raw[i:i + n].decode("utf-8")) == 1:
+                return n
+        except UnicodeDecodeError:
+            pass
+    return 0
+
+
 def quoted(raw: bytes) -> str:
-    """Deck text in a message: 40 bytes at the most (no UTF-8 character cut in
-    two) and "..." when cut; tab, backslash and control bytes escaped."""
-    cut, more = len(raw), len(raw) > QUOTED_BYTES
-    if more:
-        cut = QUOTED_BYTES
-        while cut > 0 and raw[cut] & 0xC0 == 0x80:
-            cut -= 1
-    shown = []
-    for b in raw[:cut]:
+    """Deck text in a message: as much of it as fits in 40 bytes, a UTF-8
+    character whole or not at all, and "..." when cut; a tab as \\t, a
+    backslash doubled, and control characters (C0, DEL, C1) and bytes of no
+    UTF-8 character as \\xHH. The result is UTF-8 text (as a str whose code
+    points are the bytes)."""
+    shown, used = [], 0
+    while used < len(raw):
+        b = raw[used]
+        n = 1 if b < 0x80 else _utf8_character(raw, used)
+        length = max(n, 1)
+        if used + length > QUOTED_BYTES:
+            break
+        piece = raw[used:used + length]
         if b == 0x5C:
             shown.append("\\\\")
         elif b == 9:
             shown.append("\\t")
-        elif b < 0x20 or b == 0x7F:
-            shown.append("\\x%02x" % b)
+        elif b < 0x20 or b == 0x7F or n == 0 or 0x80 <= ord(piece.decode("utf-8")) <= 0x9F:
+            shown.append("".join("\\x%02x" % c for c in piece))
         else:
-            shown.append(chr(b))
-    return "'" + "".join(shown) + ("..." if more else "") + "'"
+            shown.append(piece.decode("latin-1"))
+        used += length
+    return "'" + "".join(shown) + ("..." if used < len(raw) else "") + "'"
 
 
 class _Fault(Exception):
