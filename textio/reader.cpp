@@ -433,7 +433,12 @@ void Reader::append_value_run(TargetKind kind) {
   std::size_t end = pos_;
   while (end < limit_ && continues_value(buffer_[end])) ++end;
   const std::size_t run = end - pos_;
-  if (value_length_ + run > kValueTextChars) raise_value_too_long(kind);
+  if (value_length_ + run > kValueTextChars) {
+    // The message shows the text as far as it was taken.
+    std::memcpy(value_text_.data() + value_length_, buffer_.data() + pos_, kValueTextChars - value_length_);
+    value_length_ = kValueTextChars;
+    raise_value_too_long(kind);
+  }
   std::memcpy(value_text_.data() + value_length_, buffer_.data() + pos_, run);
   value_length_ += run;
   pos_ = end;
