@@ -455,6 +455,76 @@ class WholeRuns(unittest.TestCase):
         self.assertNotIn(b"Spectroscopic", res.stdout)
 
 
+def stderr_lines(res):
+    return [line for line in res.stderr.decode("latin-1").split("\r\n") if line]
+
+
+PARABOLA_POINTS = ["1.3 0.04", "1.4 0.01", "1.5 0.0", "1.6 0.01", "1.7 0.04"]   # E = (R - 1.5)**2
+
+
+class Diagnostics(unittest.TestCase):
+    """The texts of reading errors, notes and warnings, against the examples
+    and rules they were written from."""
+
+    def test_the_examples_of_reading_errors(self):
+        # Point 30 of 60 on deck line 34: four lines before the points.
+        points = ["%.2f %.6f" % (1.0 + 0.02 * k, (0.02 * k - 0.5) ** 2) for k in range(60)]
+        points[29] = "1.2.3 0.1"
+        res = m.run(deck("1", "t", "60 4 1 1", "1.5", *points), None)
+        self.assertEqual(stderr_lines(res)[-1],
+                         "- invalid real '1.2.3' at deck line 34 (case 1, point 30 of 60, distance)")
+        # A deck of 61 lines whose isotope line is missing.
+        points = ["%.2f %.6f" % (1.0 + 0.02 * k, (0.02 * k - 0.5) ** 2) for k in range(57)]
+        res = m.run(deck("1", "t", "57 4 0 0", "1.5", *points), None)
+        self.assertEqual(stderr_lines(res)[-1],
+                         "- end of file at deck line 62, reading case 1's isotope numbers (is Npts right?)")
+
+    def test_quoted_text(self):
+        for raw, shown in [(b"1.2.3", "'1.2.3'"), (b"1\f5\\", "'1\\x0c5\\\\'"), (b"\xe9", "'\\xe9'"),
+                           (b"a" * 40, "'" + "a" * 40 + "'"), (b"a" * 41, "'" + "a" * 40 + "...'"),
+                           (b"a" * 39 + "é".encode(), "'" + "a" * 39 + "...'"),
+                           ("é€".encode(), "'" + "é€".encode().decode("latin-1") + "'")]:
+            with self.subTest(raw=raw):
+                self.assertEqual(m.quoted(raw), shown)
+
+    def test_notes_name_the_known_cause(self):
+        base = ["1", "t", "5 2 0 0", "1.5"]
+        for points, isotopes, number, note in [
+                (PARABOLA_POINTS, "56 1", "M6103", "isotope number 56 names an empty slot of the isotope table"),
+                (PARABOLA_POINTS, "5 8", "M6101", "isotope numbers 5 and 8 name empty slots of the isotope table"),
+                ([p.replace(" 0.", " -0.") for p in PARABOLA_POINTS], "1 1", "M6201",
+                 "the second derivative at the expansion point (1.500000 bohr) is negative: it is a maximum of "
+                 "the fitted curve; start the search nearer the minimum")]:
+            with self.subTest(note=note):
+                lines = stderr_lines(m.run(deck(*base, *points, isotopes), None))
+                self.assertEqual(lines[0], f"run-time error {number}: MATH")
+                self.assertEqual(lines[2], "note: case 1: " + note)
+        lines = stderr_lines(m.run(deck("1", "t", "5 1 1 0", "1.5", *PARABOLA_POINTS, "1 1"), None))
+        self.assertEqual(lines[2], "note: case 1: Norder is below 2, so there is no harmonic frequency")
+        lines = stderr_lines(m.run(deck("1", "t", "5 2 1 0", "0", *PARABOLA_POINTS, "1 1"), None))
+        self.assertEqual(lines[-1], "note: case 1: the expansion point is 0 bohr")
+        # An overflow is no known cause.
+        lines = stderr_lines(m.run(deck("1", "t", "2 1 1 0", "1.5", "1.4 1e308", "1.6 -1e308", "1 1"), None))
+        self.assertFalse(any(line.startswith("note:") for line in lines))
+
+    def test_warnings_in_the_order_met_once_a_case(self):
+        res = m.run(deck("1", "t", "6 2 0 1", "1.5", "1.3 0.04", "1.4 0,01", "1.3 0.04", "1.5 0,5",
+                         "1.6 0.01", "1.7 0.04"), None)
+        self.assertEqual(res.status, 0)
+        self.assertEqual(stderr_lines(res), [
+            "warning: case 1: point 2 of 6 at deck line 6 has '01' left over after its two values: a decimal "
+            "comma? ('0,5' reads as the two values 0 and 5)",
+            "warning: case 1: points 1 and 3 are at the same distance (1.300000 bohr)"])
+        res = m.run(deck("1", "t", "3 2 1 1", "2.5", "1.4 0.01", "1.5 0", "1.6 0.01"), None)
+        self.assertEqual(stderr_lines(res), [
+            "warning: case 1: as many points as coefficients (3): no residual degrees of freedom are left, so "
+            "the standard deviation means nothing",
+            "warning: case 1: the final expansion point (2.500000 bohr) is outside the points' range (1.400000 "
+            "to 1.600000 bohr): the constants are extrapolated"])
+        # Without these conditions, nothing.
+        self.assertEqual(m.run(deck("1", "t", "5 2 0 1", "1.5", *PARABOLA_POINTS), None).stderr, b"")
+
+
 class CommandLine(unittest.TestCase):
     def test_command_line_writes_streams_file_and_status(self):
         model = os.path.join(os.path.dirname(os.path.abspath(__file__)), "brevon_model.py")
