@@ -129,15 +129,15 @@ ChartSpec curve_chart(const CaseInput& input, const CaseAnalysis& analysis) {
                              "point " + std::to_string(k + 1) + ": r = " + distance_text(r) + ", " +
                                  fixed_text(e, 2) + " " + kWavenumber + " above the minimum"});
   }
+  chart.series.push_back(std::move(points));
   if (window) {
     const double beyond =
         window->high_bohr > window->low_bohr ? kBeyondShare * (window->high_bohr - window->low_bohr) : 0.05;
     chart.x.low = bohr_to_angstrom(window->low_bohr - beyond);
     chart.x.high = bohr_to_angstrom(window->high_bohr + beyond);
-    chart.series.push_back(fitted_curve(input, *window, zero, false));
     chart.series.push_back(fitted_curve(input, *window, zero, true));
+    chart.series.push_back(fitted_curve(input, *window, zero, false));
   }
-  chart.series.push_back(std::move(points));
 
   if (minimum && window) {
     const bool in_window = *minimum >= window->low_bohr && *minimum <= window->high_bohr;
@@ -194,6 +194,12 @@ ChartSpec residual_chart(const CaseInput& input) {
   return chart;
 }
 
+// The degrees a scan panel's axis is fitted to: from two below the deck's
+// degree up. The lowest degrees are usually far off (a parabola has no
+// anharmonicity) and would flatten the convergence that the panel is for;
+// they are drawn clipped at the edge and named in a note.
+constexpr int kDegreesShownBelowDeck = 2;
+
 // One panel of the degree scan: a value of each row against the degree, the
 // deck's degree marked, and the deck's own value with its error bar.
 ChartSpec scan_panel(const CaseInput& input, const CaseAnalysis& analysis, const std::string& name,
@@ -205,17 +211,23 @@ ChartSpec scan_panel(const CaseInput& input, const CaseAnalysis& analysis, const
   chart.height = 280.0;
   chart.x = {"Degree of the fit", "Norder", true, {}, {}};
   chart.y = {name, unit, false, {}, {}};
+  const int first_focused = input.norder - kDegreesShownBelowDeck;
+  double low = std::numeric_limits<double>::infinity(), high = -low;
+  const auto include = [&](double value) { low = std::min(low, value), high = std::max(high, value); };
   Series scan;
   scan.legend = "stable refit of each degree";
   scan.colour = palette::blue;
   scan.joined = true;
   scan.marker = Marker::square;
+  std::vector<std::pair<int, double>> off_axis;
   for (const analysis::DegreeScanRow& row : analysis.degree_scan) {
     const std::optional<double> value = row.*member;
     if (!value || !std::isfinite(*value)) continue;
-    scan.points.push_back({double(row.norder), *value * scale, 0.0,
-                           "degree " + std::to_string(row.norder) + ": " + name + " = " + full_text(*value * scale) +
-                               " " + unit});
+    const double shown = *value * scale;
+    scan.points.push_back({double(row.norder), shown, 0.0,
+                           "degree " + std::to_string(row.norder) + ": " + name + " = " + full_text(shown) + " " + unit});
+    if (row.norder >= first_focused) include(shown);
+    else off_axis.emplace_back(row.norder, shown);
   }
   if (scan.points.empty()) chart.notes.push_back("No degree gave a value of " + name + ".");
   chart.series.push_back(std::move(scan));
@@ -226,11 +238,26 @@ ChartSpec scan_panel(const CaseInput& input, const CaseAnalysis& analysis, const
     deck.marker = Marker::diamond;
     deck.marker_size = 1.3;
     const double error = deck_value->standard_error.value_or(0.0);
-    deck.points.push_back({double(input.norder), *deck_value->value, std::isfinite(error) ? error : 0.0,
+    const double bar = std::isfinite(error) ? error : 0.0;
+    deck.points.push_back({double(input.norder), *deck_value->value, bar,
                            "the deck's degree " + std::to_string(input.norder) + ": " + name + " = " +
                                full_text(deck_value->value) + " \u00B1 " + significant_text(deck_value->standard_error) +
                                " " + unit});
+    include(*deck_value->value - bar);
+    include(*deck_value->value + bar);
     chart.series.push_back(std::move(deck));
+  }
+  const double pad = 0.08 * (high - low);
+  std::erase_if(off_axis, [&](const auto& row) { return row.second >= low - pad && row.second <= high + pad; });
+  if (low <= high && !off_axis.empty()) {
+    // Only rows that would stretch the axis make it worth fixing the extent.
+    chart.y.low = low - pad;
+    chart.y.high = high + pad;
+    std::string note = "Off the axis: ";
+    for (std::size_t i = 0; i < off_axis.size(); ++i)
+      note += (i ? ", degree " : "degree ") + std::to_string(off_axis[i].first) + " (" +
+              significant_text(off_axis[i].second, 6) + ")";
+    chart.notes.push_back(note + ".");
   }
   chart.rules.push_back({double(input.norder), "deck: " + std::to_string(input.norder), palette::vermillion, Dash::dashed});
   return chart;

@@ -195,7 +195,8 @@ class ChartPainter {
     if (!std::isfinite(x) || x < plot().left - 0.5 || x > plot().right() + 0.5) return;
     svg_.line({x, plot().top}, {x, plot().bottom()}, {rule.colour, 1.2, dash_pattern(rule.dash)});
     const bool near_right = x > plot().left + 0.75 * plot().width;
-    svg_.text({near_right ? x - 4.0 : x + 4.0, plot().top + 13.0}, rule.label,
+    // Clear of a marker that sits on the line.
+    svg_.text({near_right ? x - 8.0 : x + 8.0, plot().top + 13.0}, rule.label,
               {kTickFontSize, near_right ? Anchor::end : Anchor::start, rule.colour});
   }
 

@@ -22,7 +22,8 @@ th { background: #f2f5f8; font-weight: 600; }
 td.number, td.printed { text-align: right; white-space: nowrap; }
 td.printed, .printed { font-family: "DejaVu Sans Mono", Menlo, Consolas, monospace; white-space: pre; }
 td.missing { color: #777; }
-.facts td:first-child { color: #333; }
+.facts th { white-space: nowrap; }
+tr.deck td { font-weight: 700; background: #fff3ea; }
 .warnings { border: 2px solid #D55E00; border-left-width: 0.6rem; background: #fff3ea; padding: 0.4rem 1rem;
   margin: 0.8rem 0; }
 .warnings h3 { color: #9c3c00; margin: 0.2rem 0; }

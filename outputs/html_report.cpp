@@ -199,9 +199,10 @@ void dunham_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
   html.close().close();
 }
 
-void degree_scan_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
+void degree_scan_table(HtmlBuilder& html, const CaseAnalysis& analysis, int norder) {
   if (analysis.degree_scan.empty()) return;
   html.element("h3", "Degree scan");
+  html.element("p", "The stable refit of each degree, moved to its minimum; the deck's degree in bold.", "lead");
   html.open("table", "degree-scan").open("thead").open("tr");
   for (std::string_view heading : {"Norder", "\u03C3 (cm\u207B\u00B9)", "re (\u00C5)", "\u03C9e (cm\u207B\u00B9)",
                                    "\u03C9exe (cm\u207B\u00B9)", "\u03B1e (cm\u207B\u00B9)", "Be (MHz)"})
@@ -211,7 +212,7 @@ void degree_scan_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
     html.element("td", value ? fixed_text(*value, decimals) : "n/a", value ? "number" : "missing");
   };
   for (const analysis::DegreeScanRow& r : analysis.degree_scan) {
-    html.open("tr").element("td", std::to_string(r.norder), "number");
+    html.open("tr", r.norder == norder ? "deck" : "").element("td", std::to_string(r.norder), "number");
     html.element("td", significant_text(r.sigma_hartree ? std::optional<double>(hartree_to_cm(*r.sigma_hartree))
                                                         : std::nullopt,
                                         3),
@@ -241,11 +242,11 @@ std::string HtmlReport::case_section(const CaseInput& input, const CaseAnalysis&
   charts(html, case_charts(input, analysis));
   constants_table(html, input, analysis);
   dunham_table(html, analysis);
-  degree_scan_table(html, analysis);
+  degree_scan_table(html, analysis, input.norder);
   return html.finish();
 }
 
-std::string HtmlReport::closing(const RunEnding& ending) const {
+std::string HtmlReport::closing(const RunSummary& ending) const {
   HtmlBuilder html;
   html.open("section", ending.normal ? "run-end" : "run-end error", "run-end");
   if (ending.normal) {
@@ -257,7 +258,7 @@ std::string HtmlReport::closing(const RunEnding& ending) const {
     const std::string where = ending.case_in_progress > 0 ? "in case " + std::to_string(ending.case_in_progress)
                                                           : "before its first case";
     html.open("h2").markup("&#9888; ").text("The run ended with an error " + where).close();
-    html.open("p").text("The report that ended it: ").open("strong", "printed").text(ending.error).close().text(".")
+    html.open("p").text("The report that ended it: ").open("strong", "printed").text(ending.error.value_or("unknown")).close().text(".")
         .close();
     html.element("p", std::to_string(ending.cases_completed) +
                           (ending.cases_completed == 1 ? " case was" : " cases were") +

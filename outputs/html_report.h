@@ -11,24 +11,16 @@
 
 #include "analysis/case_analysis.h"
 #include "analysis/case_input.h"
+#include "outputs/output_sink.h"
 
 namespace brevon::outputs {
-
-// How the run ended, as the last section tells it.
-struct RunEnding {
-  bool normal = true;
-  int exit_status = 0;
-  int cases_completed = 0;
-  int case_in_progress = 0;  // the case that ended the run; 0 when none had begun
-  std::string error;         // the report that ended it, "F6501: ...", or the stop's message
-};
 
 class HtmlReport {
  public:
   std::string opening() const;
   std::string case_section(const analysis::CaseInput& input, const analysis::CaseAnalysis& analysis);
   // The last section and the end of the document.
-  std::string closing(const RunEnding& ending) const;
+  std::string closing(const RunSummary& ending) const;
 
  private:
   struct Listed {

@@ -82,6 +82,7 @@ RunSummary summarise(const RunOutcome& outcome, bool output_lost) {
   summary.normal = outcome.kind == RunOutcome::Kind::normal;
   summary.exit_status = output_lost && outcome.exit_status == 0 ? 1 : outcome.exit_status;
   summary.cases_completed = outcome.cases_completed;
+  summary.case_in_progress = outcome.case_in_progress;
   if (!summary.normal) {
     summary.error = outcome.error_number.empty()
                         ? std::string(outcome.error_text)

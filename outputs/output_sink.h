@@ -17,6 +17,7 @@ struct RunSummary {
   int cases_completed = 0;          // cases whose report is complete
   std::optional<std::string> error; // "F6501: end of file encountered", the input-error sentence, or
                                     // "Singular matrix in POLYFIT"; empty after a normal end
+  int case_in_progress = 0;         // the case that ended the run; 0 after a normal end or before case 1
 };
 
 class OutputSink {

@@ -1,0 +1,129 @@
+#include "outputs/case_charts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace brevon::outputs {
+namespace {
+
+// E = -1 + 0.5 (r - 1.4)^2 at seven points, 1.1 to 1.7 bohr, fitted exactly
+// about `expansion_point` (the coefficients re-expanded by hand).
+analysis::CaseInput parabola(double expansion_point = 1.4) {
+  analysis::CaseInput in;
+  in.case_number = 1;
+  in.npts = 7;
+  in.norder = 2;
+  in.nexpnd = 0;
+  in.npert = 1;
+  in.expansion_point_bohr = in.initial_shift_bohr = expansion_point;
+  const double s = expansion_point - 1.4;
+  in.coefficients = {-1.0 + 0.5 * s * s, s, 0.5};
+  for (int k = 0; k < 7; ++k) {
+    const double x = -0.3 + 0.1 * k;
+    in.distance_bohr.push_back(1.4 + x);
+    in.energy_hartree.push_back(-1.0 + 0.5 * x * x);
+  }
+  in.fitted_hartree = in.energy_hartree;
+  in.residual_hartree.assign(7, 0.0);
+  return in;
+}
+
+const Series* series_named(const ChartSpec& chart, const std::string& legend) {
+  for (const Series& series : chart.series)
+    if (series.legend == legend) return &series;
+  return nullptr;
+}
+
+bool has_note(const ChartSpec& chart, const std::string& part) {
+  for (const std::string& note : chart.notes)
+    if (note.find(part) != std::string::npos) return true;
+  return false;
+}
+
+TEST(CaseCharts, PointsInWavenumbersAboveTheFittedMinimumAndAngstrom) {
+  const CaseCharts charts = case_charts(parabola(), {});
+  const Series* points = series_named(charts.curve, "points of the deck");
+  ASSERT_NE(points, nullptr);
+  ASSERT_EQ(points->points.size(), 7u);
+  // Point 1: 0.5 * 0.3^2 hartree above the minimum = 0.045 * 219474.59375 cm-1
+  // = 9876.35671875; r = 1.1 * 0.5291772484779358 = 0.58209497... angstrom.
+  EXPECT_NEAR(points->points[0].y, 9876.35671875, 1e-6);
+  EXPECT_NEAR(points->points[0].x, 0.5820949733257294, 1e-12);
+  EXPECT_NEAR(points->points[3].y, 0.0, 1e-9);
+  const Series* minimum = series_named(charts.curve, "minimum of the fit");
+  ASSERT_NE(minimum, nullptr);
+  EXPECT_NEAR(minimum->points[0].x, 1.4 * 0.5291772484779358, 1e-12);
+  EXPECT_TRUE(charts.curve.notes.empty());
+  // The window is 0.6 bohr; the chart reaches 8 % of it beyond either end.
+  EXPECT_NEAR(*charts.curve.x.low, (1.1 - 0.048) * 0.5291772484779358, 1e-12);
+  EXPECT_NEAR(*charts.curve.x.high, (1.7 + 0.048) * 0.5291772484779358, 1e-12);
+}
+
+TEST(CaseCharts, AMinimumOutsideTheWindowIsSaid) {
+  // Nexpnd 1 keeps the deck's point; the analysis found the minimum at 1.72
+  // bohr, just beyond the last point but on the chart, then at 3 bohr, off it.
+  analysis::CaseInput in = parabola();
+  in.nexpnd = 1;
+  analysis::CaseAnalysis near;
+  near.minimum_bohr = 1.72;
+  const CaseCharts beside = case_charts(in, near);
+  EXPECT_NE(series_named(beside.curve, "minimum of the fit"), nullptr);
+  EXPECT_TRUE(has_note(beside.curve, "outside the points' window")) << beside.curve.notes.size();
+  EXPECT_TRUE(has_note(beside.curve, "extrapolation"));
+  analysis::CaseAnalysis far;
+  far.minimum_bohr = 3.0;
+  const CaseCharts away = case_charts(in, far);
+  EXPECT_EQ(series_named(away.curve, "minimum of the fit"), nullptr);
+  EXPECT_TRUE(has_note(away.curve, "off this chart"));
+  const CaseCharts none = case_charts(in, {});
+  EXPECT_TRUE(has_note(none.curve, "no minimum"));
+}
+
+TEST(CaseCharts, OnePointAndEqualEnergiesAreSaid) {
+  analysis::CaseInput one = parabola();
+  one.npts = 1;
+  one.norder = 0;
+  one.coefficients = {-1.0};
+  one.distance_bohr = {1.4};
+  one.energy_hartree = {-1.0};
+  one.fitted_hartree = {-1.0};
+  one.residual_hartree = {0.0};
+  EXPECT_TRUE(has_note(case_charts(one, {}).curve, "One point only"));
+  analysis::CaseInput flat = parabola();
+  flat.nexpnd = 1;
+  flat.energy_hartree.assign(7, -1.0);
+  EXPECT_TRUE(has_note(case_charts(flat, {}).curve, "All the energies are equal"));
+}
+
+TEST(CaseCharts, TheDegreeScanAxisFollowsTheDegreesNearTheDecksAndNamesTheRest) {
+  analysis::CaseInput in = parabola();
+  in.norder = 6;
+  analysis::CaseAnalysis analysis;
+  const double omega[] = {2089.0, 2217.0, 2178.1, 2172.78, 2173.08, 2173.13, 2173.13};
+  for (int degree = 2; degree <= 8; ++degree) {
+    analysis::DegreeScanRow row;
+    row.norder = degree;
+    row.omega_e_cm = omega[degree - 2];
+    row.omega_e_x_e_cm = 13.0;
+    analysis.degree_scan.push_back(row);
+  }
+  const CaseCharts charts = case_charts(in, analysis);
+  ASSERT_EQ(charts.degree_scan.size(), 2u);
+  const ChartSpec& panel = charts.degree_scan[0];
+  ASSERT_TRUE(panel.y.low && panel.y.high);
+  // Degrees 4 and up (from two below the deck's 6) set the axis; 2 and 3 are
+  // named, 4 is on it.
+  EXPECT_LT(*panel.y.low, 2172.78);
+  EXPECT_GT(*panel.y.high, 2178.1);
+  ASSERT_EQ(panel.notes.size(), 1u);
+  EXPECT_EQ(panel.notes[0], "Off the axis: degree 2 (2089), degree 3 (2217).");
+  ASSERT_EQ(panel.rules.size(), 1u);
+  EXPECT_EQ(panel.rules[0].x, 6.0);
+  // All omega_e x_e alike: the axis is left to the layout, nothing is off it.
+  EXPECT_FALSE(charts.degree_scan[1].y.low);
+  EXPECT_TRUE(charts.degree_scan[1].notes.empty());
+}
+
+}  // namespace
+}  // namespace brevon::outputs
