@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <string>
 
 #include "outputs/output_session.h"
+#include "outputs/test_cases.h"
 #include "textio/test_support.h"
 
 namespace brevon::outputs {
@@ -15,25 +15,8 @@ namespace {
 
 using brevon::test_support::CapturedFd;
 
-// A parabola through seven points about 1.4 bohr, fitted exactly.
 analysis::CaseInput parabola_case(int number, std::string title) {
-  analysis::CaseInput in;
-  in.case_number = number;
-  in.title = std::move(title);
-  in.title.resize(80, ' ');
-  in.npts = 7;
-  in.norder = 2;
-  in.npert = 1;
-  in.expansion_point_bohr = in.initial_shift_bohr = 1.4;
-  in.coefficients = {-1.0, 0.0, 0.5};
-  for (int k = 0; k < 7; ++k) {
-    const double x = -0.3 + 0.1 * k;
-    in.distance_bohr.push_back(1.4 + x);
-    in.energy_hartree.push_back(-1.0 + 0.5 * x * x);
-  }
-  in.fitted_hartree = in.energy_hartree;
-  in.residual_hartree.assign(7, 0.0);
-  return in;
+  return test_cases::parabola(number, std::move(title));
 }
 
 std::size_t count(const std::string& text, const std::string& what) {
