@@ -154,7 +154,7 @@ void constants_table(HtmlBuilder& html, const CaseInput& input, const CaseAnalys
   }
   if (e) {
     html.open("tr").open("th").text("Rotational constant ").open("em").text("Be").close().close();
-    html.element("td", "", "printed").element("td", full_text(e->be_cm.value), "number");
+    html.element("td", "not printed", "missing").element("td", full_text(e->be_cm.value), "number");
     html.element("td", significant_text(e->be_cm.standard_error), "number").element("td", kWavenumber).close();
   }
   html.close().close();
