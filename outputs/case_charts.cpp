@@ -19,8 +19,8 @@ using analysis::CaseInput;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kAngstrom = "\u00C5";
 constexpr const char* kWavenumber = "cm\u207B\u00B9";
-constexpr int kCurveSamples = 160;     // over the points' window
-constexpr int kBeyondSamples = 24;     // on each side beyond it
+constexpr int kCurveSamples = 120;     // over the points' window
+constexpr int kBeyondSamples = 16;     // on each side beyond it
 constexpr double kBeyondShare = 0.08;  // how far beyond, as a share of the window
 
 struct Window {
@@ -63,8 +63,29 @@ double reference_hartree(const CaseInput& input, std::optional<double> minimum) 
   return std::isfinite(lowest) ? lowest : 0.0;
 }
 
+void append_distance(std::string& out, double r_bohr) {
+  append_fixed(out, bohr_to_angstrom(r_bohr), 5);
+  out += " \u00C5 (";
+  append_fixed(out, r_bohr, 5);
+  out += " bohr)";
+}
+
 std::string distance_text(double r_bohr) {
-  return fixed_text(bohr_to_angstrom(r_bohr), 5) + " " + kAngstrom + " (" + fixed_text(r_bohr, 5) + " bohr)";
+  std::string text;
+  append_distance(text, r_bohr);
+  return text;
+}
+
+// "point 3: 0.58209 Å (1.10000 bohr), " as a tooltip begins.
+std::string point_hover(std::size_t k, double r_bohr) {
+  std::string hover;
+  hover.reserve(96);
+  hover += "point ";
+  hover += std::to_string(k + 1);
+  hover += ": ";
+  append_distance(hover, r_bohr);
+  hover += ", ";
+  return hover;
 }
 
 AxisSpec distance_axis() { return {"Internuclear distance r", kAngstrom, false, {}, {}}; }
@@ -110,7 +131,8 @@ Series fitted_curve(const CaseInput& input, const Window& window, double zero, b
 ChartSpec curve_chart(const CaseInput& input, const CaseAnalysis& analysis) {
   ChartSpec chart;
   chart.label = "Case " + std::to_string(input.case_number) + ": the points and the fitted curve";
-  chart.height = 380.0;
+  chart.width = 880.0;
+  chart.height = 400.0;
   chart.x = distance_axis();
   chart.y = {"Energy above the minimum", kWavenumber, false, {}, {}};
   chart.x_top = bohr_axis();
@@ -125,9 +147,10 @@ ChartSpec curve_chart(const CaseInput& input, const CaseAnalysis& analysis) {
   points.marker = Marker::dot;
   for (std::size_t k = 0; k < input.distance_bohr.size(); ++k) {
     const double r = input.distance_bohr[k], e = hartree_to_cm(input.energy_hartree[k] - zero);
-    points.points.push_back({bohr_to_angstrom(r), e, 0.0,
-                             "point " + std::to_string(k + 1) + ": r = " + distance_text(r) + ", " +
-                                 fixed_text(e, 2) + " " + kWavenumber + " above the minimum"});
+    std::string hover = point_hover(k, r);
+    append_fixed(hover, e, 2);
+    hover += " cm\u207B\u00B9";
+    points.points.push_back({bohr_to_angstrom(r), e, 0.0, std::move(hover)});
   }
   chart.series.push_back(std::move(points));
   if (window) {
@@ -172,7 +195,8 @@ ChartSpec curve_chart(const CaseInput& input, const CaseAnalysis& analysis) {
 ChartSpec residual_chart(const CaseInput& input) {
   ChartSpec chart;
   chart.label = "Case " + std::to_string(input.case_number) + ": the residuals of the fit";
-  chart.height = 250.0;
+  chart.width = 880.0;
+  chart.height = 260.0;
   chart.x = distance_axis();
   chart.y = {"Fit \u2212 point", kWavenumber, false, {}, {}};
   const double sigma = hartree_to_cm(input.sigma_hartree);
@@ -184,10 +208,13 @@ ChartSpec residual_chart(const CaseInput& input) {
   residuals.marker = Marker::dot;
   for (std::size_t k = 0; k < input.residual_hartree.size() && k < input.distance_bohr.size(); ++k) {
     const double r = input.distance_bohr[k], d = input.residual_hartree[k];
-    residuals.points.push_back({bohr_to_angstrom(r), hartree_to_cm(d), 0.0,
-                                "point " + std::to_string(k + 1) + ": r = " + distance_text(r) + ", fit \u2212 point = " +
-                                    significant_text(hartree_to_cm(d), 3) + " " + kWavenumber + " (" +
-                                    significant_text(d, 3) + " hartree)"});
+    std::string hover = point_hover(k, r);
+    hover += "fit \u2212 point ";
+    hover += significant_text(hartree_to_cm(d), 3);
+    hover += " cm\u207B\u00B9 (";
+    hover += significant_text(d, 3);
+    hover += " hartree)";
+    residuals.points.push_back({bohr_to_angstrom(r), hartree_to_cm(d), 0.0, std::move(hover)});
   }
   chart.series.push_back(std::move(residuals));
   add_point_notes(input, chart);
@@ -207,8 +234,8 @@ ChartSpec scan_panel(const CaseInput& input, const CaseAnalysis& analysis, const
                      double scale, const analysis::Estimate* deck_value) {
   ChartSpec chart;
   chart.label = "Case " + std::to_string(input.case_number) + ": " + name + " against the degree of the fit";
-  chart.width = 380.0;
-  chart.height = 280.0;
+  chart.width = 430.0;
+  chart.height = 290.0;
   chart.x = {"Degree of the fit", "Norder", true, {}, {}};
   chart.y = {name, unit, false, {}, {}};
   const int first_focused = input.norder - kDegreesShownBelowDeck;

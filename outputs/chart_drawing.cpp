@@ -13,6 +13,9 @@ constexpr std::string_view kFrameColour = "#444444";
 constexpr std::string_view kGridColour = "#E3E3E3";
 constexpr std::string_view kZeroColour = "#9A9A9A";
 constexpr double kMarkerRadius = 2.8;
+constexpr double kTickLength = 5.0;
+const Stroke kGridStroke{kGridColour, 1.0, {}};
+const Stroke kFrameStroke{kFrameColour, 1.0, {}};
 
 std::string_view dash_pattern(Dash dash) {
   switch (dash) {
@@ -100,11 +103,16 @@ class ChartPainter {
   const Rect& plot() const { return layout_.plot; }
 
   void grid() {
-    const Stroke grid_line{kGridColour, 1.0, {}};
-    for (double value : layout_.x_ticks.values)
-      svg_.line({layout_.x(value), plot().top}, {layout_.x(value), plot().bottom()}, grid_line);
-    for (double value : layout_.y_ticks.values)
-      svg_.line({plot().left, layout_.y(value)}, {plot().right(), layout_.y(value)}, grid_line);
+    PathData grid;
+    for (double value : layout_.x_ticks.values) {
+      grid.move_to({layout_.x(value), plot().top});
+      grid.vertical_to(plot().bottom());
+    }
+    for (double value : layout_.y_ticks.values) {
+      grid.move_to({plot().left, layout_.y(value)});
+      grid.horizontal_to(plot().right());
+    }
+    if (!grid.empty()) svg_.path(grid.text(), &kGridStroke, {"none"});
     if (layout_.y_ticks.low < 0.0 && layout_.y_ticks.high > 0.0)
       svg_.line({plot().left, layout_.y(0.0)}, {plot().right(), layout_.y(0.0)}, {kZeroColour, 1.0, {}});
   }
@@ -150,7 +158,8 @@ class ChartPainter {
     const Stroke outline{colour, 1.3, {}, opacity};
     switch (kind) {
       case Marker::none: return;
-      case Marker::dot: return svg_.circle(p, r, nullptr, {colour, opacity}, hover);
+      // The series' group holds the fill of its dots.
+      case Marker::dot: return svg_.circle(p, r, nullptr, {"", opacity}, hover);
       case Marker::ring: return svg_.circle(p, r, &outline, {"#FFFFFF"}, hover);
       case Marker::square: return svg_.rect({p.x - r, p.y - r}, 2 * r, 2 * r, nullptr, {colour, opacity}, hover);
       case Marker::diamond: {
@@ -178,6 +187,7 @@ class ChartPainter {
     const double cell = kMarkerRadius * series.marker_size * 0.8;
     const int columns = static_cast<int>(plot().width / cell) + 3, rows = static_cast<int>(plot().height / cell) + 3;
     std::vector<bool> taken(static_cast<std::size_t>(columns) * rows, false);
+    svg_.begin_group({}, series.colour);
     for (const DataPoint& point : series.points) {
       const Point p = at(point.x, point.y);
       if (!finite(p) || !inside(plot(), p)) continue;
@@ -188,6 +198,7 @@ class ChartPainter {
       taken[index] = true;
       marker(series.marker, p, series.marker_size, series.colour, series.opacity, point.hover);
     }
+    svg_.end_group();
   }
 
   void rule(const Rule& rule) {
@@ -201,28 +212,40 @@ class ChartPainter {
   }
 
   void axes() {
-    const Stroke frame{kFrameColour, 1.0, {}};
-    svg_.rect({plot().left, plot().top}, plot().width, plot().height, &frame, {"none"});
-    const TextStyle tick_text{kTickFontSize, Anchor::middle};
-    for (std::size_t i = 0; i < layout_.x_ticks.values.size(); ++i) {
-      const double x = layout_.x(layout_.x_ticks.values[i]);
-      svg_.line({x, plot().bottom()}, {x, plot().bottom() + 5.0}, frame);
-      svg_.text({x, plot().bottom() + 8.0 + kTickFontSize}, layout_.x_ticks.labels[i], tick_text);
+    svg_.rect({plot().left, plot().top}, plot().width, plot().height, &kFrameStroke, {"none"});
+    PathData ticks;
+    for (double value : layout_.x_ticks.values) {
+      ticks.move_to({layout_.x(value), plot().bottom()});
+      ticks.vertical_to(plot().bottom() + kTickLength);
     }
-    for (std::size_t i = 0; i < layout_.y_ticks.values.size(); ++i) {
-      const double y = layout_.y(layout_.y_ticks.values[i]);
-      svg_.line({plot().left - 5.0, y}, {plot().left, y}, frame);
-      svg_.text({plot().left - 8.0, y + kTickFontSize * 0.35}, layout_.y_ticks.labels[i],
-                {kTickFontSize, Anchor::end});
+    for (double value : layout_.y_ticks.values) {
+      ticks.move_to({plot().left - kTickLength, layout_.y(value)});
+      ticks.horizontal_to(plot().left);
     }
     if (layout_.x_top_ticks) {
-      for (std::size_t i = 0; i < layout_.x_top_ticks->values.size(); ++i) {
-        const double x = layout_.x_top(layout_.x_top_ticks->values[i]);
-        svg_.line({x, plot().top - 5.0}, {x, plot().top}, frame);
-        svg_.text({x, plot().top - 8.0}, layout_.x_top_ticks->labels[i], tick_text);
+      for (double value : layout_.x_top_ticks->values) {
+        ticks.move_to({layout_.x_top(value), plot().top - kTickLength});
+        ticks.vertical_to(plot().top);
       }
-      svg_.text(layout_.x_top_title_at, layout_.x_top_title, {kTitleFontSize, Anchor::middle});
     }
+    if (!ticks.empty()) svg_.path(ticks.text(), &kFrameStroke, {"none"});
+
+    svg_.begin_labels(kTickFontSize, Anchor::middle);
+    for (std::size_t i = 0; i < layout_.x_ticks.values.size(); ++i)
+      svg_.label({layout_.x(layout_.x_ticks.values[i]), plot().bottom() + 8.0 + kTickFontSize},
+                 layout_.x_ticks.labels[i]);
+    if (layout_.x_top_ticks) {
+      for (std::size_t i = 0; i < layout_.x_top_ticks->values.size(); ++i)
+        svg_.label({layout_.x_top(layout_.x_top_ticks->values[i]), plot().top - 8.0}, layout_.x_top_ticks->labels[i]);
+    }
+    svg_.end_labels();
+    svg_.begin_labels(kTickFontSize, Anchor::end);
+    for (std::size_t i = 0; i < layout_.y_ticks.values.size(); ++i)
+      svg_.label({plot().left - 8.0, layout_.y(layout_.y_ticks.values[i]) + kTickFontSize * 0.35},
+                 layout_.y_ticks.labels[i]);
+    svg_.end_labels();
+
+    if (layout_.x_top_ticks) svg_.text(layout_.x_top_title_at, layout_.x_top_title, {kTitleFontSize, Anchor::middle});
     svg_.text(layout_.x_title_at, layout_.x_title, {kTitleFontSize, Anchor::middle});
     svg_.text(layout_.y_title_at, layout_.y_title, {kTitleFontSize, Anchor::middle, "#000000", false, -90.0});
   }
@@ -236,7 +259,9 @@ class ChartPainter {
           const Series& series = chart_.series[item.index];
           if (series.joined)
             svg_.line(s, {s.x + 26.0, s.y}, {series.colour, series.line_width, dash_pattern(series.dash), series.opacity});
+          svg_.begin_group({}, series.colour);
           marker(series.marker, {s.x + 13.0, s.y}, std::min(series.marker_size, 1.3), series.colour, series.opacity, {});
+          svg_.end_group();
           label = series.legend;
           break;
         }

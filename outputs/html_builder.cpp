@@ -30,7 +30,7 @@ HtmlBuilder& HtmlBuilder::close() {
   out_ += open_tags_.back();
   out_ += '>';
   // A line end after block-level closes keeps the page readable as text.
-  const std::string& tag = open_tags_.back();
+  const std::string_view tag = open_tags_.back();
   if (tag != "a" && tag != "span" && tag != "strong" && tag != "em" && tag != "code" && tag != "sub" && tag != "sup")
     out_ += '\n';
   open_tags_.pop_back();

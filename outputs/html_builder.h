@@ -11,7 +11,12 @@ namespace brevon::outputs {
 
 class HtmlBuilder {
  public:
-  // Opens <tag> with an optional class and id (both escaped).
+  // `expected_size`: what the caller expects to write, reserved at once (a
+  // case's section with its charts is some tens of kilobytes).
+  explicit HtmlBuilder(std::size_t expected_size = 1024) { out_.reserve(expected_size); }
+
+  // Opens <tag> with an optional class and id (both escaped). The tag is a
+  // string literal: the builder keeps a view of it until it is closed.
   HtmlBuilder& open(std::string_view tag, std::string_view class_name = {}, std::string_view id = {});
   // Closes the innermost open element.
   HtmlBuilder& close();
@@ -29,7 +34,7 @@ class HtmlBuilder {
 
  private:
   std::string out_;
-  std::vector<std::string> open_tags_;
+  std::vector<std::string_view> open_tags_;
 };
 
 }  // namespace brevon::outputs

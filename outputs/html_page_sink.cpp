@@ -2,23 +2,21 @@
 
 namespace brevon::outputs {
 
-std::string HtmlPageSink::opening_if_due() {
-  if (opened_) return {};
+std::optional<std::string> HtmlPageSink::open_if_due() {
+  if (opened_) return std::nullopt;
   opened_ = true;
-  return report_.opening();
+  return file_.write(report_.opening());
 }
 
 std::optional<std::string> HtmlPageSink::write_case(const analysis::CaseInput& input,
                                                     const analysis::CaseAnalysis& analysis) {
-  std::string piece = opening_if_due();
-  piece += report_.case_section(input, analysis);
-  return file_.write(piece);
+  if (auto lost = open_if_due()) return lost;
+  return file_.write(report_.case_section(input, analysis));
 }
 
 std::optional<std::string> HtmlPageSink::finish(const RunSummary& summary) {
-  std::string piece = opening_if_due();
-  piece += report_.closing(summary);
-  if (auto lost = file_.write(piece)) return lost;
+  if (auto lost = open_if_due()) return lost;
+  if (auto lost = file_.write(report_.closing(summary))) return lost;
   return file_.close();
 }
 

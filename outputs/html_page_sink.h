@@ -21,7 +21,7 @@ class HtmlPageSink final : public OutputSink {
   std::optional<std::string> finish(const RunSummary& summary) override;
 
  private:
-  std::string opening_if_due();
+  std::optional<std::string> open_if_due();
 
   OutputFile file_;
   HtmlReport report_;

@@ -234,7 +234,7 @@ std::string HtmlReport::opening() const { return page_opening("brevon 1.0"); }
 std::string HtmlReport::case_section(const CaseInput& input, const CaseAnalysis& analysis) {
   const std::string title(trim_trailing_blanks(input.title));
   listed_.push_back({input.case_number, title, analysis.warnings.size()});
-  HtmlBuilder html;
+  HtmlBuilder html(64 * 1024);
   html.open("section", "case", case_anchor(input.case_number));
   html.open("h2").text("Case " + std::to_string(input.case_number) + ": ").text(title).close();
   facts_table(html, input, analysis);

@@ -1,5 +1,6 @@
 #include "outputs/markup_text.h"
 
+#include <array>
 #include <cstdint>
 
 namespace brevon::outputs {
@@ -63,8 +64,9 @@ Decoded decode_one(std::string_view bytes, std::size_t at) {
   return {value, static_cast<std::size_t>(continuations + 1)};
 }
 
-// What a decoded character becomes in markup text.
-void append_character(std::string& out, char32_t c) {
+// What a decoded character becomes in markup text; `original` holds its
+// bytes as they came when they were well-formed.
+void append_character(std::string& out, char32_t c, std::string_view original) {
   switch (c) {
     case '&': out += "&amp;"; return;
     case '<': out += "&lt;"; return;
@@ -76,15 +78,38 @@ void append_character(std::string& out, char32_t c) {
   if (c < 0x20) return append_utf8(out, 0x2400 + c);
   if (c == 0x7F) return append_utf8(out, 0x2421);
   if (c == 0xFFFE || c == 0xFFFF) return append_utf8(out, kReplacement);
-  append_utf8(out, c);
+  if (c == kReplacement) return append_utf8(out, c);  // the repair of an ill-formed sequence
+  out += original;
 }
+
+}  // namespace
+
+namespace {
+
+// Bytes that stand for themselves: printable ASCII other than the markup
+// characters. A table, as every byte of every label passes here.
+constexpr auto kPlainBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x7F; ++c) plain[c] = c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+  return plain;
+}();
+
+bool plain_byte(unsigned char c) { return kPlainBytes[c]; }
 
 }  // namespace
 
 void append_escaped(std::string& out, std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
+    // Runs of plain bytes in one append: nearly all text is such a run.
+    std::size_t end = at;
+    while (end < bytes.size() && plain_byte(static_cast<unsigned char>(bytes[end]))) ++end;
+    if (end > at) {
+      out.append(bytes.data() + at, end - at);
+      at = end;
+      continue;
+    }
     const Decoded decoded = decode_one(bytes, at);
-    append_character(out, decoded.character);
+    append_character(out, decoded.character, bytes.substr(at, decoded.length));
     at += decoded.length;
   }
 }

@@ -15,6 +15,7 @@ std::string full_text(std::optional<double> value);
 // significant digits where fixed would show no significant digit or more
 // than 12 digits before the point.
 std::string fixed_text(double value, int decimals);
+void append_fixed(std::string& out, double value, int decimals);
 
 // `digits` significant digits ("0.012", "1.3e-08"); "n/a" for a missing or
 // non-finite value.

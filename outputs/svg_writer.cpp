@@ -2,28 +2,76 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "outputs/markup_text.h"
 
 namespace brevon::outputs {
 
-std::string svg_number(double value) {
+void append_svg_number(std::string& out, double value) {
   // A coordinate the layout could not place is drawn at 0 rather than
   // writing "nan" into the document.
   if (!std::isfinite(value)) value = 0.0;
-  char buffer[400];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-  if (error != std::errc()) return "0";
-  std::string text(buffer, end);
-  while (text.back() == '0') text.pop_back();
-  if (text.back() == '.') text.pop_back();
-  if (text == "-0") return "0";
+  // Hundredths as a whole number: formatting is most of a chart's time, and
+  // pixels need no more than a correctly rounded product.
+  const double scaled = value * 100.0;
+  if (std::abs(scaled) >= 9e15) {
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::round(value), std::chars_format::fixed, 0);
+    out.append(buffer, result.ptr);
+    return;
+  }
+  // Half away from zero; the cast truncates.
+  std::int64_t whole = static_cast<std::int64_t>(scaled + (scaled < 0.0 ? -0.5 : 0.5));
+  if (whole == 0) {
+    out += '0';
+    return;
+  }
+  if (whole < 0) out += '-', whole = -whole;
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, whole / 100).ptr;
+  const int fraction = static_cast<int>(whole % 100);
+  if (fraction != 0) {
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + fraction / 10);
+    if (fraction % 10 != 0) *end++ = static_cast<char>('0' + fraction % 10);
+  }
+  out.append(digits, end);
+}
+
+std::string svg_number(double value) {
+  std::string text;
+  append_svg_number(text, value);
   return text;
 }
 
+void PathData::move_to(Point p) {
+  data_ += 'M';
+  append_svg_number(data_, p.x);
+  data_ += ',';
+  append_svg_number(data_, p.y);
+}
+
+void PathData::line_to(Point p) {
+  data_ += 'L';
+  append_svg_number(data_, p.x);
+  data_ += ',';
+  append_svg_number(data_, p.y);
+}
+
+void PathData::vertical_to(double y) {
+  data_ += 'V';
+  append_svg_number(data_, y);
+}
+
+void PathData::horizontal_to(double x) {
+  data_ += 'H';
+  append_svg_number(data_, x);
+}
+
 SvgWriter::SvgWriter(double width, double height, std::string_view label) {
-  out_.reserve(4096);
+  out_.reserve(32768);
   out_ += "<svg role=\"img\"";
   number_attribute("width", width);
   number_attribute("height", height);
@@ -41,7 +89,7 @@ void SvgWriter::number_attribute(std::string_view name, double value) {
   out_ += ' ';
   out_ += name;
   out_ += "=\"";
-  out_ += svg_number(value);
+  append_svg_number(out_, value);
   out_ += '"';
 }
 
@@ -59,6 +107,7 @@ void SvgWriter::stroke_attributes(const Stroke& stroke) {
 }
 
 void SvgWriter::fill_attributes(const Fill& fill) {
+  if (fill.colour.empty()) return;
   out_ += " fill=\"";
   out_ += fill.colour;
   out_ += '"';
@@ -93,9 +142,9 @@ void SvgWriter::polyline(std::span<const Point> points, const Stroke& stroke) {
   out_ += " points=\"";
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (i > 0) out_ += ' ';
-    out_ += svg_number(points[i].x);
+    append_svg_number(out_, points[i].x);
     out_ += ',';
-    out_ += svg_number(points[i].y);
+    append_svg_number(out_, points[i].y);
   }
   out_ += "\" fill=\"none\"";
   stroke_attributes(stroke);
@@ -156,8 +205,32 @@ void SvgWriter::text(Point at, std::string_view text, const TextStyle& style) {
   out_ += "</text>\n";
 }
 
-void SvgWriter::begin_group(std::string_view hover) {
-  out_ += "<g>";
+void SvgWriter::begin_labels(double size, Anchor anchor) {
+  out_ += "<g";
+  number_attribute("font-size", size);
+  if (anchor == Anchor::middle) out_ += " text-anchor=\"middle\"";
+  if (anchor == Anchor::end) out_ += " text-anchor=\"end\"";
+  out_ += ">\n";
+  ++open_groups_;
+}
+
+void SvgWriter::label(Point at, std::string_view text) {
+  open("text");
+  number_attribute("x", at.x);
+  number_attribute("y", at.y);
+  out_ += '>';
+  append_escaped(out_, text);
+  out_ += "</text>\n";
+}
+
+void SvgWriter::begin_group(std::string_view hover, std::string_view fill) {
+  out_ += "<g";
+  if (!fill.empty()) {
+    out_ += " fill=\"";
+    out_ += fill;
+    out_ += '"';
+  }
+  out_ += '>';
   if (!hover.empty()) {
     out_ += "<title>";
     append_escaped(out_, hover);

@@ -28,6 +28,7 @@ struct Stroke {
   double opacity = 1.0;
 };
 
+// An empty colour writes no fill, so the element takes its group's.
 struct Fill {
   std::string_view colour = "none";
   double opacity = 1.0;
@@ -46,6 +47,22 @@ struct TextStyle {
 // Fixed format of every number in the SVG: at most two decimals, trailing
 // zeros dropped, no exponent, no "-0".
 std::string svg_number(double value);
+void append_svg_number(std::string& out, double value);
+
+// Path data ("M10,20V80M30,20V80") from points, in the same number format:
+// many strokes of one style cost one element.
+class PathData {
+ public:
+  void move_to(Point p);
+  void line_to(Point p);
+  void vertical_to(double y);
+  void horizontal_to(double x);
+  const std::string& text() const { return data_; }
+  bool empty() const { return data_.empty(); }
+
+ private:
+  std::string data_;
+};
 
 class SvgWriter {
  public:
@@ -64,9 +81,16 @@ class SvgWriter {
   void circle(Point centre, double radius, const Stroke* stroke, const Fill& fill, std::string_view hover = {});
   void text(Point at, std::string_view text, const TextStyle& style);
 
+  // Labels that share a size and an anchor (the ticks of an axis): one group
+  // holds the style, each label only its place.
+  void begin_labels(double size, Anchor anchor);
+  void label(Point at, std::string_view text);
+  void end_labels() { end_group(); }
+
   // A group; `hover` (may be empty) becomes its <title>, which a browser
-  // shows as a tooltip over everything in the group.
-  void begin_group(std::string_view hover = {});
+  // shows as a tooltip over everything in the group; `fill` (may be empty)
+  // is the fill of the elements in it that set none.
+  void begin_group(std::string_view hover = {}, std::string_view fill = {});
   void end_group();
 
   // Closes every open group and the <svg> element; returns the text.

@@ -63,17 +63,26 @@ def text_width(text, size):
 
 
 def check_label_overlap(name, svg_root, errors):
-    """Labels (unrotated <text>) that share a baseline must not overlap."""
+    """Labels (unrotated <text>) that share a baseline must not overlap; a
+    label takes its size and anchor from the nearest element that sets them."""
     rows = {}
-    for element in svg_root.iter():
-        if not element.tag.endswith("text") or "transform" in element.attrib:
-            continue
-        size = float(element.get("font-size", "12"))
-        x, y = float(element.get("x", "0")), float(element.get("y", "0"))
-        width = text_width(element.text or "", size)
-        anchor = element.get("text-anchor", "start")
-        left = x - width / 2 if anchor == "middle" else x - width if anchor == "end" else x
-        rows.setdefault(y, []).append((left, left + width, element.text))
+
+    def walk(element, inherited):
+        style = dict(inherited)
+        for key in ("font-size", "text-anchor"):
+            if key in element.attrib:
+                style[key] = element.get(key)
+        if element.tag.endswith("text") and "transform" not in element.attrib:
+            size = float(style.get("font-size", "12"))
+            x, y = float(element.get("x", "0")), float(element.get("y", "0"))
+            width = text_width(element.text or "", size)
+            anchor = style.get("text-anchor", "start")
+            left = x - width / 2 if anchor == "middle" else x - width if anchor == "end" else x
+            rows.setdefault(y, []).append((left, left + width, element.text))
+        for child in element:
+            walk(child, style)
+
+    walk(svg_root, {})
     for y, boxes in rows.items():
         boxes.sort()
         for (l1, r1, t1), (l2, r2, t2) in zip(boxes, boxes[1:]):
