@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kVersion = "brevon 1.0\n";
 
 constexpr std::string_view kUsage =
-    "usage: brevon [--json FILE] < DECK\n"
+    "usage: brevon [--json FILE] [--html FILE] < DECK\n"
     "       brevon --help | --version\n"
     "\n"
     "Reads a deck of cases from standard input: for each case a title, the\n"
@@ -38,6 +38,15 @@ constexpr std::string_view kUsage =
     "               The report, numerov.inp and standard error are unchanged;\n"
     "               a FILE lost during the run (a full disk) is named on\n"
     "               standard error at the end and the exit status is 1.\n"
+    "  --html FILE  also write FILE: one self-contained HTML page (inline SVG\n"
+    "               and style, no script, nothing fetched) with a section per\n"
+    "               finished case: the control values, the warnings, the points\n"
+    "               and the fitted curve, the residuals with their sigma band,\n"
+    "               the constants against the degree, and the constants with\n"
+    "               their standard errors. Each section is written when its case\n"
+    "               ends; the last one says how the run ended. The same rules as\n"
+    "               --json for the legacy outputs and for a lost FILE; both\n"
+    "               options may be given, each with its own FILE.\n"
     "  --help       show this text and exit\n"
     "  --version    show the version and exit\n"
     "\n"
@@ -56,6 +65,7 @@ struct FileOption {
 };
 constexpr FileOption kFileOptions[] = {
     {"--json", &RunOptions::json_path},
+    {"--html", &RunOptions::html_path},
 };
 
 CommandLine refused(int err_fd, std::string_view message) {
@@ -122,6 +132,9 @@ CommandLine parse_arguments(int argc, const char* const* argv, int out_fd, int e
     auto& path = command.options.*(option->path);
     if (path) return refused(err_fd, "option '" + name + "' is given twice");
     path = std::string(*value);
+  }
+  if (command.options.json_path && command.options.json_path == command.options.html_path) {
+    return refused(err_fd, "--json and --html name the same FILE '" + *command.options.json_path + "'");
   }
   if (alone) {
     if (count > 1) return refused(err_fd, std::string(*alone) + " takes no other argument");

@@ -1,5 +1,5 @@
 // The command line: "--help" and "--version", the options of a run
-// ("--json FILE"), and the refusal of anything else. With no argument the
+// ("--json FILE", "--html FILE"), and the refusal of anything else. With no argument the
 // program reads its deck as always.
 #pragma once
 
@@ -15,6 +15,7 @@ inline constexpr int kRefusedArgumentStatus = 2;
 // What a run was asked for besides its legacy outputs.
 struct RunOptions {
   std::optional<std::string> json_path;  // --json FILE: JSON Lines of the analysed cases
+  std::optional<std::string> html_path;  // --html FILE: the page of the analysed cases
 };
 
 // Either a run with its options, or the exit status of a command line
@@ -27,8 +28,9 @@ struct CommandLine {
 // Looks at the arguments after the program name. "--help" (the usage on
 // `out_fd`) and "--version" ("brevon 1.0" on `out_fd`) stand alone and give
 // status 0, or 1 when `out_fd` cannot be written. "--json FILE" or
-// "--json=FILE" sets the option, at most once; FILE must not be empty or
-// begin with "-". Anything else is refused with status 2 and a one-line
+// "--json=FILE" sets the option, at most once, and likewise "--html"; FILE
+// must not be empty or begin with "-", and the two options must not name the
+// same FILE. Anything else is refused with status 2 and a one-line
 // message on `err_fd`; a word that is no option, most likely the deck's file
 // name, with "brevon reads the deck from standard input: brevon < NAME".
 // Lines end in "\n". Plain write(2): no stream library

@@ -50,6 +50,25 @@ TEST(Arguments, JsonOptionTakesItsFileInEitherSpelling) {
   EXPECT_FALSE(run({}).options.json_path.has_value());
 }
 
+TEST(Arguments, HtmlOptionBesideOrWithoutJson) {
+  const struct {
+    std::vector<const char*> arguments;
+    std::optional<std::string> json;
+  } cases[] = {
+      {{"--html", "page.html"}, std::nullopt},
+      {{"--html=page.html"}, std::nullopt},
+      {{"--json", "out.json", "--html", "page.html"}, "out.json"},
+      {{"--html=page.html", "--json=out.json"}, "out.json"},
+  };
+  for (const auto& c : cases) {
+    Outcome outcome = run(c.arguments);
+    EXPECT_FALSE(outcome.status.has_value());
+    EXPECT_EQ(std::optional<std::string>("page.html"), outcome.options.html_path);
+    EXPECT_EQ(c.json, outcome.options.json_path);
+    EXPECT_EQ("", outcome.err);
+  }
+}
+
 TEST(Arguments, VersionIsOneLine) {
   Outcome outcome = run({"--version"});
   EXPECT_EQ(std::optional<int>(0), outcome.status);
@@ -62,7 +81,8 @@ TEST(Arguments, HelpTellsWhatIsReadAndWrittenAndWhereTheManualIs) {
   EXPECT_EQ(std::optional<int>(0), outcome.status);
   EXPECT_EQ("", outcome.err);
   EXPECT_EQ(0u, outcome.out.rfind("usage: brevon", 0)) << outcome.out;
-  for (const char* word : {"standard input", "standard output", "numerov.inp", "brevon.1", "--version", "--json FILE"}) {
+  for (const char* word : {"standard input", "standard output", "numerov.inp", "brevon.1", "--version", "--json FILE",
+                           "--html FILE"}) {
     EXPECT_NE(std::string::npos, outcome.out.find(word)) << "no \"" << word << "\" in\n" << outcome.out;
   }
   // Plain line ends, unlike the report.
@@ -110,6 +130,11 @@ TEST(Arguments, RefusalsNameTheFirstUnknownArgumentWithStatusTwo) {
       // A name the shell would split or expand is quoted.
       {{"my deck"}, redirect("'my deck'")},
       {{"it's*"}, redirect("'it'\\''s*'")},
+      // --html likewise, and never the same FILE as --json.
+      {{"--html"}, unknown("option '--html' needs a FILE")},
+      {{"--html=-x"}, unknown("option '--html' needs a FILE, not '-x'")},
+      {{"--html", "a.html", "--html", "b.html"}, unknown("option '--html' is given twice")},
+      {{"--json", "out", "--html", "out"}, unknown("--json and --html name the same FILE 'out'")},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.line);

@@ -12,7 +12,8 @@ namespace brevon::outputs {
 
 // Creates each requested file and adds its sink to the session. Empty, or
 // the message for a file that cannot be created ("--json: cannot create
-// out.json: Permission denied"); the session then holds no sink.
+// out.json: Permission denied"), for one that is the run's own numerov.inp,
+// or for --json and --html naming one file; the session is then not used.
 std::optional<std::string> add_requested_outputs(const RunOptions& options, OutputSession& session);
 
 }  // namespace brevon::outputs

@@ -177,6 +177,11 @@ def expected_end(stdout: str, stderr: str):
     return "normal", None
 
 
+def case_lines(json_bytes: bytes) -> list[dict]:
+    """The case lines of a --json file that check() found sound."""
+    return [json.loads(t) for t in json_bytes.decode("utf-8")[:-1].split("\n")][:-1]
+
+
 def check(json_bytes: bytes, stdout: bytes, stderr: bytes, status: int) -> list[str]:
     problems: list[str] = []
     try:

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the program on one end-to-end deck and compares every output byte.
 
-usage: run_deck.py [--json] PROGRAM DECK_DIR SCRATCH_DIR
+usage: run_deck.py [--json | --html] PROGRAM DECK_DIR SCRATCH_DIR
 
 DECK_DIR holds `deck` (standard input) and the expected bytes: `expected.out`
 (standard output), `expected.err` (standard error, empty when missing),
@@ -12,7 +12,9 @@ happens in SCRATCH_DIR, emptied first.
 
 With --json the program runs with "--json run.json" in SCRATCH_DIR: the
 expected bytes are the same, and the JSON Lines file must agree with the
-run (json_check.py).
+run (json_check.py). With --html it runs with both "--json run.json" and
+"--html page.html", and the page must agree with the run too
+(html_check.py).
 """
 import os
 import shutil
@@ -20,6 +22,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import html_check  # noqa: E402
 import json_check  # noqa: E402
 
 
@@ -54,7 +57,8 @@ def read(path: str, default: bytes | None = b"") -> bytes | None:
 
 def main() -> int:
     arguments = sys.argv[1:]
-    with_json = arguments[0] == "--json"
+    with_html = arguments[0] == "--html"
+    with_json = arguments[0] in ("--json", "--html")
     if with_json:
         arguments = arguments[1:]
     program, deck_dir, scratch = arguments[:3]
@@ -65,7 +69,8 @@ def main() -> int:
         with open(os.path.join(scratch, "numerov.inp"), "wb") as f:
             f.write(before)
     with open(os.path.join(deck_dir, "deck"), "rb") as deck:
-        command = [os.path.abspath(program)] + (["--json", "run.json"] if with_json else [])
+        command = [os.path.abspath(program)] + (["--json", "run.json"] if with_json else []) + (
+            ["--html", "page.html"] if with_html else [])
         run = subprocess.run(command, stdin=deck, capture_output=True, cwd=scratch, timeout=60)
     ok = compare("standard output", run.stdout, read(os.path.join(deck_dir, "expected.out")))
     ok &= compare("standard error", run.stderr, read(os.path.join(deck_dir, "expected.err")))
@@ -90,6 +95,14 @@ def main() -> int:
             json_bytes, run.stdout, run.stderr, run.returncode)
         for problem in problems:
             print("run.json: " + problem)
+        ok &= not problems
+    if with_html and json_bytes is not None:
+        page = read(os.path.join(scratch, "page.html"), None)
+        cases = json_check.case_lines(json_bytes)
+        problems = ["page.html was not written"] if page is None else html_check.check(
+            page, cases, run.stdout, run.stderr)
+        for problem in problems:
+            print("page.html: " + problem)
         ok &= not problems
     return 0 if ok else 1
 

@@ -102,9 +102,14 @@ def check_svg(name, text, errors):
 
 
 def check_file(path):
-    errors = []
     with open(path, "rb") as f:
-        data = f.read()
+        return check_bytes(path, f.read())
+
+
+def check_bytes(path, data):
+    """The checks of check_file on bytes already read; `path` names them in
+    the messages and tells a chart (.svg) from a page."""
+    errors = []
     try:
         text = data.decode("utf-8", errors="strict")
     except UnicodeDecodeError as error:

@@ -3,11 +3,13 @@
 independent model; every byte of standard output, standard error, the exit
 status and numerov.inp must agree.
 
-usage: differential.py PROGRAM [--count N] [--seed S] [--keep DIR] [--mutated] [--json]
+usage: differential.py PROGRAM [--count N] [--seed S] [--keep DIR] [--mutated] [--json | --html]
 
 With --json the program runs with "--json run.json": its bytes must still be
 the model's, and the JSON Lines file must agree with the run
-(tests/json_check.py).
+(tests/json_check.py). With --html it runs with both "--json run.json" and
+"--html page.html", and the page must agree with the run too
+(tests/html_check.py).
 """
 import argparse
 import math
@@ -21,6 +23,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import brevon_model  # noqa: E402
+import html_check  # noqa: E402
 import json_check  # noqa: E402
 
 FILLED_ISOTOPES = [1, 2, 3, 4, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 35, 37, 40, 41, 64,
@@ -162,25 +165,34 @@ def make_deck(rng: random.Random) -> bytes:
     return data
 
 
-def run_program(program: str, deck: bytes, before: bytes | None, workdir: str, with_json: bool = False):
+def run_program(program: str, deck: bytes, before: bytes | None, workdir: str, with_json: bool = False,
+                with_html: bool = False):
     shutil.rmtree(workdir, ignore_errors=True)
     os.makedirs(workdir)
     path = os.path.join(workdir, "numerov.inp")
     if before is not None:
         with open(path, "wb") as f:
             f.write(before)
-    command = [program] + (["--json", "run.json"] if with_json else [])
+    command = [program] + (["--json", "run.json"] if with_json else []) + (["--html", "page.html"] if with_html else [])
     run = subprocess.run(command, input=deck, capture_output=True, cwd=workdir, timeout=60)
     after = open(path, "rb").read() if os.path.exists(path) else None
     return run.stdout, run.stderr, run.returncode, after
 
 
-def json_problems(workdir: str, stdout: bytes, stderr: bytes, status: int) -> list[str]:
+def json_problems(workdir: str, stdout: bytes, stderr: bytes, status: int, with_html: bool = False) -> list[str]:
     path = os.path.join(workdir, "run.json")
     if not os.path.exists(path):
         return ["run.json was not written"]
     with open(path, "rb") as f:
-        return json_check.check(f.read(), stdout, stderr, status)
+        json_bytes = f.read()
+    problems = json_check.check(json_bytes, stdout, stderr, status)
+    if problems or not with_html:
+        return problems
+    page = os.path.join(workdir, "page.html")
+    if not os.path.exists(page):
+        return ["page.html was not written"]
+    with open(page, "rb") as f:
+        return ["page.html: " + p for p in html_check.check(f.read(), json_check.case_lines(json_bytes), stdout, stderr)]
 
 
 def main() -> int:
@@ -192,6 +204,7 @@ def main() -> int:
     parser.add_argument("--mutated", action="store_true",
                         help="decks mutated from the end-to-end and example decks, as the soak makes them")
     parser.add_argument("--json", action="store_true", help="run with --json and check its file too")
+    parser.add_argument("--html", action="store_true", help="run with --json and --html and check both files")
     args = parser.parse_args()
     rng = random.Random(args.seed)
     program = os.path.abspath(args.program)
@@ -206,9 +219,10 @@ def main() -> int:
             before = b"earlier content\r\n" if rng.random() < 0.3 else None
             expected = brevon_model.run(deck, before)
             workdir = os.path.join(scratch, "run")
-            actual = run_program(program, deck, before, workdir, args.json)
+            extra = args.json or args.html
+            actual = run_program(program, deck, before, workdir, extra, args.html)
             want = (expected.stdout, expected.stderr, expected.status, expected.numerov)
-            problems = json_problems(workdir, *actual[:3]) if args.json else []
+            problems = json_problems(workdir, *actual[:3], args.html) if extra else []
             for problem in problems:
                 print(f"deck {index} (seed {args.seed}): run.json: {problem}")
             if actual != want or problems:

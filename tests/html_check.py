@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Checks a --html page against the run that wrote it, and the --json file
+of the same run.
+
+Used by run_deck.py --html and oracle/differential.py --html, which run the
+program with both --json and --html. What the page must be, whatever the
+deck: clean markup (html/check_markup.py: UTF-8, balanced tags, nothing
+fetched, every chart well-formed XML with no labels over each other); one
+section per finished case, in order, with the case's title and, where the
+report printed constants, the report's printed figures in its constants
+table; and a last section that says how the run ended, naming the report
+that ended it.
+"""
+import html
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "html"))
+import check_markup  # noqa: E402
+import json_check  # noqa: E402
+
+
+def sections(text: str) -> list[str]:
+    return re.findall(r'<section class="case".*?</section>', text, re.S)
+
+
+def visible(markup: str) -> str:
+    """The text of some markup, entities decoded, white space folded."""
+    return " ".join(html.unescape(re.sub(r"<[^>]+>", " ", markup)).split())
+
+
+def shown(title: str) -> str:
+    """A title as the page shows it: control characters as their pictures
+    (U+2400 + c, DEL as U+2421), the two non-characters as U+FFFD."""
+    def one(c):
+        if ord(c) < 0x20:
+            return chr(0x2400 + ord(c))
+        return "\u2421" if c == "\x7f" else "\ufffd" if c in "\ufffe\uffff" else c
+    return "".join(one(c) for c in title)
+
+
+def check(page: bytes, cases: list[dict], stdout: bytes, stderr: bytes) -> list[str]:
+    """`cases`: the case lines of the run's --json file."""
+    problems = check_markup.check_bytes("page.html", page)
+    if problems:
+        return problems
+    text = page.decode("utf-8")
+    found = sections(text)
+    if len(found) != len(cases):
+        return [f"{len(found)} case sections for {len(cases)} finished cases"]
+    reports = json_check.case_reports(stdout.decode("latin-1"))
+    for k, (section, line) in enumerate(zip(found, cases), start=1):
+        if f'id="case-{k}"' not in section[:60]:
+            problems.append(f"section {k} is not case {k}")
+        heading = visible(section[:section.find("</h2>")])
+        if heading != " ".join(f"Case {k}: {shown(line['title'])}".split()):
+            problems.append(f"case {k}: heading {heading!r}, title {line['title']!r}")
+        printed = [visible(cell) for cell in re.findall(r'<td class="printed">(.*?)</td>', section)]
+        block = reports[k - 1][reports[k - 1].find("Spectroscopic constants"):] if k <= len(reports) else ""
+        wanted = []
+        if line.get("npert") == 0:
+            for label, _ in json_check.REPORT_CONSTANTS:
+                match = re.search(re.escape(label) + r"\.* +(\S+)", block)
+                wanted.append(match.group(1) if match else None)
+        if printed != wanted:
+            problems.append(f"case {k}: the constants table shows {printed}, the report printed {wanted}")
+    last = text[text.rfind("<section"):]
+    if not last.startswith('<section class="run-end') or not text.endswith("</main>\n</body>\n</html>\n"):
+        return problems + ["the page does not end with the run's last section and the closing tags"]
+    status, error = json_check.expected_end(stdout.decode("latin-1"), stderr.decode("latin-1"))
+    words = visible(last)
+    if status == "normal" and "The run ended normally" not in words:
+        problems.append(f"the last section says {words[:160]!r} after a normal end")
+    if status == "error" and ("The run ended with an error" not in words or visible(html.escape(error)) not in words):
+        problems.append(f"the last section says {words[:160]!r}, the run ended with {error!r}")
+    return problems
