@@ -2,7 +2,7 @@
 """The program's benchmark: throughput, memory and start-up on generated decks.
 
 usage: bench.py --brevon PROGRAM --io-floor IO_FLOOR --measure MEASURE [--workdir DIR] [--memory-dir DIR]
-                [--cases N] [--repeat R] [--startup-runs S]
+                [--cases N] [--html-cases M] [--repeat R] [--startup-runs S]
 
 Makes two decks: one of N cases (default 10000) and one of a single case.
 Each case is 50 points of a Morse potential near its minimum (the H2 ground
@@ -25,7 +25,11 @@ exists; "none" skips it), and prints for each:
 - the SHA-256 of the large run's report, to compare builds byte for byte;
 - in DIR only, the large deck again with --json: wall time and its ratio to
   the run without (best of R runs; the report must be the same bytes), the
-  JSON file's size, and the time per case the analysis adds.
+  JSON file's size, and the time per case the analysis adds;
+- in DIR only, a deck of the first M of those cases (default 1000) without
+  and with --html, in turns: wall times and their ratio (best of R runs each;
+  the report must be the same bytes), the page's size, and the time per case
+  the page adds.
 """
 import argparse
 import hashlib
@@ -124,6 +128,21 @@ def bench_in(work: str, args, program: str, floor: str, measure: str, with_json:
             sys.exit("bench: the report with --json differs from the report without")
         json_bytes = os.path.getsize(json_file)
 
+        html_deck = os.path.join(work, "html.deck")
+        write_deck(html_deck, args.html_cases)
+        plain_out, html_out, page = (os.path.join(work, name) for name in ("html-plain.out", "html.out", "page.html"))
+        # Each run with the page beside one without, so that a change of load
+        # on the machine falls on both.
+        plain_runs, html_runs = [], []
+        for _ in range(args.repeat):
+            plain_runs.append(run(measure, [program], html_deck, plain_out, work))
+            html_runs.append(run(measure, [program, "--html", page], html_deck, html_out, work))
+        plain_time = min(m.wall for m in plain_runs)
+        html_time = min(m.wall for m in html_runs)
+        if sha256(html_out) != sha256(plain_out):
+            sys.exit("bench: the report with --html differs from the report without")
+        page_bytes = os.path.getsize(page)
+
     one_runs = [run(measure, [program], one_deck, one_out, work) for _ in range(args.startup_runs)]
     one_times = sorted(m.wall for m in one_runs)
     one_rss = max(m.rss_kib for m in one_runs)
@@ -146,6 +165,10 @@ def bench_in(work: str, args, program: str, floor: str, measure: str, with_json:
         print(f"  with --json: {json_time:.3f} s wall (best of {args.repeat}), ratio {json_time / big_time:.2f} "
               f"to the run without, {(json_time - big_time) / args.cases * 1e6:.0f} us more per case; "
               f"{json_bytes / 1e6:.1f} MB of JSON, {json_rss / mib:.2f} MiB peak resident")
+        print(f"  with --html on {args.html_cases} cases: {html_time:.3f} s wall against {plain_time:.3f} s "
+              f"without (best of {args.repeat}), ratio {html_time / plain_time:.2f}, "
+              f"{(html_time - plain_time) / args.html_cases * 1e6:.0f} us more per case; "
+              f"{page_bytes / 1e6:.1f} MB of page, {max(m.rss_kib for m in html_runs) / mib:.2f} MiB peak resident")
     return digest
 
 
@@ -165,6 +188,7 @@ def main() -> int:
     parser.add_argument("--memory-dir", default=default_memory_dir(),
                         help='working directory on a memory file system ("none": skip)')
     parser.add_argument("--cases", type=int, default=10000)
+    parser.add_argument("--html-cases", type=int, default=1000)
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--startup-runs", type=int, default=200)
     args = parser.parse_args()
