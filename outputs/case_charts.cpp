@@ -128,11 +128,17 @@ Series fitted_curve(const CaseInput& input, const Window& window, double zero, b
   return curve;
 }
 
-ChartSpec curve_chart(const CaseInput& input, const CaseAnalysis& analysis) {
+// A chart of the case: its accessible name says which case and what it shows.
+ChartSpec case_chart(const CaseInput& input, const std::string& what, double width, double height) {
   ChartSpec chart;
-  chart.label = "Case " + std::to_string(input.case_number) + ": the points and the fitted curve";
-  chart.width = 880.0;
-  chart.height = 400.0;
+  chart.label = "Case " + std::to_string(input.case_number) + ": " + what;
+  chart.width = width;
+  chart.height = height;
+  return chart;
+}
+
+ChartSpec curve_chart(const CaseInput& input, const CaseAnalysis& analysis) {
+  ChartSpec chart = case_chart(input, "the points and the fitted curve", 880.0, 400.0);
   chart.x = distance_axis();
   chart.y = {"Energy above the minimum", kWavenumber, false, {}, {}};
   chart.x_top = bohr_axis();
@@ -193,10 +199,7 @@ ChartSpec curve_chart(const CaseInput& input, const CaseAnalysis& analysis) {
 }
 
 ChartSpec residual_chart(const CaseInput& input) {
-  ChartSpec chart;
-  chart.label = "Case " + std::to_string(input.case_number) + ": the residuals of the fit";
-  chart.width = 880.0;
-  chart.height = 260.0;
+  ChartSpec chart = case_chart(input, "the residuals of the fit", 880.0, 260.0);
   chart.x = distance_axis();
   chart.y = {"Fit \u2212 point", kWavenumber, false, {}, {}};
   const double sigma = hartree_to_cm(input.sigma_hartree);
@@ -232,10 +235,7 @@ constexpr int kDegreesShownBelowDeck = 2;
 ChartSpec scan_panel(const CaseInput& input, const CaseAnalysis& analysis, const std::string& name,
                      const std::string& unit, std::optional<double> analysis::DegreeScanRow::*member,
                      double scale, const analysis::Estimate* deck_value) {
-  ChartSpec chart;
-  chart.label = "Case " + std::to_string(input.case_number) + ": " + name + " against the degree of the fit";
-  chart.width = 430.0;
-  chart.height = 290.0;
+  ChartSpec chart = case_chart(input, name + " against the degree of the fit", 430.0, 290.0);
   chart.x = {"Degree of the fit", "Norder", true, {}, {}};
   chart.y = {name, unit, false, {}, {}};
   const int first_focused = input.norder - kDegreesShownBelowDeck;

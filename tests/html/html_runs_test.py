@@ -14,16 +14,15 @@ committing).
 import difflib
 import os
 import re
-import resource
-import shutil
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "json"))
 import check_markup  # noqa: E402
+import json_runs_test as json_runs  # noqa: E402
 
-PARABOLA = "Test parabola\n5 2 0 0\n1.5\n1.3 0.04\n1.4 0.01\n1.5 0.0\n1.6 0.01\n1.7 0.04\n1 1\n"
+PARABOLA = json_runs.PARABOLA
 GOLDEN_DECK = os.path.join(HERE, "golden", "parabola.deck")
 GOLDEN_PAGE = os.path.join(HERE, "golden", "parabola.html")
 
@@ -36,17 +35,9 @@ def fail(what, message):
 
 
 def run(program, scratch, deck, arguments, limit_file_size=None):
-    shutil.rmtree(scratch, ignore_errors=True)
-    os.makedirs(scratch)
-
-    def limit():
-        if limit_file_size is not None:
-            resource.setrlimit(resource.RLIMIT_FSIZE, (limit_file_size, limit_file_size))
-
-    result = subprocess.run([program] + arguments, input=deck, capture_output=True, cwd=scratch, timeout=60,
-                            preexec_fn=limit)
-    numerov = os.path.join(scratch, "numerov.inp")
-    after = open(numerov, "rb").read() if os.path.exists(numerov) else None
+    """The legacy outputs (standard output, standard error, exit status,
+    numerov.inp) of a run in `scratch`, and its page.html."""
+    result, after, _ = json_runs.run(program, scratch, deck, arguments, limit_file_size)
     page_path = os.path.join(scratch, "page.html")
     page = open(page_path, "rb").read() if os.path.exists(page_path) else None
     return (result.stdout, result.stderr, result.returncode, after), page
