@@ -128,6 +128,32 @@ Series fitted_curve(const CaseInput& input, const Window& window, double zero, b
   return curve;
 }
 
+// The vibrational levels as horizontal segments between their turning
+// points: the trusted ones solid, the others faint and dashed (how far the
+// curve goes on beyond the window moves them by more than the trust bound).
+void add_levels(const CaseAnalysis& analysis, ChartSpec& chart) {
+  if (!analysis.levels || analysis.levels->levels.empty()) return;
+  SegmentSet trusted, doubtful;
+  trusted.legend = "vibrational levels";
+  doubtful.legend = "levels not trusted (the window moves them)";
+  doubtful.dash = Dash::dashed;
+  doubtful.opacity = 0.45;
+  for (const analysis::VibrationalLevel& level : analysis.levels->levels) {
+    std::string hover = "v = " + std::to_string(level.v) + ": ";
+    append_fixed(hover, level.energy_cm, 3);
+    hover += " cm\u207B\u00B9 above the minimum, Bv ";
+    append_fixed(hover, level.bv_cm, 5);
+    hover += " cm\u207B\u00B9, edge error ";
+    hover += significant_text(level.edge_error_cm, 2);
+    hover += " cm\u207B\u00B9";
+    (level.trusted ? trusted : doubtful)
+        .segments.push_back({bohr_to_angstrom(level.inner_turning_point_bohr),
+                             bohr_to_angstrom(level.outer_turning_point_bohr), level.energy_cm, std::move(hover)});
+  }
+  for (SegmentSet* set : {&trusted, &doubtful})
+    if (!set->segments.empty()) chart.segment_sets.push_back(std::move(*set));
+}
+
 // A chart of the case: its accessible name says which case and what it shows.
 ChartSpec case_chart(const CaseInput& input, const std::string& what, double width, double height) {
   ChartSpec chart;
@@ -190,6 +216,7 @@ ChartSpec curve_chart(const CaseInput& input, const CaseAnalysis& analysis) {
     chart.notes.push_back("The fitted curve has no minimum near the expansion point: energies are drawn above the "
                           "lowest point's.");
   }
+  add_levels(analysis, chart);
   if (input.npts == 1) chart.notes.push_back("One point only: the curve cannot be judged against the data.");
   const auto [lowest, highest] = std::minmax_element(input.energy_hartree.begin(), input.energy_hartree.end());
   if (input.npts > 1 && lowest != input.energy_hartree.end() && *lowest == *highest)

@@ -107,5 +107,34 @@ TEST(CaseCharts, TheDegreeScanAxisFollowsTheDegreesNearTheDecksAndNamesTheRest) 
   EXPECT_TRUE(charts.degree_scan[1].notes.empty());
 }
 
+TEST(CaseCharts, LevelsAreSegmentsBetweenTheirTurningPointsTrustedOnesSolid) {
+  analysis::CaseAnalysis analysis;
+  analysis.levels.emplace();
+  for (int v = 0; v < 3; ++v) {
+    analysis::VibrationalLevel level;
+    level.v = v;
+    level.energy_cm = 1000.0 + 2000.0 * v;
+    level.inner_turning_point_bohr = 1.3 - 0.03 * v;
+    level.outer_turning_point_bohr = 1.5 + 0.05 * v;
+    level.trusted = v < 2;
+    analysis.levels->levels.push_back(level);
+  }
+  const ChartSpec chart = case_charts(parabola(), analysis).curve;
+  ASSERT_EQ(chart.segment_sets.size(), 2u);
+  const SegmentSet& trusted = chart.segment_sets[0];
+  const SegmentSet& doubtful = chart.segment_sets[1];
+  ASSERT_EQ(trusted.segments.size(), 2u);
+  ASSERT_EQ(doubtful.segments.size(), 1u);
+  EXPECT_EQ(trusted.dash, Dash::solid);
+  EXPECT_EQ(trusted.opacity, 1.0);
+  EXPECT_EQ(doubtful.dash, Dash::dashed);
+  EXPECT_LT(doubtful.opacity, 1.0);
+  EXPECT_NEAR(trusted.segments[1].x_from, 1.27 * 0.5291772484779358, 1e-12);
+  EXPECT_NEAR(trusted.segments[1].x_to, 1.55 * 0.5291772484779358, 1e-12);
+  EXPECT_EQ(trusted.segments[1].y, 3000.0);
+  EXPECT_EQ(doubtful.segments[0].y, 5000.0);
+  EXPECT_EQ(doubtful.segments[0].hover.rfind("v = 2: 5000.000 cm", 0), 0u) << doubtful.segments[0].hover;
+}
+
 }  // namespace
 }  // namespace brevon::outputs

@@ -24,6 +24,7 @@ td.printed, .printed { font-family: "DejaVu Sans Mono", Menlo, Consolas, monospa
 td.missing { color: #777; }
 .facts th { white-space: nowrap; }
 tr.deck td { font-weight: 700; background: #fff3ea; }
+tr.untrusted td { color: #666; }
 .warnings { border: 2px solid #D55E00; border-left-width: 0.6rem; background: #fff3ea; padding: 0.4rem 1rem;
   margin: 0.8rem 0; }
 .warnings h3 { color: #9c3c00; margin: 0.2rem 0; }

@@ -102,8 +102,9 @@ void figure(HtmlBuilder& html, const ChartSpec& chart, std::string_view caption)
 void charts(HtmlBuilder& html, const CaseCharts& case_charts) {
   figure(html, case_charts.curve,
          "The deck's points and the report's fitted polynomial, solid over the points' window and dashed a little "
-         "beyond it, with the minimum marked; energies above the fitted minimum, r in \u00E5ngstr\u00F6m (bohr on "
-         "the top axis; hover over a point for its values).");
+         "beyond it, with the minimum marked and the vibrational levels between their turning points (faint where "
+         "the window cannot hold them); energies above the fitted minimum, r in \u00E5ngstr\u00F6m (bohr on the top "
+         "axis; hover over a point or a level for its values).");
   figure(html, case_charts.residuals,
          "Residuals of the report's fit (fit minus point) against r, with the band of \u00B1\u03C3 (the report's "
          "standard deviation).");
@@ -199,6 +200,47 @@ void dunham_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
   html.close().close();
 }
 
+void levels_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
+  if (!analysis.levels || analysis.levels->levels.empty()) return;
+  const analysis::VibrationalLevels& levels = *analysis.levels;
+  html.element("h3", "Vibrational levels (J = 0)");
+  html.element("p",
+               "G above the fitted minimum; \u0394G = G(v + 1) \u2212 G(v). A level is trusted when the curve's "
+               "continuation beyond the points' window moves it by less than 0.01 cm\u207B\u00B9 (the edge error).",
+               "lead");
+  html.open("table", "levels").open("thead").open("tr");
+  for (std::string_view heading : {"v", "G (cm\u207B\u00B9)", "\u0394G (cm\u207B\u00B9)", "Bv (cm\u207B\u00B9)",
+                                   "Dv (cm\u207B\u00B9)", "Turning points (\u00C5)", "Edge error (cm\u207B\u00B9)",
+                                   "Trusted"})
+    html.element("th", heading);
+  html.close().close().open("tbody");
+  for (std::size_t i = 0; i < levels.levels.size(); ++i) {
+    const analysis::VibrationalLevel& level = levels.levels[i];
+    html.open("tr", level.trusted ? "" : "untrusted").element("td", std::to_string(level.v), "number");
+    html.element("td", fixed_text(level.energy_cm, 4), "number");
+    if (i + 1 < levels.levels.size()) {
+      html.element("td", fixed_text(levels.levels[i + 1].energy_cm - level.energy_cm, 4), "number");
+    } else {
+      html.element("td", "", "missing");
+    }
+    html.element("td", fixed_text(level.bv_cm, 6), "number");
+    html.element("td", significant_text(level.dv_cm, 4), "number");
+    html.element("td", fixed_text(bohr_to_angstrom(level.inner_turning_point_bohr), 4) + " to " +
+                           fixed_text(bohr_to_angstrom(level.outer_turning_point_bohr), 4),
+                 "number");
+    html.element("td", significant_text(level.edge_error_cm, 2), "number");
+    html.element("td", level.trusted ? "yes" : "no").close();
+  }
+  html.close().close();
+  const auto summary = [&](std::string_view name, const std::optional<double>& value) {
+    return std::string(name) + (value ? " " + fixed_text(*value, 4) + " cm\u207B\u00B9" : " not given (no trusted level)");
+  };
+  html.element("p", summary("Zero-point energy", levels.zero_point_energy_cm) + "; " +
+                        summary("fundamental G(1) \u2212 G(0)", levels.fundamental_cm) + "; " +
+                        summary("B0", levels.b0_cm) + ".",
+               "lead");
+}
+
 void degree_scan_table(HtmlBuilder& html, const CaseAnalysis& analysis, int norder) {
   if (analysis.degree_scan.empty()) return;
   html.element("h3", "Degree scan");
@@ -241,6 +283,7 @@ std::string HtmlReport::case_section(const CaseInput& input, const CaseAnalysis&
   warnings_box(html, analysis.warnings);
   charts(html, case_charts(input, analysis));
   constants_table(html, input, analysis);
+  levels_table(html, analysis);
   dunham_table(html, analysis);
   degree_scan_table(html, analysis, input.norder);
   return html.finish();

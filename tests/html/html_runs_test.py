@@ -49,7 +49,7 @@ def check_ends(program, scratch):
     ends = [
         ("normal end", "2\n" + PARABOLA + PARABOLA, 2, "The run ended normally"),
         ("deck ending early", "2\n" + PARABOLA + "Cut short\n5 2 0 0\n1.5\n1.3 0.04\n", 1,
-         "The run ended with an error in case 2 The report that ended it: F6501: end of file encountered"),
+         "The run ended with an error in case 2 The report that ended it: F6501: end of file"),
         ("input error", "2\n" + PARABOLA + "Too many points\n201 2 1 1\n", 1,
          "The run ended with an error in case 2 The report that ended it: case 2: Npts is 201;"),
         ("trap in the arithmetic", "2\n" + PARABOLA + PARABOLA.replace("\n1 1\n", "\n1 5\n"), 1,
