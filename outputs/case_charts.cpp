@@ -19,7 +19,7 @@ using analysis::CaseInput;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kAngstrom = "\u00C5";
 constexpr const char* kWavenumber = "cm\u207B\u00B9";
-constexpr int kCurveSamples = 120;     // over the points' window
+constexpr int kCurveSamples = 96;     // over the points' window
 constexpr int kBeyondSamples = 16;     // on each side beyond it
 constexpr double kBeyondShare = 0.08;  // how far beyond, as a share of the window
 
@@ -108,6 +108,7 @@ Series fitted_curve(const CaseInput& input, const Window& window, double zero, b
   curve.line_width = 1.8;
   const double width = window.high_bohr - window.low_bohr;
   const double beyond = width > 0.0 ? kBeyondShare * width : 0.05;
+  curve.points.reserve(inside ? kCurveSamples + 1 : 2 * kBeyondSamples + 3);
   const auto sample = [&](double from, double to, int count) {
     for (int i = 0; i <= count; ++i) {
       const double r = from + (to - from) * i / count;
@@ -174,6 +175,7 @@ ChartSpec curve_chart(const CaseInput& input, const CaseAnalysis& analysis) {
   const std::optional<Window> window = window_of(input);
 
   Series points;
+  points.points.reserve(input.distance_bohr.size());
   points.legend = "points of the deck";
   points.colour = palette::blue;
   points.marker = Marker::dot;
@@ -233,18 +235,15 @@ ChartSpec residual_chart(const CaseInput& input) {
   chart.bands.push_back({"\u00B1\u03C3 = \u00B1" + significant_text(sigma, 3) + " " + kWavenumber, -sigma, sigma,
                          palette::sky_blue, 0.3});
   Series residuals;
+  residuals.points.reserve(input.residual_hartree.size());
   residuals.legend = "residual of each point";
   residuals.colour = palette::blue;
   residuals.marker = Marker::dot;
   for (std::size_t k = 0; k < input.residual_hartree.size() && k < input.distance_bohr.size(); ++k) {
     const double r = input.distance_bohr[k], d = input.residual_hartree[k];
-    std::string hover = point_hover(k, r);
-    hover += "fit \u2212 point ";
-    hover += significant_text(hartree_to_cm(d), 3);
-    hover += " cm\u207B\u00B9 (";
-    hover += significant_text(d, 3);
-    hover += " hartree)";
-    residuals.points.push_back({bohr_to_angstrom(r), hartree_to_cm(d), 0.0, std::move(hover)});
+    // Which point it is; its values are in the report's residual table and
+    // in the tooltip of the same point in the curve's chart.
+    residuals.points.push_back({bohr_to_angstrom(r), hartree_to_cm(d), 0.0, "point " + std::to_string(k + 1)});
   }
   chart.series.push_back(std::move(residuals));
   add_point_notes(input, chart);
