@@ -122,6 +122,18 @@ class ConsoleTest(unittest.TestCase):
                               b"- end of file on the typed line, reading the case count\r\n")
         self.assertEqual(status, 1)
 
+    def test_a_warning_names_the_typed_line(self):
+        console = Console()
+        for line in (b"1\n", b"Typed title\n", b"5 2 1 1\n", b"1.5\n", b"1.3 0,04\n"):
+            console.type(line)
+        console.type(b"\x04")
+        out, err, status = console.finish()
+        self.assertEqual(err, b"\r\nwarning: case 1: point 1 of 5 on the typed line has '04' left over after its two "
+                              b"values: a decimal comma? ('0,5' reads as the two values 0 and 5)\r\n"
+                              b"\r\nrun-time error F6501: READ(CON)\r\n"
+                              b"- end of file on the typed line, reading case 1's point 2 of 5 (is Npts right?)\r\n")
+        self.assertEqual(status, 1)
+
     def test_a_value_error_names_the_typed_line_and_the_item(self):
         console = Console()
         console.type(b"1\n")
