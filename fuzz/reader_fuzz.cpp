@@ -12,9 +12,11 @@
 // whole rest at a time when redirected, one typed line at a time on a
 // console), once in chunks of 1 to 7 bytes. Reading errors (RunError) are
 // expected outcomes; both reads must fill every target with the same bits
-// and end with the same error. Also: every error is a reading error of unit
-// 5, F6407 only on a console, no double is infinite or NaN, no title holds
-// CR or LF, every statement on a console first closes the report line once.
+// and end with the same error and message. Also: every error is a reading
+// error of unit 5, F6407 only on a console, its message one line of UTF-8
+// that begins with the catalogue's text and says where in the deck, no double
+// is infinite or NaN, no title holds CR or LF, every statement on a console
+// first closes the report line once.
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -33,6 +35,43 @@ namespace {
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "reader: %s\n", what.c_str());
   std::abort();
+}
+
+// Whether `text` is well-formed UTF-8: each lead byte with the continuation
+// bytes it needs, no overlong form, no surrogate, nothing above U+10FFFF.
+bool is_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::uint32_t code = lead;
+    std::size_t length = 1;
+    if (lead >= 0x80) {
+      if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F;
+      else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F;
+      else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07;
+      else return false;
+      if (i + length > text.size()) return false;
+      for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return false;
+        code = (code << 6) | (next & 0x3F);
+      }
+      const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+      if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// A reading error's message: one line of UTF-8 that begins with the
+// catalogue's text and names the deck line (the typed line on a console).
+void check_message(const brevon::RunError& error, bool console) {
+  const std::string& message = error.message;
+  if (message.rfind(std::string(brevon::error_text(error.number)), 0) != 0) fail("message " + message);
+  if (message.find_first_of("\r\n") != std::string::npos) fail("message of more than one line");
+  if (!is_utf8(message)) fail("message not UTF-8: " + message);
+  const bool placed = message.find(console ? " on the typed line" : " at deck line ") != std::string::npos;
+  if (error.number != "F6407" && !placed) fail("message without its place: " + message);
 }
 
 // Delivers the deck in the portions a real source gives (`chunks` false) or
@@ -131,8 +170,8 @@ Outcome read_deck(std::string_view script, std::string_view deck, bool console, 
     for (std::string_view number : kReadingErrors) known = known || error.number == number;
     if (!known) fail("error number " + error.number);
     if (error.number == "F6407" && !console) fail("F6407 on redirected input");
-    if (error.message != brevon::error_text(error.number)) fail("message " + error.message);
-    outcome.error = error.number;
+    check_message(error, console);
+    outcome.error = error.number + ": " + error.message;
   }
   if (console && g_line_closes != statements) fail("line closes and statements differ");
   if (!console && g_line_closes != 0) fail("line close on redirected input");
