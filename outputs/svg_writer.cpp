@@ -1,5 +1,6 @@
 #include "outputs/svg_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -9,35 +10,49 @@
 
 namespace brevon::outputs {
 
-void append_svg_number(std::string& out, double value) {
+namespace {
+
+// Writes `value` in the SVG's number format at `p` (room for 32 characters
+// at least); returns the end. Formatting is most of a chart's time, so this
+// works on whole hundredths by hand: pixels need no more than a correctly
+// rounded product.
+char* format_number(char* p, double value) {
   // A coordinate the layout could not place is drawn at 0 rather than
   // writing "nan" into the document.
   if (!std::isfinite(value)) value = 0.0;
-  // Hundredths as a whole number: formatting is most of a chart's time, and
-  // pixels need no more than a correctly rounded product.
   const double scaled = value * 100.0;
   if (std::abs(scaled) >= 9e15) {
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::round(value), std::chars_format::fixed, 0);
-    out.append(buffer, result.ptr);
-    return;
+    return std::to_chars(p, p + 32, std::round(value), std::chars_format::fixed, 0).ptr;
   }
   // Half away from zero; the cast truncates.
   std::int64_t whole = static_cast<std::int64_t>(scaled + (scaled < 0.0 ? -0.5 : 0.5));
   if (whole == 0) {
-    out += '0';
-    return;
+    *p++ = '0';
+    return p;
   }
-  if (whole < 0) out += '-', whole = -whole;
-  char digits[24];
-  char* end = std::to_chars(digits, digits + sizeof digits, whole / 100).ptr;
+  if (whole < 0) *p++ = '-', whole = -whole;
+  std::uint64_t integer = static_cast<std::uint64_t>(whole) / 100;
   const int fraction = static_cast<int>(whole % 100);
+  char reversed[24];
+  int count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + integer % 10);
+    integer /= 10;
+  } while (integer != 0);
+  while (count > 0) *p++ = reversed[--count];
   if (fraction != 0) {
-    *end++ = '.';
-    *end++ = static_cast<char>('0' + fraction / 10);
-    if (fraction % 10 != 0) *end++ = static_cast<char>('0' + fraction % 10);
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + fraction / 10);
+    if (fraction % 10 != 0) *p++ = static_cast<char>('0' + fraction % 10);
   }
-  out.append(digits, end);
+  return p;
+}
+
+}  // namespace
+
+void append_svg_number(std::string& out, double value) {
+  char buffer[48];
+  out.append(buffer, format_number(buffer, value));
 }
 
 std::string svg_number(double value) {
@@ -86,11 +101,16 @@ void SvgWriter::open(std::string_view name) {
 }
 
 void SvgWriter::number_attribute(std::string_view name, double value) {
-  out_ += ' ';
-  out_ += name;
-  out_ += "=\"";
-  append_svg_number(out_, value);
-  out_ += '"';
+  // One append of ` name="value"`.
+  char buffer[96];
+  char* p = buffer;
+  *p++ = ' ';
+  p = std::copy(name.begin(), name.end(), p);
+  *p++ = '=';
+  *p++ = '"';
+  p = format_number(p, value);
+  *p++ = '"';
+  out_.append(buffer, p);
 }
 
 void SvgWriter::stroke_attributes(const Stroke& stroke) {
