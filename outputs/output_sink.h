@@ -15,7 +15,7 @@ struct RunSummary {
   bool normal = true;               // false after an error report, an input error or the singular stop
   int exit_status = 0;              // the program's exit status (1 when an extra output was lost)
   int cases_completed = 0;          // cases whose report is complete
-  std::optional<std::string> error; // "F6501: end of file encountered", the input-error sentence, or
+  std::optional<std::string> error; // "F6501: end of file at deck line 62, ...", the input-error sentence, or
                                     // "Singular matrix in POLYFIT"; empty after a normal end
   int case_in_progress = 0;         // the case that ended the run; 0 after a normal end or before case 1
 };
