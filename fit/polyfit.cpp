@@ -18,6 +18,8 @@ namespace {
 // times R^0 .. R^(n-1).
 double g_powers[2 * kSolvlinMaxOrder - 1];
 double g_energy_powers[kSolvlinMaxOrder];
+// The sums over the points of R^t, t = 0 .. 2n-2.
+double g_power_sums[2 * kSolvlinMaxOrder - 1];
 
 // Why the fit stopped: "the normal equations are singular (3 coefficients
 // from 2 points)".
@@ -32,19 +34,23 @@ std::string singular_sentence(int n, int npts) {
 void build_normal_equations(int n, double* a, double* c, double* b) {
   assert(n >= 1 && n <= kSolvlinMaxOrder);
   const CaseData& data = case_data();
+  const int powers = 2 * n - 1;
+  for (int t = 0; t < powers; ++t) g_power_sums[t] = 0.0;
   for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) a[i + j * n] = 0.0;
     c[i] = 0.0;
     b[i] = 0.0;
   }
   for (int k = 0; k < data.Npts; ++k) {
     double r = data.R[k];
-    repeated_powers(1.0, r, 2 * n - 1, g_powers);
+    repeated_powers(1.0, r, powers, g_powers);
     repeated_powers(data.E[k], r, n, g_energy_powers);
-    for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < n; ++j) a[i + j * n] = a[i + j * n] + g_powers[i + j];
-      b[i] = b[i] + g_energy_powers[i];
-    }
+    for (int t = 0; t < powers; ++t) g_power_sums[t] = g_power_sums[t] + g_powers[t];
+    for (int i = 0; i < n; ++i) b[i] = b[i] + g_energy_powers[i];
+  }
+  // A(i, j) is the sum of the same terms in the same order for every i + j,
+  // so each sum is formed once: the same doubles as summing element by element.
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) a[i + j * n] = g_power_sums[i + j];
   }
 }
 
