@@ -1,5 +1,6 @@
 #include "textio/reader.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <charconv>
@@ -124,36 +125,82 @@ double real_value_out_of_range(const char* c_text) {
   return value;
 }
 
+// Skips a run of zeros from `i`; returns how many there were.
+std::size_t skip_zeros(std::string_view text, std::size_t& i) {
+  const std::size_t start = i;
+  while (i < text.size() && text[i] == '0') ++i;
+  return i - start;
+}
+
+// The digits of an exponent from `i`, as a number that stops growing at
+// 10^5 (far beyond any double's); returns how many digits there were.
+std::size_t skip_exponent_digits(std::string_view text, std::size_t& i, int& value) {
+  constexpr int kLarge = 100'000;
+  const std::size_t start = i;
+  value = 0;
+  for (; i < text.size() && is_decimal_digit(text[i]); ++i) value = std::min(value * 10 + (text[i] - '0'), kLarge);
+  return i - start;
+}
+
+// Where a valid real text's number lies and how from_chars can read it.
+struct RealText {
+  std::size_t mantissa_end = 0;  // where the exponent part begins (the text's end without one)
+  bool exponent_after_e = true;  // no exponent, or one after E or e: from_chars reads it as it is
+  bool nonzero = false;          // the mantissa has a digit other than 0
+  int magnitude = 0;             // when nonzero: 10^(magnitude-1) <= |value| < 10^magnitude
+};
+
 // The real rule, for double targets; the whole text must be
 //   real     := [ sign ] mantissa [ exponent ]
 //   mantissa := digits [ "." { digit } ] | "." digits
 //   exponent := ( "E" | "e" | "D" | "d" ) [ sign ] digits | sign digits
-// ("1.5+3" is 1500.0). Anything else is F6103; a magnitude beyond the double
-// range is F6102; a magnitude below it gives zero or a subnormal.
-double real_value(std::string_view text) {
+// ("1.5+3" is 1500.0). Anything else is F6103.
+RealText checked_real_text(std::string_view text) {
+  RealText real;
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  std::size_t mantissa_digits = skip_digits(text, i);
+  // The mantissa, and the place of its first significant digit.
+  std::size_t mantissa_digits = skip_zeros(text, i);
+  const std::size_t integer_digits = skip_digits(text, i);
+  mantissa_digits += integer_digits;
+  real.nonzero = integer_digits > 0;
+  real.magnitude = static_cast<int>(integer_digits);
   if (i < text.size() && text[i] == '.') {
     ++i;
-    mantissa_digits += skip_digits(text, i);
+    if (!real.nonzero) {
+      const std::size_t zeros = skip_zeros(text, i);
+      mantissa_digits += zeros;
+      real.magnitude = -static_cast<int>(zeros);
+    }
+    const std::size_t fraction_digits = skip_digits(text, i);
+    mantissa_digits += fraction_digits;
+    real.nonzero = real.nonzero || fraction_digits > 0;
   }
   if (mantissa_digits == 0) raise_read_error("F6103");
-  const std::size_t mantissa_end = i;
-  bool spelled_with_e = true;  // no exponent, or one after E or e
+  real.mantissa_end = i;
   if (i < text.size()) {
     const char marker = text[i];
     if (marker == 'E' || marker == 'e' || marker == 'D' || marker == 'd') {
-      spelled_with_e = marker == 'E' || marker == 'e';
+      real.exponent_after_e = marker == 'E' || marker == 'e';
       ++i;
     } else if (marker == '+' || marker == '-') {
-      spelled_with_e = false;
+      real.exponent_after_e = false;
     } else {
       raise_read_error("F6103");
     }
+    const bool negative_exponent = i < text.size() && text[i] == '-';
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    if (skip_digits(text, i) == 0 || i != text.size()) raise_read_error("F6103");
+    int exponent = 0;
+    if (skip_exponent_digits(text, i, exponent) == 0 || i != text.size()) raise_read_error("F6103");
+    real.magnitude += negative_exponent ? -exponent : exponent;
   }
+  return real;
+}
+
+// A magnitude beyond the double range is F6102; a magnitude below it gives
+// zero or a subnormal.
+double real_value(std::string_view text) {
+  const RealText real = checked_real_text(text);
 
   // from_chars reads [ "-" ] mantissa [ ( "e" | "E" ) [ sign ] digits ]:
   // a plus sign in front is left out, and an exponent after a D or after a
@@ -162,26 +209,34 @@ double real_value(std::string_view text) {
   std::array<char, Reader::kValueTextChars + 2> copy;  // filled before use
   assert(text.size() + 2 <= copy.size());
   std::string_view number = text;
-  if (!spelled_with_e) {
-    std::size_t length = text.copy(copy.data(), mantissa_end);
+  if (!real.exponent_after_e) {
+    std::size_t length = text.copy(copy.data(), real.mantissa_end);
     copy[length++] = 'e';
-    const bool bare_sign = text[mantissa_end] == '+' || text[mantissa_end] == '-';
-    const std::size_t exponent_start = bare_sign ? mantissa_end : mantissa_end + 1;
+    const bool bare_sign = text[real.mantissa_end] == '+' || text[real.mantissa_end] == '-';
+    const std::size_t exponent_start = bare_sign ? real.mantissa_end : real.mantissa_end + 1;
     length += text.copy(copy.data() + length, text.size() - exponent_start, exponent_start);
     number = std::string_view(copy.data(), length);
   }
   if (number.front() == '+') number.remove_prefix(1);
+  const char* const end = number.data() + number.size();
 
-  // from_chars rounds correctly, as strtod does, and in integer arithmetic
-  // almost throughout; still, like every library conversion, it runs with
-  // the traps masked.
+  // from_chars rounds correctly, as strtod does. Within 10^-300 to 10^300
+  // (and for zero) no conversion can overflow or underflow, so it raises none
+  // of the armed flags and runs as it is: masking the traps would cost two
+  // writes of MXCSR, each of which waits for the arithmetic in flight. Any
+  // other text is converted with the traps masked.
   double value = 0.0;
+  if (!real.nonzero || (real.magnitude >= -300 && real.magnitude <= 300)) {
+    [[maybe_unused]] const std::from_chars_result result = std::from_chars(number.data(), end, value);
+    assert(result.ptr == end && result.ec == std::errc());
+    return value;
+  }
   std::from_chars_result result{};
   {
     const TrapsMasked masked;
-    result = std::from_chars(number.data(), number.data() + number.size(), value);
+    result = std::from_chars(number.data(), end, value);
   }
-  assert(result.ptr == number.data() + number.size());
+  assert(result.ptr == end);
   if (result.ec == std::errc::result_out_of_range) {
     // memmove: the number may already lie in the copy.
     std::memmove(copy.data(), number.data(), number.size());

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cfenv>
 #include <cfloat>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -967,7 +969,9 @@ class WithTraps : public ::testing::Test {
   test_support::TrapsArmed armed_;
 };
 
-TEST_F(WithTraps, ConvertingExtremeRealsNeitherTrapsNorLeavesFlags) {
+// The flags that matter are the armed ones: an inexact conversion (0.1)
+// raises the inexact flag as every rounded operation of the fit does.
+TEST_F(WithTraps, ConvertingExtremeRealsNeitherTrapsNorLeavesArmedFlags) {
   ScriptedSource source({"0.1 1e-400 4.9e-324\n1e999\n"});
   Reader reader(source, false);
   const std::vector<double> values = read_reals(reader, 3);
@@ -976,10 +980,44 @@ TEST_F(WithTraps, ConvertingExtremeRealsNeitherTrapsNorLeavesFlags) {
   const int flags_after_overflow = std::fetestexcept(FE_ALL_EXCEPT);
   const int traps = fegetexcept();
   EXPECT_EQ(values, (std::vector<double>{0.1, 0.0, std::numeric_limits<double>::denorm_min()}));
-  EXPECT_EQ(flags_after_values, 0);
+  EXPECT_EQ(flags_after_values & (kArmedTraps | FE_UNDERFLOW), 0);
   EXPECT_EQ(number, "F6102");
-  EXPECT_EQ(flags_after_overflow, 0);
+  EXPECT_EQ(flags_after_overflow & (kArmedTraps | FE_UNDERFLOW), 0);
   EXPECT_EQ(traps, kArmedTraps);
+}
+
+// Reals well inside the double range are converted with the traps armed:
+// texts of every shape, up to the edges of that range and with mantissas
+// longer than any double needs, read as strtod reads them and raise no armed
+// flag.
+TEST_F(WithTraps, RealsInsideTheRangeConvertWithTheTrapsArmed) {
+  const std::vector<std::string> texts = {
+      "1.4", "-0.0542316541873422", "1e300", "-9.999999999999999e299", "1e-300", "1.0000000000000001e-300",
+      "123456789012345678901234567890e270", ".000000000000000000000000000001e-270", "1d300", "-2.5-300",
+      "4.9406564584124654e-300", "0.1000000000000000055511151231257827021181583404541015625",
+      "9007199254740993", "3.141592653589793238462643383279502884197169399375105820974944592307816406286",
+      "+7", "0.", "00000", "-0.000e-9999"};
+  std::string deck;
+  std::vector<double> expected;
+  for (const std::string& text : texts) {
+    deck += text + "\n";
+    // strtod spells every exponent after an e.
+    std::string c_text = text;
+    for (char& c : c_text) c = (c == 'd') ? 'e' : c;
+    const auto sign = c_text.find_last_of("+-");
+    if (sign != std::string::npos && sign > 0 && c_text[sign - 1] != 'e') c_text.insert(sign, "e");
+    const TrapsMasked masked;
+    expected.push_back(std::strtod(c_text.c_str(), nullptr));
+  }
+  ScriptedSource source({deck});
+  Reader reader(source, false);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::vector<double> value = read_reals(reader, 1);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(value[0]), std::bit_cast<std::uint64_t>(expected[i])) << texts[i];
+  }
+  EXPECT_EQ(std::fetestexcept(kArmedTraps | FE_UNDERFLOW), 0);
+  EXPECT_EQ(fegetexcept(), kArmedTraps);
 }
 
 TEST_F(WithTraps, TrapsMaskedDropsTheFlagsRaisedInsideAndKeepsTheOthers) {
