@@ -8,9 +8,10 @@ FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
 SOAK_SECONDS ?= 60
 FUZZ_SECONDS ?= 60
+DIGITS_COUNT ?= 400000000
 FUZZ_TARGETS = digits edit_list reader deck
 
-.PHONY: all prerequisites configure build run test install package clean sanitize soak fuzz bench
+.PHONY: all prerequisites configure build run test install package clean sanitize soak fuzz bench digits-check
 
 all: build
 
@@ -74,6 +75,12 @@ fuzz:
 	  echo "fuzz $$target: $$(grep -E '^Done' $(FUZZ_BUILD)/$$target.log)"; \
 	  if [ $$status -ne 0 ]; then tail -40 $(FUZZ_BUILD)/$$target.log; exit 1; fi; \
 	done
+
+# The long check of the decimal digits of doubles (not a test; CTest runs a
+# sample): the fast path against the big-number expansion and the C
+# library's printf on DIGITS_COUNT doubles, on every core.
+digits-check: build
+	$(BUILD)/digits_check --count $(DIGITS_COUNT)
 
 # Throughput, memory and start-up of the release build (not a test).
 bench: prerequisites

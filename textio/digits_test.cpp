@@ -67,6 +67,25 @@ constexpr DigitsCase kDigitsCases[] = {
     {0x0000000000000001, "smallest subnormal 4.94065645841246544176e-324", false,
      "49406564584124654", -323},
     {0x8000000000000001, "-smallest subnormal", true, "49406564584124654", -323},
+    // Exact ties m / 2^k, whose 18 digits m x 5^k end the expansion with a 5:
+    // rounded up, where rounding to even would keep the even 17th digit.
+    {0x431cab640a4ed7c1, "exact tie, k=2: 201743637647921625", false, "20174363764792163", 16},
+    {0x41cc86c1f99e4000, "exact tie, k=9: 957187059236328125", false, "95718705923632813", 9},
+    {0x40204a7d00000000, "exact tie, k=17: 814548492431640625", false, "81454849243164063", 1},
+    {0x3e60000000000000, "exact tie, k=25: 2^-25 = 2.98023223876953125e-8", false, "29802322387695313", -7},
+    // Either side of the magnitudes whose cut is one exact product (about
+    // 1e-38 to 1e18) and of the binary exponents that bound them.
+    {0x43abc16d674ec7ff, "largest below 1e18: 999999999999999872", false, "99999999999999987", 18},
+    {0x43abc16d674ec800, "1e18: 1000000000000000000", false, "1", 19},
+    {0x43a0000000000000, "2^59: 576460752303423488", false, "57646075230342349", 18},
+    {0x43afffffffffffff, "largest below 2^60: 1152921504606846848", false, "11529215046068468", 19},
+    {0x3841039d428a8b8f, "1e-37: 1.00000000000000006632427e-37", false, "10000000000000001", -36},
+    {0x380b38fb9daa78e4, "1e-38: 9.99999999999999961919401e-39", false, "99999999999999996", -38},
+    {0x380b38fb9daa78e3, "below 1e-38: 9.99999999999999831413312e-39", false, "99999999999999983", -38},
+    {0x3810000000000000, "2^-126: 1.17549435082228750796873e-38", false, "11754943508222875", -37},
+    {0x380fffffffffffff, "below 2^-126: 1.17549435082228737746264e-38", false, "11754943508222874", -37},
+    {0x3800000000000000, "2^-127: 5.87747175411143753984368e-39", false, "58774717541114375", -38},
+    {0x37d5c72fb1552d83, "1e-39: 9.99999999999999929292879e-40", false, "99999999999999993", -39},
 };
 
 TEST(DecimalDigits, KnownValues) {
@@ -238,8 +257,8 @@ TEST(DecimalDigits, AgreesWithIndependentReferenceOnPseudoRandomDoubles) {
   }
 }
 
-// The everyday magnitudes take a 128-bit path and the rest the big-number
-// expansion: every binary exponent on either side of the border, with
+// The everyday magnitudes take one exact product and the rest the big-number
+// expansion: every binary exponent on either side of the borders, with
 // mantissas of all ones, a lone top bit, and a few in between.
 TEST(DecimalDigits, BothExpansionPathsAgreeWithTheReferenceAtTheirBorders) {
   const std::uint64_t mantissas[] = {0x000fffffffffffff, 0x0000000000000000, 0x0000000000000001,
@@ -250,6 +269,7 @@ TEST(DecimalDigits, BothExpansionPathsAgreeWithTheReferenceAtTheirBorders) {
       const double value = std::bit_cast<double>(bits);
       EXPECT_EQ(show(decimal_digits(value)), show(reference_digits(value))) << hex_bits(value);
       EXPECT_EQ(show(decimal_digits(-value)), show(reference_digits(-value))) << hex_bits(-value);
+      EXPECT_EQ(show(decimal_digits_by_expansion(value)), show(reference_digits(value))) << hex_bits(value);
     }
   }
 }
