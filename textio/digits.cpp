@@ -236,7 +236,7 @@ DecimalDigits round_cut(bool negative, CutDigits cut) {
 
 DecimalDigits::DecimalDigits(bool is_negative, std::string_view text, int decimal_exponent)
     : negative(is_negative), count(static_cast<int>(text.size())), exponent(decimal_exponent) {
-  assert(text.size() <= digits.size());
+  assert(text.size() <= static_cast<std::size_t>(kSignificantDigits));
   text.copy(digits.data(), text.size());
 }
 

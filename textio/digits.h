@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace brevon {
@@ -23,9 +24,13 @@ struct DecimalDigits {
 
   std::string_view text() const { return {digits.data(), static_cast<std::size_t>(count)}; }
 
+  // Room for the digits and kDigitsReadAhead more characters, so that a
+  // field may copy them in whole blocks of 16 from any digit in use.
+  static constexpr std::size_t kDigitsReadAhead = 15;
+
   bool negative = false;
   int count = 0;  // digits in use; no trailing zeros (except the "0" of zero)
-  std::array<char, kSignificantDigits> digits{};
+  std::array<char, kSignificantDigits + kDigitsReadAhead> digits{};
   int exponent = 0;
 };
 

@@ -18,34 +18,44 @@ constexpr int kMaxShownDigits = 16;
 
 void append_overflow_field(std::string& record, int width) { record.append(static_cast<std::size_t>(width), '*'); }
 
-// Appends `width` blanks for a field and returns the column just past them:
-// the field's text is then written into its last columns, right-justified.
-char* append_blank_field(std::string& record, int width) {
-  record.append(static_cast<std::size_t>(width), ' ');
-  return record.data() + record.size();
-}
-
 void append_right_justified(std::string& record, std::string_view text, int width) {
   if (text.size() > static_cast<std::size_t>(width)) return append_overflow_field(record, width);
-  char* end = append_blank_field(record, width);
-  text.copy(end - text.size(), text.size());
+  record.append(static_cast<std::size_t>(width) - text.size(), ' ');
+  record.append(text);
 }
 
-// A field's text, written piece by piece from its first column on.
+// The text of a numeric field, written piece by piece into its columns at
+// the end of the record. Every piece is written in whole blocks of kBlock
+// characters, each one fixed-size copy, and the field is opened with kBlock
+// columns of room past its end: a block that reaches past its piece is
+// overwritten by the next piece or cut off by close().
 class FieldText {
  public:
-  explicit FieldText(char* first) : next_(first) {}
+  static constexpr int kBlock = 16;
+
+  // Opens `width` blank columns; the text, `total` characters, ends at the
+  // last of them (total <= width).
+  FieldText(std::string& record, int width, int total)
+      : record_(record), end_(record.size() + static_cast<std::size_t>(width)) {
+    record.resize(end_ + kBlock, ' ');
+    next_ = record.data() + end_ - total;
+  }
+  void close() { record_.resize(end_); }
 
   void put(char c) { *next_++ = c; }
   void repeat(char c, int count) {
-    std::memset(next_, c, static_cast<std::size_t>(count));
+    for (int done = 0; done < count; done += kBlock) std::memset(next_ + done, c, kBlock);
     next_ += count;
   }
   // `count` significant digits of the number from position `from` (0 is the
   // first); positions past the end of its string are zeros.
   void put_digits(const DecimalDigits& number, int from, int count) {
     const int available = std::clamp(number.count - from, 0, count);
-    if (available > 0) std::memcpy(next_, number.digits.data() + from, static_cast<std::size_t>(available));
+    // from + done stays below kSignificantDigits: every block lies within
+    // the digits and their read-ahead room.
+    for (int done = 0; done < available; done += kBlock) {
+      std::memcpy(next_ + done, &number.digits[static_cast<std::size_t>(from + done)], kBlock);
+    }
     next_ += available;
     repeat('0', count - available);
   }
@@ -57,32 +67,22 @@ class FieldText {
     repeat('0', zeros);
     put_digits(number, before, after);
   }
-  // The exponent part of an E field, always four characters: "E+05", "E-99",
-  // and without the letter past 99: "-100" (|exponent| <= 999).
-  void put_exponent_part(int exponent) {
-    const char sign = exponent < 0 ? '-' : '+';
+  // An exponent: the letter E when `letter`, the sign (always written), then
+  // `digits` digits of the magnitude (2 or 3; |exponent| < 1000).
+  void put_exponent(int exponent, bool letter, int digits) {
     const int magnitude = std::abs(exponent);
-    if (magnitude <= 99) {
-      put('E');
-      put(sign);
-    } else {
-      put(sign);
-      put(static_cast<char>('0' + magnitude / 100));
-    }
+    if (letter) put('E');
+    put(exponent < 0 ? '-' : '+');
+    if (digits == 3) put(static_cast<char>('0' + magnitude / 100));
     put(static_cast<char>('0' + magnitude / 10 % 10));
     put(static_cast<char>('0' + magnitude % 10));
   }
 
-  char* end() const { return next_; }
-
  private:
-  char* next_;
+  std::string& record_;
+  std::size_t end_;
+  char* next_ = nullptr;
 };
-
-// The text of `total` columns at the right end of a new blank field.
-FieldText right_end_of_field(std::string& record, int width, int total) {
-  return FieldText(append_blank_field(record, width) - total);
-}
 
 // F5.2 of -0.004 is "  .00": a value that shows only zeros has no minus sign.
 bool shows_minus(const DecimalDigits& number) {
@@ -146,10 +146,11 @@ void append_fixed_field(std::string& record, double value, int width, int decima
     const int lone_zero_len = decimals == 0 ? 1 : 0;
     const int total = lone_zero_len + 1 + decimals;
     if (total > width) return append_overflow_field(record, width);
-    FieldText text = right_end_of_field(record, width, total);
+    FieldText text(record, width, total);
     text.repeat('0', lone_zero_len);
     text.put('.');
     text.repeat('0', decimals);
+    text.close();
     return;
   }
 
@@ -163,10 +164,11 @@ void append_fixed_field(std::string& record, double value, int width, int decima
   const int total = sign_len + lone_zero_len + digits_before_point + 1 + decimals;
   if (total > width) return append_overflow_field(record, width);
 
-  FieldText text = right_end_of_field(record, width, total);
+  FieldText text(record, width, total);
   text.repeat('-', sign_len);
   text.repeat('0', lone_zero_len);
   text.put_point_form(number, digits_before_point, zeros_after_point, digits_after_point);
+  text.close();
 }
 
 void append_exponent_field(std::string& record, double value, int width, int decimals, int scale) {
@@ -190,10 +192,14 @@ void append_exponent_field(std::string& record, double value, int width, int dec
       sign_len + digits_before_point + 1 + zeros_after_point + digits_after_point + exponent_len;
   if (total > width) return append_overflow_field(record, width);
 
-  FieldText text = right_end_of_field(record, width, total);
+  // The exponent part is always four characters: "E+05", "E-99", and
+  // without the letter past 99: "-100".
+  FieldText text(record, width, total);
   text.repeat('-', sign_len);
   text.put_point_form(number, digits_before_point, zeros_after_point, digits_after_point);
-  text.put_exponent_part(printed_exponent);
+  const bool two_digits = std::abs(printed_exponent) <= 99;
+  text.put_exponent(printed_exponent, two_digits, two_digits ? 2 : 3);
+  text.close();
 }
 
 void append_character_field(std::string& record, std::string_view text, int width) {
@@ -226,24 +232,18 @@ std::string freeform_double_text(double value) {
   const bool fixed_form = number.exponent >= 1 && number.exponent <= 7;
   round_half_up(number, kMaxShownDigits);
 
-  // A sign, up to 8 digits (a carry of the rounding can add one), the point
-  // and 15 digits; or a sign, a digit, the point, 15 digits and the five
-  // characters of the exponent.
-  char buffer[32];
-  FieldText text(buffer);
-  if (number.negative) text.put('-');
+  // "1.000000000000000", or "5.000000000000000E-001".
+  const int sign_len = number.negative ? 1 : 0;
   const int digits_before_point = fixed_form ? number.exponent : 1;
-  text.put_point_form(number, digits_before_point, 0, kDigitsAfterPoint);
-  if (!fixed_form) {
-    const int exponent = is_zero(number) ? 0 : number.exponent - 1;
-    const int magnitude = std::abs(exponent);
-    text.put('E');
-    text.put(exponent < 0 ? '-' : '+');
-    text.put(static_cast<char>('0' + magnitude / 100));
-    text.put(static_cast<char>('0' + magnitude / 10 % 10));
-    text.put(static_cast<char>('0' + magnitude % 10));
-  }
-  return std::string(buffer, text.end());
+  const int exponent_len = fixed_form ? 0 : 5;
+  const int total = sign_len + digits_before_point + 1 + kDigitsAfterPoint + exponent_len;
+  std::string text;
+  FieldText field(text, total, total);
+  field.repeat('-', sign_len);
+  field.put_point_form(number, digits_before_point, 0, kDigitsAfterPoint);
+  if (!fixed_form) field.put_exponent(is_zero(number) ? 0 : number.exponent - 1, true, 3);
+  field.close();
+  return text;
 }
 
 }  // namespace brevon
