@@ -133,7 +133,9 @@ void check_degree_scan_rows(Work& work) {
   for (const DegreeScanRow& row : work.out.degree_scan) {
     const bool fitted = row.sigma_hartree.has_value();
     const bool minimum = row.re_angstrom.has_value();
-    const bool constants = !work.input.constants || (row.omega_e_cm && row.omega_e_x_e_cm && row.alpha_e_cm && row.be_mhz);
+    const bool constants = !work.input.constants ||
+                           (row.omega_e_cm && row.be_mhz && (row.norder < kAlphaEDegree || row.alpha_e_cm) &&
+                            (row.norder < kOmegaExEDegree || row.omega_e_x_e_cm));
     if (fitted && minimum && constants) continue;
     degrees += (degrees.empty() ? "" : ", ") + std::to_string(row.norder) +
                (!fitted ? " (no fit)" : !minimum ? " (no minimum)" : " (constants not finite)");
@@ -184,6 +186,19 @@ void analyse_constants(Work& work) {
         constants.omega_e_x_e_cm.value)) {
     work.warn("Some constants of the report are not finite numbers and are null.");
   }
+  // Below their degrees the report's alpha_e and omega_e x_e are made from
+  // coefficients the fit does not have, taken as 0: no value, no error bar.
+  const bool without_alpha = in.norder < kAlphaEDegree, without_anharmonicity = in.norder < kOmegaExEDegree;
+  if (without_alpha) constants.alpha_e_cm = {};
+  if (without_anharmonicity) constants.omega_e_x_e_cm = {};
+  if (without_anharmonicity) {
+    work.warn("Norder " + std::to_string(in.norder) + " is too low for " +
+              (without_alpha ? "alpha_e, which needs the cubic coefficient (Norder 3), and " : "") +
+              "omega_e x_e, which needs the cubic and quartic coefficients (Norder 4): " +
+              (without_alpha ? "they are null here; the report's figures take the cubic and quartic coefficients"
+                             : "it is null here; the report's figure takes the quartic coefficient") +
+              " as 0.");
+  }
   work.out.constants = constants;
 }
 
@@ -227,17 +242,21 @@ void analyse_dunham(Work& work) {
   if (dunham.y10 && dunham.y20 && dunham.y30) {
     dunham.fundamental_cm = finite(*dunham.y10 + 2.0 * *dunham.y20 + 3.25 * *dunham.y30);
   }
-  dunham.second_order_fundamental_cm = finite(at_minimum.omega_e_cm - 2.0 * at_minimum.omega_e_x_e_cm);
-  if (lost_one || !dunham.second_order_fundamental_cm) {
+  const int degree = in.norder;
+  const bool with_anharmonicity = degree >= kOmegaExEDegree;
+  if (with_anharmonicity) {
+    dunham.second_order_fundamental_cm = finite(at_minimum.omega_e_cm - 2.0 * at_minimum.omega_e_x_e_cm);
+  }
+  if (lost_one || (with_anharmonicity && !dunham.second_order_fundamental_cm)) {
     work.warn("Some of Dunham's constants are not finite numbers for this fit and are null.");
   }
 
-  const int degree = in.norder;
   if (degree < 6) {
     std::string missing = degree < 3 ? "Y11 (degree 3), " : "";
     if (degree < 4) missing += "Y00, Y20, Y12 (degree 4), ";
     if (degree < 5) missing += "Y01, Y21 (degree 5), ";
     missing += "Y10, Y30 and the Dunham fundamental (degree 6)";
+    if (!with_anharmonicity) missing += ", and for the second-order fundamental omega_e - 2 omega_e x_e (degree 4)";
     work.warn("Norder " + std::to_string(degree) + " is too low for Dunham's " + missing +
               ": they are null, not computed with the missing a_n taken as 0.");
   }

@@ -150,9 +150,10 @@ TEST(CaseAnalysis, WellSampledMorseCurveHasItsOwnConstantsAndNoWarning) {
   EXPECT_EQ(analysis.degree_scan.front().norder, 2);
   EXPECT_EQ(analysis.degree_scan.back().norder, 13);
   for (const DegreeScanRow& row : analysis.degree_scan) {
-    ASSERT_TRUE(row.sigma_hartree && row.re_angstrom && row.omega_e_cm && row.omega_e_x_e_cm && row.alpha_e_cm &&
-                row.be_mhz)
-        << row.norder;
+    ASSERT_TRUE(row.sigma_hartree && row.re_angstrom && row.omega_e_cm && row.be_mhz) << row.norder;
+    // alpha_e reads c3 and omega_e x_e c3 and c4: nothing of them below.
+    EXPECT_EQ(row.alpha_e_cm.has_value(), row.norder >= 3) << row.norder;
+    EXPECT_EQ(row.omega_e_x_e_cm.has_value(), row.norder >= 4) << row.norder;
     if (row.norder >= 6) {
       EXPECT_NEAR(*row.omega_e_cm, exact.omega_e_cm, 1e-4 * exact.omega_e_cm) << row.norder;
     }
@@ -207,6 +208,56 @@ TEST(CaseAnalysis, WarnsWhatACarefulUserWouldWantToKnow) {
     row.input(input);
     const std::string warnings = joined(analyse_case(input).warnings);
     EXPECT_NE(warnings.find(row.expected), std::string::npos) << warnings;
+  }
+}
+
+// A fit of degree 2 has no c3 and c4, one of degree 3 no c4: the constants
+// whose formulas read them are null, value and error bar, with a warning
+// that the report's figure takes them as 0; the others are the report's.
+TEST(CaseAnalysis, ConstantsBeyondTheFittedDegreeAreNullNotMadeFromZero) {
+  struct Row {
+    int norder;
+    bool alpha, anharmonicity;
+    const char* warning;
+  };
+  const Row rows[] = {
+      {2, false, false,
+       "Norder 2 is too low for alpha_e, which needs the cubic coefficient (Norder 3), and omega_e x_e, which "
+       "needs the cubic and quartic coefficients (Norder 4): they are null here; the report's figures take the "
+       "cubic and quartic coefficients as 0."},
+      {3, true, false,
+       "Norder 3 is too low for omega_e x_e, which needs the cubic and quartic coefficients (Norder 4): it is "
+       "null here; the report's figure takes the quartic coefficient as 0."},
+      {4, true, true, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.norder);
+    Curve curve;
+    curve.norder = row.norder;
+    const CaseInput input = reported_case(curve);
+    const CaseAnalysis analysis = analyse_case(input);
+    ASSERT_TRUE(analysis.constants && analysis.dunham);
+    const auto& k = *analysis.constants;
+    for (const Estimate* present : {&k.re_angstrom, &k.be_mhz, &k.be_cm, &k.de_khz, &k.omega_e_cm}) {
+      EXPECT_TRUE(present->value && present->standard_error);
+    }
+    EXPECT_EQ(*k.omega_e_cm.value, input.constants->harmonic_frequency_cm);
+    EXPECT_EQ(k.alpha_e_cm.value.has_value(), row.alpha);
+    EXPECT_EQ(k.alpha_e_cm.standard_error.has_value(), row.alpha);
+    EXPECT_EQ(k.omega_e_x_e_cm.value.has_value(), row.anharmonicity);
+    EXPECT_EQ(k.omega_e_x_e_cm.standard_error.has_value(), row.anharmonicity);
+    if (row.alpha) {
+      EXPECT_EQ(*k.alpha_e_cm.value, input.constants->vibration_rotation_cm);
+    }
+    // omega_e - 2 omega_e x_e needs omega_e x_e.
+    EXPECT_EQ(analysis.dunham->second_order_fundamental_cm.has_value(), row.anharmonicity);
+    const std::string warnings = joined(analysis.warnings);
+    if (row.warning) {
+      EXPECT_NE(warnings.find(row.warning), std::string::npos) << warnings;
+    } else {
+      EXPECT_EQ(warnings.find("is too low for omega_e x_e"), std::string::npos) << warnings;
+    }
+    EXPECT_EQ(warnings.find("not finite"), std::string::npos) << warnings;
   }
 }
 

@@ -31,8 +31,8 @@ DegreeScanRow scan_row(const std::optional<DegreeFit>& fit, std::size_t points, 
   at_minimum.resize(std::max<std::size_t>(at_minimum.size(), 5), 0.0);
   const auto constants = perturbation_constants(at_minimum[2], at_minimum[3], at_minimum[4], re_bohr, *reduced_mass_u);
   row.omega_e_cm = finite(constants.omega_e_cm);
-  row.omega_e_x_e_cm = finite(constants.omega_e_x_e_cm);
-  row.alpha_e_cm = finite(constants.alpha_e_cm);
+  if (degree >= kOmegaExEDegree) row.omega_e_x_e_cm = finite(constants.omega_e_x_e_cm);
+  if (degree >= kAlphaEDegree) row.alpha_e_cm = finite(constants.alpha_e_cm);
   row.be_mhz = finite(constants.be_mhz);
   return row;
 }

@@ -24,6 +24,14 @@ inline constexpr double kMetrePerAngstrom = 1e-10;
 inline constexpr double kHartreeWavenumber = 219474.59375;
 inline constexpr double kBohrAngstromPrinted = 0.5291772484779358;
 
+// The lowest degree of fit whose coefficients hold all that a constant's
+// formula reads: alpha_e reads c3, omega_e x_e reads c3 and c4; r_e, B_e,
+// D_e and omega_e read c2 and the expansion point only. The report takes a
+// coefficient above its degree as 0; below these degrees the analysis gives
+// no value rather than one made from that 0.
+inline constexpr int kAlphaEDegree = 3;
+inline constexpr int kOmegaExEDegree = 4;
+
 template <class Scalar>
 struct PerturbationConstants {
   Scalar re_angstrom;

@@ -38,6 +38,11 @@ REPORT_CONSTANTS = [("Bond length (Angstroms)", "re_angstrom"), ("Rotational con
                     ("Harmonic frequency (cm-1)", "omega_e_cm"), ("Anharmonicity constant (cm-1)", "omega_e_x_e_cm")]
 
 
+# The lowest degree whose fit has the coefficients a constant's formula reads
+# (alpha_e reads c3, omega_e x_e c3 and c4); below it the value is null.
+LOWEST_DEGREE = {"alpha_e_cm": 3, "omega_e_x_e_cm": 4}
+
+
 def reject_constant(name):
     raise ValueError("non-finite number " + name)
 
@@ -91,7 +96,12 @@ def check_report_values(line: dict, report: str, problems: list[str]):
         for label, key in REPORT_CONSTANTS:
             found = re.search(re.escape(label) + r"\.* +(\S+)", block)
             value = line["constants"][key]["value"]
-            if found is None:
+            if line["norder"] < LOWEST_DEGREE.get(key, 2):
+                # The report's figure takes coefficients above the degree as 0.
+                if line["constants"][key] != {"value": None, "standard_error": None}:
+                    problems.append("%s: %s is %r at Norder %d" % (name, key, line["constants"][key],
+                                                                   line["norder"]))
+            elif found is None:
                 problems.append("%s: no %s in the report" % (name, label))
             elif not printed_matches(found.group(1), value):
                 problems.append("%s: %s is %r, the report prints %s" % (name, key, value, found.group(1)))
@@ -111,6 +121,10 @@ def check_case_line(line: dict, expected_case: int, report: str, problems: list[
         problems.append("%s: stable_fit keys %s" % (name, list(line["stable_fit"])))
     if any(list(row) != SCAN_KEYS for row in line["degree_scan"]):
         problems.append(name + ": degree_scan keys")
+    for row in line["degree_scan"]:
+        for key, degree in LOWEST_DEGREE.items():
+            if row.get("norder", degree) < degree and row.get(key) is not None:
+                problems.append("%s: degree_scan row %d has %s %r" % (name, row["norder"], key, row[key]))
     if any(list(point) != RESIDUAL_KEYS for point in line["residuals"]):
         problems.append(name + ": residuals keys")
     if len(line["residuals"]) != max(line["npts"], 0) or len(line["coefficients"]) != line["norder"] + 1:
