@@ -4,7 +4,7 @@
 
 #include <cmath>
 #include <limits>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "outputs/chart_layout.h"
@@ -78,13 +78,14 @@ TEST(ChartDrawing, ACurveBeyondTheAxesIsClippedAtThePlotsEdge) {
   chart.series.push_back(tail);
   const ChartLayout layout = lay_out_chart(chart);
   const std::string svg = draw_chart(chart, layout);
-  const std::regex polyline("<polyline points=\"([^\"]*)\"");
-  const std::regex pair("(-?[0-9.]+),(-?[0-9.]+)");
+  // Every vertex of every polyline, read back from its points="x,y x,y" text.
   std::size_t seen = 0;
-  for (auto line = std::sregex_iterator(svg.begin(), svg.end(), polyline); line != std::sregex_iterator(); ++line) {
-    const std::string points = (*line)[1];
-    for (auto p = std::sregex_iterator(points.begin(), points.end(), pair); p != std::sregex_iterator(); ++p) {
-      const double x = std::stod((*p)[1]), y = std::stod((*p)[2]);
+  const std::string marker = "<polyline points=\"";
+  for (std::size_t at = svg.find(marker); at != std::string::npos; at = svg.find(marker, at + 1)) {
+    std::istringstream points(svg.substr(at + marker.size(), svg.find('"', at + marker.size()) - at - marker.size()));
+    double x = 0.0, y = 0.0;
+    char comma = 0;
+    while (points >> x >> comma >> y) {
       EXPECT_GE(x, layout.plot.left - 0.01);
       EXPECT_LE(x, layout.plot.right() + 0.01);
       EXPECT_GE(y, layout.plot.top - 0.01);
