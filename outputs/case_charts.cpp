@@ -241,9 +241,12 @@ ChartSpec residual_chart(const CaseInput& input) {
   residuals.marker = Marker::dot;
   for (std::size_t k = 0; k < input.residual_hartree.size() && k < input.distance_bohr.size(); ++k) {
     const double r = input.distance_bohr[k], d = input.residual_hartree[k];
-    // Which point it is; its values are in the report's residual table and
-    // in the tooltip of the same point in the curve's chart.
-    residuals.points.push_back({bohr_to_angstrom(r), hartree_to_cm(d), 0.0, "point " + std::to_string(k + 1)});
+    // The points outside the band say which they are (the ones a reader
+    // looks for); their values are in the report's residual table and in the
+    // tooltip of the same point in the curve's chart.
+    const bool outside_band = !(std::abs(d) <= input.sigma_hartree);
+    residuals.points.push_back({bohr_to_angstrom(r), hartree_to_cm(d), 0.0,
+                                outside_band ? "point " + std::to_string(k + 1) : std::string()});
   }
   chart.series.push_back(std::move(residuals));
   add_point_notes(input, chart);

@@ -182,11 +182,15 @@ class ChartPainter {
 
   // Markers, each at most once per small cell of the plot: past a few
   // hundred points the cells fill and the rest would only repeat pixels.
+  // Dots without a tooltip are one path of round-capped zero-length strokes
+  // (a tenth of the bytes of as many circles); the others stand alone with
+  // their <title>.
   void markers(const Series& series) {
     if (series.marker == Marker::none) return;
     const double cell = kMarkerRadius * series.marker_size * 0.8;
     const int columns = static_cast<int>(plot().width / cell) + 3, rows = static_cast<int>(plot().height / cell) + 3;
     std::vector<bool> taken(static_cast<std::size_t>(columns) * rows, false);
+    PathData dots;
     svg_.begin_group({}, series.colour);
     for (const DataPoint& point : series.points) {
       const Point p = at(point.x, point.y);
@@ -196,9 +200,18 @@ class ChartPainter {
       const std::size_t index = static_cast<std::size_t>(row) * columns + column;
       if (taken[index]) continue;
       taken[index] = true;
-      marker(series.marker, p, series.marker_size, series.colour, series.opacity, point.hover);
+      if (series.marker == Marker::dot && point.hover.empty()) {
+        dots.move_to(p);
+        dots.horizontal_to(p.x);
+      } else {
+        marker(series.marker, p, series.marker_size, series.colour, series.opacity, point.hover);
+      }
     }
     svg_.end_group();
+    if (!dots.empty()) {
+      const Stroke dot{series.colour, 2.0 * kMarkerRadius * series.marker_size, {}, series.opacity, true};
+      svg_.path(dots.text(), &dot, {"none"});
+    }
   }
 
   void rule(const Rule& rule) {

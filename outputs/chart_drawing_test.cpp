@@ -31,6 +31,14 @@ std::size_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The path data of the dots drawn as one path of round-capped strokes.
+std::string dots_of(const std::string& svg) {
+  const std::size_t caps = svg.find("stroke-linecap=\"round\"");
+  if (caps == std::string::npos) return {};
+  const std::size_t start = svg.rfind("<path d=\"", caps) + 9;
+  return svg.substr(start, svg.find('"', start) - start);
+}
+
 TEST(ChartDrawing, TenThousandPointsDrawOnlyDistinctMarkers) {
   std::vector<DataPoint> points;
   for (int i = 0; i < 10000; ++i) {
@@ -38,7 +46,7 @@ TEST(ChartDrawing, TenThousandPointsDrawOnlyDistinctMarkers) {
     points.push_back({r, 1e4 * (r - 1.0) * (r - 1.0), 0.0, {}});
   }
   const std::string svg = chart_svg(chart_of(points));
-  const std::size_t markers = count(svg, "<circle");
+  const std::size_t markers = count(dots_of(svg), "M");  // one "Mx,yHx" dot each: no tooltips
   EXPECT_GT(markers, 200u);   // the curve is still drawn from end to end
   EXPECT_LT(markers, 1500u);  // but not ten thousand times over
   EXPECT_LT(svg.size(), 150000u);
@@ -61,8 +69,11 @@ TEST(ChartDrawing, DegenerateDataStillDrawsAxesAndNothingNonFinite) {
     const std::string svg = draw_chart(chart, layout);
     EXPECT_EQ(svg.find("nan"), std::string::npos) << "case " << i;
     EXPECT_EQ(svg.find("inf"), std::string::npos) << "case " << i;
-    // The finite points, and one more in the legend.
-    EXPECT_EQ(count(svg, "<circle"), 1 + (i == 3 ? 1u : cases[i].size())) << "case " << i;
+    // The finite points (dots without a tooltip make one path), and one
+    // more in the legend.
+    const std::size_t finite_points = i == 3 ? 1u : cases[i].size();
+    EXPECT_EQ(count(svg, "<circle"), 1u) << "case " << i;
+    EXPECT_EQ(count(svg, "stroke-linecap=\"round\""), finite_points > 0 ? 1u : 0u) << "case " << i;
   }
 }
 

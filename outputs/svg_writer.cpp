@@ -124,6 +124,7 @@ void SvgWriter::stroke_attributes(const Stroke& stroke) {
     out_ += '"';
   }
   if (stroke.opacity < 1.0) number_attribute("stroke-opacity", stroke.opacity);
+  if (stroke.round_caps) out_ += " stroke-linecap=\"round\"";
 }
 
 void SvgWriter::fill_attributes(const Fill& fill) {

@@ -26,6 +26,7 @@ struct Stroke {
   double width = 1.0;
   std::string_view dash;  // stroke-dasharray, e.g. "6 4"
   double opacity = 1.0;
+  bool round_caps = false;  // a zero-length stroke then draws a dot
 };
 
 // An empty colour writes no fill, so the element takes its group's.
