@@ -41,9 +41,10 @@ void check_point_count(int npts, int n) {
 }
 
 void check_point(int k, int npts, double distance, const Reader& deck) {
-  const std::string point = "point " + std::to_string(k) + " of " + std::to_string(npts);
   if (!g_decimal_comma_warned && !deck.digit_leftover().empty()) {
     g_decimal_comma_warned = true;
+    // Named only here: every point of every case passes this check.
+    const std::string point = "point " + std::to_string(k) + " of " + std::to_string(npts);
     warn(point + " " + deck_place(deck.digit_leftover_line(), deck.console()) + " has " +
          quoted_deck_text(deck.digit_leftover()) +
          " left over after its two values: a decimal comma? ('0,5' reads as the two values 0 and 5)");

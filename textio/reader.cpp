@@ -27,21 +27,15 @@ bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether a byte within a value's text can only continue it: it is no
 // separator, record end or repeat mark. (A quote or parenthesis matters only
-// as the first character.)
-bool continues_value(char c) {
-  switch (c) {
-    case ' ':
-    case '\t':
-    case ',':
-    case '/':
-    case '*':
-    case '\r':
-    case '\n':
-      return false;
-    default:
-      return true;
-  }
-}
+// as the first character.) One table lookup a byte.
+constexpr std::array<bool, 256> kContinuesValue = [] {
+  std::array<bool, 256> table{};
+  table.fill(true);
+  for (const char c : {' ', '\t', ',', '/', '*', '\r', '\n'}) table[static_cast<unsigned char>(c)] = false;
+  return table;
+}();
+
+bool continues_value(char c) { return kContinuesValue[static_cast<unsigned char>(c)]; }
 
 // The value of c as a digit of a radix up to 36 (0-9, then a-z or A-Z for 10
 // to 35), or 36 when c is no such digit.

@@ -1,5 +1,6 @@
 #include "textio/report_stream.h"
 
+#include <cstring>
 #include <string>
 
 #include "textio/os_write.h"
@@ -25,17 +26,18 @@ std::string_view control_prefix(char control, bool line_open) {
 }  // namespace
 
 void ReportStream::emit(std::string_view text, bool starts_with_field) {
-  std::string& bytes = record_bytes_;  // reused: grows to the longest record once
-  if (starts_with_field) {
-    // A full-width field in column 1 is data, shown whole on an ordinary line.
-    bytes = control_prefix(' ', line_open_);
-    bytes += text;
-  } else {
-    char control = text.empty() ? ' ' : text[0];
-    bytes = control_prefix(control, line_open_);
-    if (!text.empty()) bytes += text.substr(1);
-  }
-  write_bytes(bytes);
+  // A full-width field in column 1 is data, shown whole on an ordinary line.
+  const bool has_control = !starts_with_field && !text.empty();
+  const std::string_view prefix = control_prefix(has_control ? text[0] : ' ', line_open_);
+  const std::string_view body = has_control ? text.substr(1) : text;
+
+  // The prefix and the body side by side for one write, in a buffer that
+  // keeps its size once it has grown to the longest record.
+  const std::size_t size = prefix.size() + body.size();
+  if (record_bytes_.size() < size) record_bytes_.resize(size);
+  std::memcpy(record_bytes_.data(), prefix.data(), prefix.size());
+  std::memcpy(record_bytes_.data() + prefix.size(), body.data(), body.size());
+  write_bytes(std::string_view(record_bytes_.data(), size));
   line_open_ = true;
 }
 
