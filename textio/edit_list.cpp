@@ -298,7 +298,7 @@ class Cursor {
   };
 
   RecordSink& sink_;
-  const std::vector<EditOp>& ops_;
+  const std::span<const EditOp> ops_;  // its size held, not recomputed at every step
   const EditList& list_;
   std::size_t pc_ = 0;
   std::string& record_ = statement_record_buffer();
