@@ -182,6 +182,12 @@ constexpr RealCase kDigitLimits[] = {
     {"1P, E14.3", std::numeric_limits<double>::min(), "     2.225-308;"},
     {"0P, E15.6", std::numeric_limits<double>::denorm_min(), "    .494066-323;"},
     {"1P, E14.3", std::numeric_limits<double>::denorm_min(), "     4.941-324;"},
+    // Wide fields, whose zeros and digits take several blocks: 1.2345e-20 is
+    // 1.23449999999999996607e-20 (17 digits 12345), 2/3 is 0.666...62966
+    // (16 digits of sixes), 1e-5 is 1.00000000000000000818e-5.
+    {"F40.35", 1.2345e-20, "    .00000000000000000001234500000000000;"},
+    {"1P, E40.30", 2.0 / 3.0, "    6.666666666666666000000000000000E-01;"},
+    {"0P, E40.35", 1e-5, ".10000000000000000000000000000000000E-04;"},
 };
 
 TEST(RealFields, DigitLimits) {
