@@ -36,7 +36,7 @@ void ReportStream::emit(std::string_view text, bool starts_with_field) {
   const std::size_t size = prefix.size() + body.size();
   if (record_bytes_.size() < size) record_bytes_.resize(size);
   std::memcpy(record_bytes_.data(), prefix.data(), prefix.size());
-  std::memcpy(record_bytes_.data() + prefix.size(), body.data(), body.size());
+  if (!body.empty()) std::memcpy(record_bytes_.data() + prefix.size(), body.data(), body.size());
   write_bytes(std::string_view(record_bytes_.data(), size));
   line_open_ = true;
 }
