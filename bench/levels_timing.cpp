@@ -16,6 +16,7 @@
 #include "analysis/levels.h"
 #include "analysis/polynomial.h"
 #include "analysis/stable_fit.h"
+#include "outputs/case_json.h"
 
 namespace {
 
@@ -94,8 +95,15 @@ int main(int argc, char** argv) {
       microseconds_per_case(cases, [&](int k) { listed += vibrational_levels(levels[k - 1]).levels.size(); });
   const double whole =
       microseconds_per_case(cases, [&](int k) { warned += analyse_case(inputs[k - 1]).warnings.size(); });
+  std::vector<CaseAnalysis> analyses;
+  for (const CaseInput& in : inputs) analyses.push_back(analyse_case(in));
+  std::size_t bytes = 0;
+  const double json = microseconds_per_case(cases, [&](int k) {
+    bytes += brevon::outputs::json_line(brevon::outputs::case_json(inputs[k - 1], analyses[k - 1])).size();
+  });
   std::printf("levels on the bench deck's cases (%d cases, %.1f levels and %.1f warnings each): %.0f us per case "
-              "alone (at most 1000 us), %.0f us per case for the whole analysis with them\n",
-              cases, double(listed) / cases, double(warned) / cases, alone, whole);
+              "alone (at most 1000 us), %.0f us per case for the whole analysis with them; %.0f us per case for "
+              "the JSON line (%.0f bytes)\n",
+              cases, double(listed) / cases, double(warned) / cases, alone, whole, json, double(bytes) / cases);
   return 0;
 }
