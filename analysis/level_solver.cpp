@@ -58,12 +58,13 @@ ContinuedEnd continued_end(const RadialProblem& problem, double energy, bool out
   return end;
 }
 
-Recurrence recurrence_at(const RadialProblem& problem, double energy) {
+// Fills rec for the energy, reusing its storage.
+void fill_recurrence(const RadialProblem& problem, double energy, Recurrence& rec) {
   const std::size_t n = problem.potential_hartree.size();
   const double h2 = problem.step_bohr * problem.step_bohr;
-  Recurrence rec;
   rec.diagonal.resize(n);
   rec.weight.resize(n);
+  rec.inner_ratio = rec.outer_ratio = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     const double g = 2.0 * problem.mass_me * (problem.potential_hartree[i] - energy);
     const double w = 1.0 / (1.0 - h2 * g / 12.0);
@@ -82,6 +83,11 @@ Recurrence recurrence_at(const RadialProblem& problem, double energy) {
     rec.outer_ratio = end.ratio;
     rec.diagonal[n - 1] = end.diagonal;
   }
+}
+
+Recurrence recurrence_at(const RadialProblem& problem, double energy) {
+  Recurrence rec;
+  fill_recurrence(problem, energy, rec);
   return rec;
 }
 
@@ -99,7 +105,7 @@ std::size_t matching_point(const RadialProblem& problem, const Recurrence& rec, 
 // The solution z of every row but the matching row m, from the outward
 // recurrence up to m and the inward one down to m, both scaled to z_m = 1.
 // Returns the mismatch z_out(m+1) - z_in(m+1): the residual of row m.
-double matched_solution(const Recurrence& rec, std::size_t m, std::vector<double>& z) {
+double matched_solution(const Recurrence& rec, std::size_t m, std::vector<double>& z, std::vector<double>& inward) {
   const auto& a = rec.diagonal;
   z.assign(a.size(), 0.0);
   // Outward: z_first = 1, the value before it 0 (a wall) or folded into the row.
@@ -118,7 +124,7 @@ double matched_solution(const Recurrence& rec, std::size_t m, std::vector<double
   const double outward_after_m = z[m + 1] / outward_at_m;
   for (std::size_t i = rec.first; i <= m; ++i) z[i] /= outward_at_m;
   // Inward: z_last = 1, down to m.
-  std::vector<double> inward(a.size(), 0.0);
+  inward.assign(a.size(), 0.0);
   inward[rec.last] = 1.0;
   for (std::size_t i = rec.last; i > m; --i) {
     const double next = a[i] * inward[i] - (i == rec.last ? 0.0 : inward[i + 1]);
@@ -149,15 +155,61 @@ double norm_sum(const Recurrence& rec, const std::vector<double>& z) {
   return sum + tail(rec.first, rec.inner_ratio) + tail(rec.last, rec.outer_ratio);
 }
 
+// The storage of the corrections of one level search, kept across its steps.
+struct Workspace {
+  Recurrence rec;
+  std::vector<double> z, inward;
+};
+
 // Cooley's correction at energy: the Newton step on the residual of the
 // matching row, dE = D / (2 m h^2 sum psi^2) with z_m = 1.
-double cooley_correction(const RadialProblem& problem, double energy) {
-  const Recurrence rec = recurrence_at(problem, energy);
-  const std::size_t m = matching_point(problem, rec, energy);
-  std::vector<double> z;
-  const double mismatch = matched_solution(rec, m, z);
+double cooley_correction(const RadialProblem& problem, double energy, Workspace& work) {
+  fill_recurrence(problem, energy, work.rec);
+  const std::size_t m = matching_point(problem, work.rec, energy);
+  const double mismatch = matched_solution(work.rec, m, work.z, work.inward);
   const double h2 = problem.step_bohr * problem.step_bohr;
-  return mismatch / (2.0 * problem.mass_me * h2 * norm_sum(rec, z));
+  return mismatch / (2.0 * problem.mass_me * h2 * norm_sum(work.rec, work.z));
+}
+
+double tolerance_at(double energy) { return 1e-14 * std::max(1.0, std::abs(energy)); }
+
+// The sign changes of the matched solution: v for level v, the discrete
+// form of the node theorem (an eigenvector of a tridiagonal matrix with
+// negative off-diagonals changes sign once per level below it).
+int nodes(const Recurrence& rec, const std::vector<double>& z) {
+  int count = 0;
+  double last = 0.0;
+  for (std::size_t i = rec.first; i <= rec.last; ++i) {
+    if (z[i] == 0.0) continue;
+    if (last != 0.0 && (z[i] < 0.0) != (last < 0.0)) ++count;
+    last = z[i];
+  }
+  return count;
+}
+
+// Level v by Cooley's corrections from a guess, without a bracket: empty
+// unless they converge inside (energy_low, energy_high) to a solution with
+// v nodes. The corrections shrink quadratically, c(k+1) ~ c(k)^2 / c(k-1)
+// in size, so the search stops once the next one would be below a tenth of
+// the tolerance, without computing it.
+std::optional<double> level_from_guess(const RadialProblem& problem, int v, double energy_low, double energy_high,
+                                       double guess, Workspace& work) {
+  constexpr int kSteps = 8;
+  double energy = guess, previous = 0.0;
+  for (int step = 0; step < kSteps; ++step) {
+    if (!(energy > energy_low && energy < energy_high)) return std::nullopt;
+    const double correction = cooley_correction(problem, energy, work);
+    if (!std::isfinite(correction)) return std::nullopt;
+    const double size = std::abs(correction), tolerance = tolerance_at(energy + correction);
+    const bool quadratic = step > 0 && size < 0.01 * previous;
+    const bool converged = size <= tolerance || (quadratic && size * (size / previous) * (size / previous) <= 0.1 * tolerance);
+    energy += correction;
+    previous = size;
+    if (!converged) continue;
+    if (!(energy > energy_low && energy < energy_high) || nodes(work.rec, work.z) != v) return std::nullopt;
+    return energy;
+  }
+  return std::nullopt;
 }
 
 // Solves the tridiagonal rows lo..hi (diagonal a, off-diagonals -1) with
@@ -217,11 +269,15 @@ int levels_below(const RadialProblem& problem, double energy) {
   return count;
 }
 
-std::optional<double> level_energy(const RadialProblem& problem, int v, double energy_low,
-                                   double energy_high) {
+std::optional<double> level_energy(const RadialProblem& problem, int v, double energy_low, double energy_high,
+                                   std::optional<double> guess) {
   assert(problem.potential_hartree.size() >= 4);
   double lo = energy_low, hi = energy_high;
   if (!(lo < hi)) return std::nullopt;
+  Workspace work;
+  if (guess) {
+    if (const auto found = level_from_guess(problem, v, lo, hi, *guess, work)) return found;
+  }
   int below_lo = levels_below(problem, lo), below_hi = levels_below(problem, hi);
   if (below_lo > v || below_hi <= v) return std::nullopt;
   // Bisection on the count until level v is alone in the bracket.
@@ -244,8 +300,8 @@ std::optional<double> level_energy(const RadialProblem& problem, int v, double e
   double energy = 0.5 * (lo + hi);
   double previous = hi - lo;
   for (int step = 0; step < 100; ++step) {
-    const double tolerance = 1e-14 * std::max(1.0, std::abs(energy));
-    const double correction = cooley_correction(problem, energy);
+    const double tolerance = tolerance_at(energy);
+    const double correction = cooley_correction(problem, energy, work);
     if (std::abs(correction) <= tolerance) return energy + correction;
     double next = energy + correction;
     const bool inside = next > lo && next < hi;
@@ -262,8 +318,8 @@ std::optional<double> level_energy(const RadialProblem& problem, int v, double e
 std::vector<double> level_wavefunction(const RadialProblem& problem, double energy) {
   const Recurrence rec = recurrence_at(problem, energy);
   const std::size_t m = matching_point(problem, rec, energy);
-  std::vector<double> z;
-  matched_solution(rec, m, z);
+  std::vector<double> z, inward;
+  matched_solution(rec, m, z, inward);
   const double scale = 1.0 / std::sqrt(norm_sum(rec, z) * problem.step_bohr);
   std::vector<double> psi(z.size(), 0.0);
   for (std::size_t i = rec.first; i <= rec.last; ++i) psi[i] = rec.weight[i] * z[i] * scale;

@@ -63,9 +63,13 @@ int levels_below(const RadialProblem& problem, double energy);
 
 // Level v (0 = the ground level) when it lies between energy_low and
 // energy_high (hartree), else empty. Converged to 1e-14 hartree relative to
-// the larger of 1 hartree and |E|, or to the bracket's rounding.
-std::optional<double> level_energy(const RadialProblem& problem, int v, double energy_low,
-                                   double energy_high);
+// the larger of 1 hartree and |E|, or to the bracket's rounding. A guess
+// near the level (the same level of a neighbouring model, or one
+// extrapolated from the levels below) is tried first: Cooley's corrections
+// from it, confirmed by the count, take a few passes over the grid where
+// bisecting the bracket takes many; when they fail, the bracket is searched.
+std::optional<double> level_energy(const RadialProblem& problem, int v, double energy_low, double energy_high,
+                                   std::optional<double> guess = std::nullopt);
 
 // The wavefunction of a converged level at the grid points, normalised so
 // that sum psi_i^2 h = 1 over the grid and, at a level continuation, its

@@ -173,14 +173,22 @@ struct Bracketed {
 };
 
 // The levels of the two models, v = 0 up, while the midpoint stays below top.
-std::vector<Bracketed> bracketed_levels(const RadialProblem& wall, const RadialProblem& flat, double top) {
+// Each search starts from a guess: the harmonic ground level, then the
+// spacing of the levels below carried on; the hard-wall level from the
+// level-continuation one, which lies just below it.
+std::vector<Bracketed> bracketed_levels(const RadialProblem& wall, const RadialProblem& flat, double top,
+                                        double harmonic_quantum) {
   std::vector<Bracketed> found;
   double flat_below = 0.0, wall_below = 0.0;
   for (int v = 0;; ++v) {
-    const auto flat_energy = level_energy(flat, v, flat_below, top);
+    const std::size_t n = found.size();
+    const double guess = n == 0   ? 0.5 * harmonic_quantum
+                         : n == 1 ? 3.0 * found[0].flat
+                                  : 2.0 * found[n - 1].flat - found[n - 2].flat;
+    const auto flat_energy = level_energy(flat, v, flat_below, top, guess);
     if (!flat_energy) break;
     const auto wall_energy = level_energy(wall, v, std::max(wall_below, *flat_energy - 1e-12),
-                                          2.0 * top - *flat_energy);
+                                          2.0 * top - *flat_energy, *flat_energy);
     if (!wall_energy || 0.5 * (*flat_energy + *wall_energy) >= top) break;
     found.push_back({*flat_energy, *wall_energy});
     flat_below = *flat_energy;
@@ -255,7 +263,9 @@ VibrationalLevels vibrational_levels(const LevelsInput& input) {
   flat.inner = flat.outer = GridEnd::level_continuation;
 
   // The levels.
-  for (const Bracketed& level : bracketed_levels(wall, flat, top)) {
+  const double curvature_at_minimum = curve.curvature(well->minimum_bohr);
+  const double quantum = curvature_at_minimum > 0.0 ? std::sqrt(curvature_at_minimum / mass_me) : 0.0;
+  for (const Bracketed& level : bracketed_levels(wall, flat, top, quantum)) {
     VibrationalLevel row;
     row.v = static_cast<int>(out.levels.size());
     const double energy = 0.5 * (level.flat + level.wall);

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   for (const CaseInput& in : inputs) analyses.push_back(analyse_case(in));
   std::size_t bytes = 0;
   const double json = microseconds_per_case(cases, [&](int k) {
-    bytes += brevon::outputs::json_line(brevon::outputs::case_json(inputs[k - 1], analyses[k - 1])).size();
+    bytes += brevon::outputs::case_json_line(inputs[k - 1], analyses[k - 1]).size();
   });
   std::printf("levels on the bench deck's cases (%d cases, %.1f levels and %.1f warnings each): %.0f us per case "
               "alone (at most 1000 us), %.0f us per case for the whole analysis with them; %.0f us per case for "

@@ -6,11 +6,11 @@ namespace brevon::outputs {
 
 std::optional<std::string> JsonLinesSink::write_case(const analysis::CaseInput& input,
                                                      const analysis::CaseAnalysis& analysis) {
-  return file_.write(json_line(case_json(input, analysis)));
+  return file_.write(case_json_line(input, analysis));
 }
 
 std::optional<std::string> JsonLinesSink::finish(const RunSummary& summary) {
-  if (auto lost = file_.write(json_line(run_json(summary)))) return lost;
+  if (auto lost = file_.write(run_json_line(summary))) return lost;
   return file_.close();
 }
 

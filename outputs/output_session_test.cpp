@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <nlohmann/json.hpp>
 
-#include "outputs/case_json.h"
 #include "outputs/json_lines_sink.h"
 #include "outputs/output_file.h"
 #include "textio/test_support.h"
@@ -16,6 +16,7 @@ namespace brevon::outputs {
 namespace {
 
 using brevon::test_support::CapturedFd;
+using Json = nlohmann::json;
 
 analysis::CaseInput small_case(int number) {
   analysis::CaseInput in;
