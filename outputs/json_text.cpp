@@ -11,27 +11,21 @@ void JsonText::separate() {
   if (after_value_) out_ += ',';
 }
 
-void JsonText::begin_object() {
+void JsonText::open(char bracket) {
   separate();
-  out_ += '{';
+  out_ += bracket;
   after_value_ = false;
 }
 
-void JsonText::end_object() {
-  out_ += '}';
+void JsonText::close(char bracket) {
+  out_ += bracket;
   after_value_ = true;
 }
 
-void JsonText::begin_array() {
-  separate();
-  out_ += '[';
-  after_value_ = false;
-}
-
-void JsonText::end_array() {
-  out_ += ']';
-  after_value_ = true;
-}
+void JsonText::begin_object() { open('{'); }
+void JsonText::end_object() { close('}'); }
+void JsonText::begin_array() { open('['); }
+void JsonText::end_array() { close(']'); }
 
 JsonText& JsonText::key(std::string_view name) {
   separate();

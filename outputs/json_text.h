@@ -37,6 +37,8 @@ class JsonText {
 
  private:
   void separate();
+  void open(char bracket);
+  void close(char bracket);
 
   std::string& out_;
   bool after_value_ = false;  // a comma precedes the next member or element
