@@ -27,6 +27,11 @@ std::string text(double value, int significant = 3) {
   return buffer;
 }
 
+// "1 point", "3 points".
+std::string counted(long long count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::vector<double> as_vector(const Eigen::VectorXd& v) { return {v.data(), v.data() + v.size()}; }
 
 // Everything the steps share: the case, the displacements from its final
@@ -60,8 +65,8 @@ void analyse_stable_fit(Work& work) {
   work.fit = fit_polynomial(work.x, in.energy_hartree, in.norder);
   if (!work.fit) {
     work.warn("The stable refit of degree " + std::to_string(in.norder) + " is not possible: the " +
-              std::to_string(in.npts) + " points give fewer distinct distances than its " + std::to_string(n) +
-              " coefficients, so it has no standard errors, degree scan row or Dunham constants.");
+              counted(in.npts, "point") + " give fewer distinct distances than its " + counted(n, "coefficient") +
+              ", so it has no standard errors or Dunham constants.");
     return;
   }
   const PolynomialFit& fit = *work.fit;
@@ -73,10 +78,10 @@ void analyse_stable_fit(Work& work) {
   if (fit.covariance) {
     for (int k = 0; k < n; ++k) stable.standard_errors[std::size_t(k)] = finite(std::sqrt((*fit.covariance)(k, k)));
   } else {
-    work.warn("With " + std::to_string(in.npts) + " points for " + std::to_string(n) +
-              " coefficients no degree of freedom is left to estimate the scatter: the standard errors are null.");
+    work.warn("With " + counted(in.npts, "point") + " for " + counted(n, "coefficient") +
+              " no degree of freedom is left to estimate the scatter: the standard errors are null.");
   }
-  stable.condition_number = scaled_condition_number(work.x, in.norder, fit.half_window);
+  stable.condition_number = fit.condition_number;
   stable.max_relative_difference = max_relative_difference(in.coefficients, fit);
   // Half of a double's digits: the normal equations square the condition.
   const double half_the_digits = std::sqrt(std::numeric_limits<double>::epsilon());
@@ -109,7 +114,8 @@ void check_points_around_minimum(Work& work) {
   const auto below = std::count_if(r.begin(), r.end(), [&](double d) { return d < minimum; });
   const auto above = std::count_if(r.begin(), r.end(), [&](double d) { return d > minimum; });
   if (below < 3 || above < 3) {
-    work.warn("Only " + std::to_string(below) + " points lie below and " + std::to_string(above) +
+    work.warn("Only " + counted(below, "point") + (below == 1 ? " lies" : " lie") + " below and " +
+              std::to_string(above) +
               " above the minimum of the fit: fewer than three on a side leave that side of the well to the "
               "polynomial's guess.");
   }

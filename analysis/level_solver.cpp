@@ -103,40 +103,53 @@ std::size_t matching_point(const RadialProblem& problem, const Recurrence& rec, 
 }
 
 // The solution z of every row but the matching row m, from the outward
-// recurrence up to m and the inward one down to m, both scaled to z_m = 1.
-// Returns the mismatch z_out(m+1) - z_in(m+1): the residual of row m.
-double matched_solution(const Recurrence& rec, std::size_t m, std::vector<double>& z, std::vector<double>& inward) {
+// recurrence up to m and the inward one down to m, both scaled to z_m = 1
+// (z is 0 outside the unknowns). Returns the mismatch z_out(m+1) - z_in(m+1):
+// the residual of row m.
+double matched_solution(const Recurrence& rec, std::size_t m, std::vector<double>& z) {
   const auto& a = rec.diagonal;
-  z.assign(a.size(), 0.0);
+  z.resize(a.size());
+  std::fill(z.begin(), z.begin() + std::ptrdiff_t(rec.first), 0.0);
+  std::fill(z.begin() + std::ptrdiff_t(rec.last) + 1, z.end(), 0.0);
   // Outward: z_first = 1, the value before it 0 (a wall) or folded into the row.
-  z[rec.first] = 1.0;
-  double before = 0.0;
+  double before = 0.0, current = 1.0;
+  z[rec.first] = current;
   for (std::size_t i = rec.first; i <= m; ++i) {
-    const double next = a[i] * z[i] - (i == rec.first ? before : z[i - 1]);
+    double next = a[i] * current - before;
     if (std::abs(next) > kRescaleAbove) {
       for (std::size_t j = rec.first; j <= i; ++j) z[j] /= kRescaleAbove;
-      z[i + 1] = next / kRescaleAbove;
-    } else {
-      z[i + 1] = next;
+      next /= kRescaleAbove;
+      current /= kRescaleAbove;
     }
+    z[i + 1] = next;
+    before = current;
+    current = next;
   }
-  const double outward_at_m = z[m];
-  const double outward_after_m = z[m + 1] / outward_at_m;
-  for (std::size_t i = rec.first; i <= m; ++i) z[i] /= outward_at_m;
-  // Inward: z_last = 1, down to m.
-  inward.assign(a.size(), 0.0);
-  inward[rec.last] = 1.0;
+  const double to_unit_at_m = 1.0 / z[m];
+  const double outward_after_m = z[m + 1] * to_unit_at_m;
+  for (std::size_t i = rec.first; i <= m; ++i) z[i] *= to_unit_at_m;
+  // Inward: z_last = 1, down to m, into z above m; its value at m apart.
+  double after = 0.0;
+  current = 1.0;
+  z[rec.last] = current;
+  double inward_at_m = current;
   for (std::size_t i = rec.last; i > m; --i) {
-    const double next = a[i] * inward[i] - (i == rec.last ? 0.0 : inward[i + 1]);
+    double next = a[i] * current - after;
     if (std::abs(next) > kRescaleAbove) {
-      for (std::size_t j = i; j <= rec.last; ++j) inward[j] /= kRescaleAbove;
-      inward[i - 1] = next / kRescaleAbove;
-    } else {
-      inward[i - 1] = next;
+      for (std::size_t j = i; j <= rec.last; ++j) z[j] /= kRescaleAbove;
+      next /= kRescaleAbove;
+      current /= kRescaleAbove;
     }
+    if (i - 1 > m) {
+      z[i - 1] = next;
+    } else {
+      inward_at_m = next;
+    }
+    after = current;
+    current = next;
   }
-  const double inward_at_m = inward[m];
-  for (std::size_t i = m + 1; i <= rec.last; ++i) z[i] = inward[i] / inward_at_m;
+  const double inward_to_unit = 1.0 / inward_at_m;
+  for (std::size_t i = m + 1; i <= rec.last; ++i) z[i] *= inward_to_unit;
   return outward_after_m - z[m + 1];
 }
 
@@ -158,7 +171,7 @@ double norm_sum(const Recurrence& rec, const std::vector<double>& z) {
 // The storage of the corrections of one level search, kept across its steps.
 struct Workspace {
   Recurrence rec;
-  std::vector<double> z, inward;
+  std::vector<double> z;
 };
 
 // Cooley's correction at energy: the Newton step on the residual of the
@@ -166,7 +179,7 @@ struct Workspace {
 double cooley_correction(const RadialProblem& problem, double energy, Workspace& work) {
   fill_recurrence(problem, energy, work.rec);
   const std::size_t m = matching_point(problem, work.rec, energy);
-  const double mismatch = matched_solution(work.rec, m, work.z, work.inward);
+  const double mismatch = matched_solution(work.rec, m, work.z);
   const double h2 = problem.step_bohr * problem.step_bohr;
   return mismatch / (2.0 * problem.mass_me * h2 * norm_sum(work.rec, work.z));
 }
@@ -318,8 +331,8 @@ std::optional<double> level_energy(const RadialProblem& problem, int v, double e
 std::vector<double> level_wavefunction(const RadialProblem& problem, double energy) {
   const Recurrence rec = recurrence_at(problem, energy);
   const std::size_t m = matching_point(problem, rec, energy);
-  std::vector<double> z, inward;
-  matched_solution(rec, m, z, inward);
+  std::vector<double> z;
+  matched_solution(rec, m, z);
   const double scale = 1.0 / std::sqrt(norm_sum(rec, z) * problem.step_bohr);
   std::vector<double> psi(z.size(), 0.0);
   for (std::size_t i = rec.first; i <= rec.last; ++i) psi[i] = rec.weight[i] * z[i] * scale;

@@ -330,11 +330,16 @@ VibrationalLevels vibrational_levels(const LevelsInput& input) {
     std::string need;
     if (curvature > 0.0) {
       const double omega = std::sqrt(curvature / mass_me);
-      const double reach = harmonic_reach(kTrustedEdgeErrorCm / to_cm / omega);
+      const double tau = kTrustedEdgeErrorCm / to_cm / omega;
+      const double reach = harmonic_reach(tau);
       const double length = 1.0 / std::sqrt(mass_me * omega);
-      need = "; v = 0 would need points up to about " + cm_text(0.5 * reach * reach * omega * to_cm) +
-             " cm-1 above the minimum on both sides (on a harmonic estimate about " +
-             window_text(well->minimum_bohr - reach * length, well->minimum_bohr + reach * length) + ")";
+      const double height = 0.5 * reach * reach * omega * to_cm;
+      const double from = well->minimum_bohr - reach * length, to = well->minimum_bohr + reach * length;
+      // A quantum below the trust threshold (tau >= 1) has no such reach.
+      if (tau < 1.0 && std::isfinite(height) && std::isfinite(from) && std::isfinite(to)) {
+        need = "; v = 0 would need points up to about " + cm_text(height) +
+               " cm-1 above the minimum on both sides (on a harmonic estimate about " + window_text(from, to) + ")";
+      }
     }
     warn("No vibrational level is trusted, so the zero-point energy, the fundamental and B0 are not given: the "
          "points' window (" + window + ") reaches " + cm_text(first_end * to_cm) + " and " +

@@ -24,6 +24,19 @@ Eigen::MatrixXd scaled_design_matrix(std::span<const double> x, int degree, doub
   return design;
 }
 
+// The 2-norm condition number of a matrix of full column rank: its largest
+// singular value over its smallest; empty when the smallest is 0.
+std::optional<double> condition_of(const Eigen::MatrixXd& matrix) {
+  // Singular values only: the condition number needs no singular vectors.
+  const Eigen::JacobiSVD<Eigen::MatrixXd> svd(matrix);
+  const auto& values = svd.singularValues();
+  const double smallest = values[values.size() - 1];
+  if (!(smallest > 0.0)) return std::nullopt;
+  const double condition = values[0] / smallest;
+  if (!std::isfinite(condition)) return std::nullopt;
+  return condition;
+}
+
 double largest_magnitude(std::span<const double> x) {
   double largest = 0.0;
   for (double value : x) largest = std::max(largest, std::fabs(value));
@@ -41,10 +54,13 @@ std::optional<PolynomialFit> fit_polynomial(std::span<const double> x, std::span
   // Scaling: centre at the expansion point (x is already the displacement
   // from it), divide by the half-window h, subtract the lowest energy.
   fit.half_window = largest_magnitude(x);
-  if (!(fit.half_window > 0.0) || !std::isfinite(fit.half_window)) return std::nullopt;
+  if (!std::isfinite(fit.half_window)) return std::nullopt;
+  // Every point at the expansion point: a constant is all they can fit, and
+  // any scale will do.
+  const double scale = fit.half_window > 0.0 ? fit.half_window : 1.0;
   const double energy_offset = *std::min_element(energy.begin(), energy.end());
   if (!std::isfinite(energy_offset)) return std::nullopt;
-  const Eigen::MatrixXd design = scaled_design_matrix(x, degree, fit.half_window);
+  const Eigen::MatrixXd design = scaled_design_matrix(x, degree, scale);
   Eigen::VectorXd rise(points);
   for (Eigen::Index k = 0; k < points; ++k) rise[k] = energy[k] - energy_offset;
 
@@ -57,6 +73,9 @@ std::optional<PolynomialFit> fit_polynomial(std::span<const double> x, std::span
   if (qr.rank() < n) return std::nullopt;
   const Eigen::VectorXd scaled = qr.solve(rise);
   fit.sum_of_squares = (design * scaled - rise).squaredNorm();
+  // T P = Q R with Q orthogonal: T and R have the same singular values, and
+  // R is only N x N.
+  fit.condition_number = condition_of(qr.matrixR().topLeftCorner(n, n).triangularView<Eigen::Upper>());
 
   // (T^T T)^-1 = P R^-1 R^-T P^T from T P = Q R.
   Eigen::MatrixXd scaled_covariance;
@@ -76,7 +95,7 @@ std::optional<PolynomialFit> fit_polynomial(std::span<const double> x, std::span
   double power = 1.0;
   for (int j = 0; j < n; ++j) {
     unscale[j] = 1.0 / power;
-    power *= fit.half_window;
+    power *= scale;
   }
   fit.coefficients = scaled.cwiseProduct(unscale);
   fit.coefficients[0] += energy_offset;
@@ -129,14 +148,7 @@ std::vector<std::optional<DegreeFit>> fit_every_degree(std::span<const double> x
 std::optional<double> scaled_condition_number(std::span<const double> x, int degree, double half_window) {
   // Fewer points than coefficients: the matrix has no full column rank.
   if (degree < 0 || x.size() < std::size_t(degree) + 1 || !(half_window > 0.0)) return std::nullopt;
-  // Singular values only: the condition number needs no singular vectors.
-  const Eigen::JacobiSVD<Eigen::MatrixXd> svd(scaled_design_matrix(x, degree, half_window));
-  const auto& values = svd.singularValues();
-  const double smallest = values[values.size() - 1];
-  if (!(smallest > 0.0)) return std::nullopt;
-  const double condition = values[0] / smallest;
-  if (!std::isfinite(condition)) return std::nullopt;
-  return condition;
+  return condition_of(scaled_design_matrix(x, degree, half_window));
 }
 
 }  // namespace brevon::analysis

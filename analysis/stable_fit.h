@@ -15,12 +15,16 @@ struct PolynomialFit {
   std::optional<Eigen::MatrixXd> covariance;
   std::optional<double> variance;  // s^2 = sum of squares / (Npts - N)
   double sum_of_squares = 0.0;     // of the residuals, hartree^2
-  double half_window = 0.0;        // h: the largest |x|, the abscissa's scale
+  double half_window = 0.0;        // h: the largest |x|, the abscissa's scale (1 when it is 0)
+  // The 2-norm condition number of the design matrix in t = x / h, from the
+  // factorisation's R; empty when it is not finite.
+  std::optional<double> condition_number;
 };
 
 // Fits a polynomial of the degree to the energies at the displacements x from
 // the expansion point. Empty when the design matrix has a rank below
-// degree + 1 (too few distinct points) or the points are not finite.
+// degree + 1 (too few distinct points) or the points are not finite; a
+// constant fits points that all lie at the expansion point.
 std::optional<PolynomialFit> fit_polynomial(std::span<const double> x, std::span<const double> energy,
                                             int degree);
 

@@ -44,10 +44,16 @@ TEST(StableFit, ScaledDesignMatrixIsWellConditioned) {
     int degree;
     double condition;
   } rows[] = {{6, 92}, {8, 530}, {10, 3.3e3}};
+  std::vector<double> e;
+  for (double d : x) e.push_back(d * d);
   for (const auto& row : rows) {
     const auto condition = scaled_condition_number(x, row.degree, 0.3);
     ASSERT_TRUE(condition) << row.degree;
     EXPECT_NEAR(*condition, row.condition, 0.05 * row.condition) << row.degree;
+    // The fit's own figure, from its R factor, is the same number.
+    const auto fit = fit_polynomial(x, e, row.degree);
+    ASSERT_TRUE(fit && fit->condition_number);
+    EXPECT_NEAR(*fit->condition_number, *condition, 1e-10 * *condition) << row.degree;
   }
 }
 
@@ -86,6 +92,11 @@ TEST(StableFit, RefusesTooFewDistinctPointsAndLeavesNoErrorsWithoutFreedom) {
   EXPECT_FALSE(exact->covariance);
   EXPECT_FALSE(exact->variance);
   EXPECT_NEAR(exact->coefficients[2], 100.0, 1e-10);
+  // Points all at the expansion point fix a constant, their mean, and only that.
+  const auto constant = fit_polynomial(std::vector<double>{0.0, 0.0}, std::vector<double>{0.25, 0.75}, 0);
+  ASSERT_TRUE(constant && constant->covariance);
+  EXPECT_DOUBLE_EQ(constant->coefficients[0], 0.5);
+  EXPECT_DOUBLE_EQ(std::sqrt((*constant->covariance)(0, 0)), 0.25);  // s^2 = 0.125 over 2 points
 }
 
 }  // namespace

@@ -10,7 +10,9 @@ one line and status of a lost file), the JSON file whole lines only, and its
 run line the one written out below.
 """
 import json
+import math
 import os
+import re
 import resource
 import shutil
 import subprocess
@@ -83,6 +85,47 @@ def check_ends(program, scratch):
             fail(what, f"{len(lines) - 2} case lines")
 
 
+def morse_points(count, first, last, depth=0.41, decay=1.21, re=2.132):
+    rs = [first + (last - first) * k / (count - 1) for k in range(count)]
+    return "".join(f"{r!r} {depth * (1 - math.exp(-decay * (r - re))) ** 2!r}\n" for r in rs)
+
+
+def check_extreme_decks(program, scratch):
+    """Decks at the edges of what the analysis meets: the legacy outputs are
+    the same bytes with --json, the file passes the checks, and no sentence
+    carries a number that is not one."""
+    parabola_points = "1.3 0.04\n1.4 0.01\n1.5 0.0\n1.6 0.01\n1.7 0.04\n"
+    decks = [
+        ("one point", "1\nOne point\n1 0 1 1\n1.5\n1.5 0.0\n"),
+        ("as many points as coefficients", "1\nThree\n3 2 0 0\n1.5\n1.4 0.01\n1.5 0.0\n1.6 0.01\n1 1\n"),
+        ("Norder 0 and 1", "2\nConstant\n5 0 1 1\n1.5\n" + parabola_points + "Line\n5 1 1 1\n1.5\n" +
+         parabola_points),
+        ("energies of 1e-300", "1\nTiny\n5 2 0 0\n1.5\n1.3 4e-300\n1.4 1e-300\n1.5 0.0\n1.6 1e-300\n"
+         "1.7 4e-300\n1 1\n"),
+        ("distances of 1e-8 bohr", "1\nTiny distances\n5 2 0 0\n1e-8\n1e-8 4e-2\n1.00001e-8 1e-2\n"
+         "1.00002e-8 0.0\n1.00003e-8 1e-2\n1.00004e-8 4e-2\n1 1\n"),
+        ("a maximum without isotopes", "1\nMaximum\n5 2 0 1\n1.5\n1.3 -0.04\n1.4 -0.01\n1.5 0.0\n"
+         "1.6 -0.01\n1.7 -0.04\n"),
+        ("degree 13 through 14 points", "1\nDegree 13\n14 13 0 0\n2.14\n" + morse_points(14, 1.95, 2.6) +
+         "12 16\n"),
+        ("a repeated case", "3\n" + ("Morse\n20 6 0 0\n2.14\n" + morse_points(20, 1.95, 2.6) + "12 16\n") * 3),
+        ("an empty isotope slot after a good case", "2\nGood\n5 2 0 0\n1.5\n" + parabola_points +
+         "1 1\nEmpty slot\n5 2 0 0\n1.5\n" + parabola_points + "5 5\n"),
+    ]
+    for what, deck in decks:
+        plain, plain_numerov, _ = run(program, scratch, deck.encode(), [])
+        observed, observed_numerov, written = run(program, scratch, deck.encode(), ["--json", "run.json"])
+        if (plain.stdout, plain.stderr, plain.returncode, plain_numerov) != (
+                observed.stdout, observed.stderr, observed.returncode, observed_numerov):
+            fail(what, "the legacy outputs differ with --json")
+        for problem in json_check.check(written or b"", observed.stdout, observed.stderr, observed.returncode):
+            fail(what, problem)
+        for line in (written or b"").decode("utf-8", "replace").splitlines()[:-1]:
+            for sentence in json.loads(line)["warnings"]:
+                if re.search(r"\b(-?nan|-?inf)\b", sentence, re.IGNORECASE):
+                    fail(what, f"a warning with a number that is not one: {sentence}")
+
+
 def check_refusals(program, scratch):
     """A bad option value is refused with status 2 before any deck is read."""
     refusals = [
@@ -128,6 +171,7 @@ def check_lost_file(program, scratch):
 def main() -> int:
     program, scratch = os.path.abspath(sys.argv[1]), sys.argv[2]
     check_ends(program, scratch)
+    check_extreme_decks(program, scratch)
     check_refusals(program, scratch)
     check_lost_file(program, scratch)
     print(f"{len(FAILURES)} failures")
