@@ -16,8 +16,10 @@ usage: closed_forms_test.py PROGRAM SCRATCH_DIR
   coefficient above the degree are null, value and error bar.
 - An exact Morse curve of a heavy molecule (I2-like) on a window up to 0.3 De,
   fitted at degree 12: every trusted level within 0.02 cm-1 of
-  omega_e (v + 1/2) - omega_e x_e (v + 1/2)^2, the fundamental, and B0 within
-  1e-4 of Pekeris' B_e - alpha_e/2 plus the next Dunham term.
+  omega_e (v + 1/2) - omega_e x_e (v + 1/2)^2 and every level within its
+  edge error of it, the fundamental, B0 within 1e-4 of Pekeris'
+  B_e - alpha_e/2, and B_v, D_v of the low levels against Dunham's series of
+  the curve (which checks Y01, Y21 and Y12 as well).
 
 omega_e and B_e come from the physical constants the manual names:
 omega_e = sqrt(E_h k / (a_0^2 mu)) / (2 pi c), B_e = h / (8 pi^2 mu r_e^2 c),
@@ -262,6 +264,16 @@ def check_heavy_morse_levels(program, scratch):
     b0 = be - alpha / 2
     if line["b0_cm"] is None or abs(D(line["b0_cm"]) - b0) > D("1e-4") * b0:
         fail(what, f"B0 {line['b0_cm']!r}, Pekeris {float(b0)!r}")
+    # B_v and D_v of the low levels against Dunham's series of the curve,
+    # Y01 + Y11 (v + 1/2) + Y21 (v + 1/2)^2 and -(Y02 + Y12 (v + 1/2)), whose
+    # next terms are below 1e-6 and 1e-3 of them here.
+    y = dunham(be, we, [-beta, D(7) / 12 * beta ** 2, -beta ** 3 / 4, D(31) / 360 * beta ** 4])
+    for level in line["levels"][:3]:
+        half = level["v"] + D("0.5")
+        bv = y["y01"] + y["y11"] * half + y["y21"] * half ** 2
+        dv = -(y["y02"] + y["y12"] * half)
+        close(f"{what} B_{level['v']}", level["bv_cm"], bv, bv * D("1e-6"))
+        close(f"{what} D_{level['v']}", level["dv_cm"], dv, dv * D("1e-3"))
 
 
 def main():
