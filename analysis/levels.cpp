@@ -12,7 +12,11 @@ namespace {
 
 constexpr int kWellSamples = 400;
 constexpr std::size_t kMinimumIntervals = 64;
-constexpr std::size_t kMaximumIntervals = 400000;
+// Real molecules need a few tens of thousands at most (Bi2 to 0.9 De: 19,000);
+// the cost of the levels grows as the points times the levels, so the limit
+// keeps an extreme deck (a hartree-deep well of heavy atoms over many bohr)
+// to seconds.
+constexpr std::size_t kMaximumIntervals = 100000;
 
 std::string format(const char* layout, double value) {
   char text[64];
@@ -247,7 +251,8 @@ VibrationalLevels vibrational_levels(const LevelsInput& input) {
   for (;; intervals *= 2) {
     if (intervals > kMaximumIntervals) {
       warn("The vibrational levels were not computed: the well from " +
-           window_text(well->inner_bohr, well->outer_bohr) + " would need more than 400000 grid points.");
+           window_text(well->inner_bohr, well->outer_bohr) + " would need more than " +
+           std::to_string(kMaximumIntervals) + " grid points.");
       return out;
     }
     wall.first_bohr = well->inner_bohr;

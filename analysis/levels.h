@@ -19,7 +19,7 @@
 // uniform grid from one end of the well to the other, whose step resolves
 // the kinetic energy of the top of the well for the reduced mass
 // (numerov_step: h sqrt(2 m E_top) = 0.035, finer for wells deeper than 0.1
-// hartree), at least 64 steps, at most 400,000. Levels move by less than
+// hartree), at least 64 steps, at most 100,000. Levels move by less than
 // 1e-4 cm-1 when the step halves (grid_refinement, for the tests). Shooting
 // needs no matrix: the bench deck's case takes about 0.12 ms, where a sinc-DVR
 // Hamiltonian of 100 points alone takes about 1 ms to diagonalise with its
@@ -42,7 +42,7 @@
 // window is too small for v = 0); levels not trusted (their wavefunctions
 // reach the window's ends), and when none is, how far above the minimum the
 // points would have to reach for v = 0 (a harmonic estimate from the
-// curvature at the minimum); a grid that would need more than 400,000 points.
+// curvature at the minimum); a grid that would need more than 100,000 points.
 //
 // Units: hartree, bohr and electron masses inside; cm-1 out. 1 hartree is
 // E_h / (h c) = 219474.6292 cm-1 and 1 u is (1 g / N_A) / m_e = 1822.888489

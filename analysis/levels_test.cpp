@@ -294,6 +294,10 @@ TEST(Levels, EachFailureReachesTheUserAsAWarning) {
   cases.push_back({"a straight line", exact_window({-1.0, 0.1}, 1.4, 1.0, 1.8, mass_u), "degree below 2"});
   LevelsInput backwards = exact_window({-1.0, 0.0, 0.185}, 1.4, 1.8, 1.0, mass_u);
   cases.push_back({"empty window", backwards, "do not span a window"});
+  // A hartree-deep well of two bismuth atoms over 12 bohr: some 1,700 levels
+  // on 375,000 points, far beyond a real molecule's.
+  cases.push_back({"too fine a grid", exact_window({0.0, 0.0, 1.0 / 36.0}, 7.0, 1.0, 13.0, 208.980374 / 2.0),
+                   "would need more than 100000 grid points"});
   for (const Case& c : cases) {
     const VibrationalLevels result = vibrational_levels(c.input);
     EXPECT_TRUE(result.levels.empty()) << c.what;
