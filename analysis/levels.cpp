@@ -176,23 +176,43 @@ struct Bracketed {
   double flat = 0.0, wall = 0.0;  // hartree above the minimum
 };
 
+// A guess at the next level of the flat model from the levels below, exact
+// for a Morse curve (levels quadratic in v + 1/2): the harmonic ground level
+// first; then with omega_e x_e = 2 omega - 4 E(0) from it, E(1) = 9 E(0) -
+// 3 omega; then the second differences carried on.
+double next_level_guess(const std::vector<Bracketed>& below, double harmonic_quantum) {
+  const std::size_t n = below.size();
+  if (n == 0) return 0.5 * harmonic_quantum;
+  if (n == 1) return 9.0 * below[0].flat - 3.0 * harmonic_quantum;
+  if (n == 2) return 2.0 * below[1].flat - below[0].flat;
+  return 3.0 * below[n - 1].flat - 3.0 * below[n - 2].flat + below[n - 3].flat;
+}
+
+// A guess at the hard-wall level from the level-continuation one, which
+// lies below it: the shift between the two grows from level to level by
+// about the factor it grew by last.
+double wall_level_guess(const std::vector<Bracketed>& below, double flat_energy) {
+  const std::size_t n = below.size();
+  if (n == 0) return flat_energy;
+  const double shift = below[n - 1].wall - below[n - 1].flat;
+  const double growth = n >= 2 && below[n - 2].wall > below[n - 2].flat
+                            ? std::min(shift / (below[n - 2].wall - below[n - 2].flat), 100.0)
+                            : 1.0;
+  return flat_energy + shift * growth;
+}
+
 // The levels of the two models, v = 0 up, while the midpoint stays below top.
-// Each search starts from a guess: the harmonic ground level, then the
-// spacing of the levels below carried on; the hard-wall level from the
-// level-continuation one, which lies just below it.
+// Each search starts from a guess (above); the hard-wall level lies above
+// the level-continuation one.
 std::vector<Bracketed> bracketed_levels(const RadialProblem& wall, const RadialProblem& flat, double top,
                                         double harmonic_quantum) {
   std::vector<Bracketed> found;
   double flat_below = 0.0, wall_below = 0.0;
   for (int v = 0;; ++v) {
-    const std::size_t n = found.size();
-    const double guess = n == 0   ? 0.5 * harmonic_quantum
-                         : n == 1 ? 3.0 * found[0].flat
-                                  : 2.0 * found[n - 1].flat - found[n - 2].flat;
-    const auto flat_energy = level_energy(flat, v, flat_below, top, guess);
+    const auto flat_energy = level_energy(flat, v, flat_below, top, next_level_guess(found, harmonic_quantum));
     if (!flat_energy) break;
     const auto wall_energy = level_energy(wall, v, std::max(wall_below, *flat_energy - 1e-12),
-                                          2.0 * top - *flat_energy, *flat_energy);
+                                          2.0 * top - *flat_energy, wall_level_guess(found, *flat_energy));
     if (!wall_energy || 0.5 * (*flat_energy + *wall_energy) >= top) break;
     found.push_back({*flat_energy, *wall_energy});
     flat_below = *flat_energy;

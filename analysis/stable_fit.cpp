@@ -37,6 +37,23 @@ std::optional<double> condition_of(const Eigen::MatrixXd& matrix) {
   return condition;
 }
 
+// The same number from the factor R of T P = Q R (Q orthogonal, so T and R
+// have the same singular values) and R^-1 R^-T: sigma_max^2 is the largest
+// eigenvalue of R^T R and 1 / sigma_min^2 that of R^-1 R^-T. A largest
+// eigenvalue of a symmetric matrix is computed to about eps relative,
+// whatever the condition, and a symmetric eigensolver on N x N takes a
+// fraction of the time of Jacobi's SVD.
+std::optional<double> condition_from_factor(const Eigen::MatrixXd& r, const Eigen::MatrixXd& r_inverse_squared) {
+  const auto largest_eigenvalue = [](const Eigen::MatrixXd& symmetric) {
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(symmetric, Eigen::EigenvaluesOnly);
+    return solver.info() == Eigen::Success ? solver.eigenvalues().maxCoeff() : std::nan("");
+  };
+  const double condition =
+      std::sqrt(largest_eigenvalue(r.transpose() * r) * largest_eigenvalue(r_inverse_squared));
+  if (!std::isfinite(condition) || !(condition > 0.0)) return std::nullopt;
+  return condition;
+}
+
 double largest_magnitude(std::span<const double> x) {
   double largest = 0.0;
   for (double value : x) largest = std::max(largest, std::fabs(value));
@@ -73,17 +90,15 @@ std::optional<PolynomialFit> fit_polynomial(std::span<const double> x, std::span
   if (qr.rank() < n) return std::nullopt;
   const Eigen::VectorXd scaled = qr.solve(rise);
   fit.sum_of_squares = (design * scaled - rise).squaredNorm();
-  // T P = Q R with Q orthogonal: T and R have the same singular values, and
-  // R is only N x N.
-  fit.condition_number = condition_of(qr.matrixR().topLeftCorner(n, n).triangularView<Eigen::Upper>());
+  const Eigen::MatrixXd r = qr.matrixR().topLeftCorner(n, n).triangularView<Eigen::Upper>();
+  const Eigen::MatrixXd r_inverse = r.triangularView<Eigen::Upper>().solve(Eigen::MatrixXd::Identity(n, n));
+  const Eigen::MatrixXd permuted = r_inverse * r_inverse.transpose();
+  fit.condition_number = condition_from_factor(r, permuted);
 
   // (T^T T)^-1 = P R^-1 R^-T P^T from T P = Q R.
   Eigen::MatrixXd scaled_covariance;
   if (points > n) {
     fit.variance = fit.sum_of_squares / double(points - n);
-    const auto r = qr.matrixR().topLeftCorner(n, n).triangularView<Eigen::Upper>();
-    const Eigen::MatrixXd r_inverse = r.solve(Eigen::MatrixXd::Identity(n, n));
-    const Eigen::MatrixXd permuted = r_inverse * r_inverse.transpose();
     scaled_covariance = qr.colsPermutation() * permuted * qr.colsPermutation().transpose();
     scaled_covariance *= *fit.variance;
   }

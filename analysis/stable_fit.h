@@ -17,7 +17,8 @@ struct PolynomialFit {
   double sum_of_squares = 0.0;     // of the residuals, hartree^2
   double half_window = 0.0;        // h: the largest |x|, the abscissa's scale (1 when it is 0)
   // The 2-norm condition number of the design matrix in t = x / h, from the
-  // factorisation's R; empty when it is not finite.
+  // factorisation's R (scaled_condition_number's figure to about cond * eps
+  // relative); empty when it is not finite.
   std::optional<double> condition_number;
 };
 

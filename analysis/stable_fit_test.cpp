@@ -53,7 +53,7 @@ TEST(StableFit, ScaledDesignMatrixIsWellConditioned) {
     // The fit's own figure, from its R factor, is the same number.
     const auto fit = fit_polynomial(x, e, row.degree);
     ASSERT_TRUE(fit && fit->condition_number);
-    EXPECT_NEAR(*fit->condition_number, *condition, 1e-10 * *condition) << row.degree;
+    EXPECT_NEAR(*fit->condition_number, *condition, 1e-9 * *condition) << row.degree;
   }
 }
 
