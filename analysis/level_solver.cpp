@@ -184,7 +184,9 @@ double cooley_correction(const RadialProblem& problem, double energy, Workspace&
   return mismatch / (2.0 * problem.mass_me * h2 * norm_sum(work.rec, work.z));
 }
 
-double tolerance_at(double energy) { return 1e-14 * std::max(1.0, std::abs(energy)); }
+// A correction this small leaves an error of about its square over the
+// level spacing: far below 1e-14 hartree.
+double tolerance_at(double energy) { return 1e-12 * std::max(1.0, std::abs(energy)); }
 
 // The sign changes of the matched solution: v for level v, the discrete
 // form of the node theorem (an eigenvector of a tridiagonal matrix with

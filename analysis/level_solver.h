@@ -62,8 +62,10 @@ bool numerov_step_is_valid(const RadialProblem& problem, double energy_low);
 int levels_below(const RadialProblem& problem, double energy);
 
 // Level v (0 = the ground level) when it lies between energy_low and
-// energy_high (hartree), else empty. Converged to 1e-14 hartree relative to
-// the larger of 1 hartree and |E|, or to the bracket's rounding. A guess
+// energy_high (hartree), else empty. Converged until Cooley's correction is
+// below 1e-12 hartree relative to the larger of 1 hartree and |E| (the error
+// left is then about its square over the level spacing), or to the
+// bracket's rounding. A guess
 // near the level (the same level of a neighbouring model, or one
 // extrapolated from the levels below) is tried first: Cooley's corrections
 // from it, confirmed by the count, take a few passes over the grid where

@@ -295,7 +295,7 @@ VibrationalLevels vibrational_levels(const LevelsInput& input) {
     row.v = static_cast<int>(out.levels.size());
     const double energy = 0.5 * (level.flat + level.wall);
     row.energy_cm = energy * to_cm;
-    // The two models are solved to 1e-14 hartree: a difference below that is 0.
+    // The two models are solved far below 1e-12 hartree: a difference below 0 is rounding.
     row.edge_error_cm = std::max(0.0, 0.5 * (level.wall - level.flat)) * to_cm;
     const auto psi = level_wavefunction(wall, level.wall);
     const RotationalConstants rotation = rotational_constants(wall, level.wall, psi);
