@@ -1,6 +1,7 @@
 #include "outputs/requested_outputs.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "outputs/html_page_sink.h"
 #include "outputs/json_lines_sink.h"
@@ -31,11 +32,30 @@ bool names_solver_file(const std::string& path) {
   return same_file(folder.c_str(), ".");
 }
 
+// Whether `path` names the regular file that standard output or standard
+// error goes to (brevon --json report < deck > report): the report and the
+// extra output would overwrite each other there. Pipes, terminals and
+// /dev/null are shared harmlessly and pass.
+std::optional<std::string> standard_stream_named(const std::string& path) {
+  struct stat named;
+  if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return std::nullopt;
+  for (const auto& [fd, stream] : {std::pair{STDOUT_FILENO, "standard output"}, std::pair{STDERR_FILENO, "standard error"}}) {
+    struct stat open;
+    if (::fstat(fd, &open) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino) return stream;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> add_requested_outputs(const RunOptions& options, OutputSession& session) {
   for (const auto& [name, path] : {std::pair{"--json", &options.json_path}, std::pair{"--html", &options.html_path}}) {
     if (*path && names_solver_file(**path)) return std::string(name) + ": '" + **path + "' is the numerov.inp the run writes";
+    if (*path) {
+      if (const auto stream = standard_stream_named(**path)) {
+        return std::string(name) + ": '" + **path + "' is the file " + *stream + " goes to";
+      }
+    }
   }
   if (options.json_path) {
     std::string failure;

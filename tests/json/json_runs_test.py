@@ -146,6 +146,25 @@ def check_refusals(program, scratch):
             fail(what, "the deck was run")
 
 
+def check_report_file_refused(program, scratch):
+    """--json naming the file the report or standard error goes to is
+    refused before the deck is read: the two would overwrite each other."""
+    for stream, what in [("stdout", "standard output"), ("stderr", "standard error")]:
+        shutil.rmtree(scratch, ignore_errors=True)
+        os.makedirs(scratch)
+        path = os.path.join(scratch, "report")
+        with open(path, "wb") as out:
+            streams = {"stdout": out, "stderr": subprocess.DEVNULL} if stream == "stdout" else {
+                "stdout": subprocess.DEVNULL, "stderr": out}
+            result = subprocess.run([program, "--json", "report"], input=("1\n" + PARABOLA).encode(), cwd=scratch,
+                                    timeout=60, **streams)
+        written = open(path, "rb").read()
+        message = f"brevon: --json: 'report' is the file {what} goes to; see brevon --help\n".encode()
+        refused = written == message if stream == "stderr" else written == b""
+        if result.returncode != 2 or not refused or os.path.exists(os.path.join(scratch, "numerov.inp")):
+            fail(f"--json onto {what}", f"status {result.returncode}, the file holds {written[:120]!r}")
+
+
 def check_lost_file(program, scratch):
     """A file that cannot be written during the run: the legacy outputs are
     whole, one line on standard error after them, exit status 1."""
@@ -173,6 +192,7 @@ def main() -> int:
     check_ends(program, scratch)
     check_extreme_decks(program, scratch)
     check_refusals(program, scratch)
+    check_report_file_refused(program, scratch)
     check_lost_file(program, scratch)
     print(f"{len(FAILURES)} failures")
     return 1 if FAILURES else 0
