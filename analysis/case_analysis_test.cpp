@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 
 #include "analysis/perturbation.h"
 #include "analysis/polynomial.h"
@@ -25,6 +26,7 @@ struct Curve {
   int norder = 8, nexpnd = 0, npert = 0;
   double shift = 2.14;
   double mass_a = 12.0, mass_b = 15.99491463;
+  std::vector<double> noise;  // added to the energy of each point, when given
 
   double energy(double r) const {
     const double decay = 1.0 - std::exp(-range * (r - re));
@@ -44,7 +46,8 @@ CaseInput reported_case(const Curve& curve) {
   in.initial_shift_bohr = curve.shift;
   for (int k = 0; k < curve.points; ++k) {
     in.distance_bohr.push_back(curve.first + curve.spacing * k);
-    in.energy_hartree.push_back(curve.energy(in.distance_bohr.back()));
+    in.energy_hartree.push_back(curve.energy(in.distance_bohr.back()) +
+                                (curve.noise.empty() ? 0.0 : curve.noise[std::size_t(k)]));
   }
   // The report's fit, moved to its minimum when Nexpnd is 0.
   auto fit_about = [&](double point) {
@@ -258,6 +261,52 @@ TEST(CaseAnalysis, ConstantsBeyondTheFittedDegreeAreNullNotMadeFromZero) {
       EXPECT_EQ(warnings.find("is too low for omega_e x_e"), std::string::npos) << warnings;
     }
     EXPECT_EQ(warnings.find("not finite"), std::string::npos) << warnings;
+  }
+}
+
+// The whole road from a deck to its error bars: an exact Morse curve plus
+// Gaussian noise on the energies, analysed a few hundred times as the run
+// hands it over. The spread of each reported constant agrees with the mean
+// of its standard error within 20 %, with the expansion point moved to the
+// minimum and kept; a kept point moves r_e and B_e not at all.
+TEST(CaseAnalysis, ErrorBarsOfTheReportsConstantsMatchTheSpreadOfNoisyDecks) {
+  std::mt19937_64 generator(20261224);
+  std::normal_distribution<double> gaussian(0.0, 2e-6);
+  constexpr int kDecks = 300;
+  for (const int nexpnd : {0, 1}) {
+    SCOPED_TRACE(nexpnd);
+    const char* names[] = {"re", "be_mhz", "be_cm", "alpha_e", "de", "omega_e", "omega_e_x_e"};
+    double sum[7] = {}, squares[7] = {}, errors[7] = {};
+    for (int trial = 0; trial < kDecks; ++trial) {
+      Curve curve;
+      curve.norder = 6;
+      curve.nexpnd = nexpnd;
+      curve.first = 1.92;
+      curve.spacing = 0.018;
+      for (int k = 0; k < curve.points; ++k) curve.noise.push_back(gaussian(generator));
+      const CaseAnalysis analysis = analyse_case(reported_case(curve));
+      ASSERT_TRUE(analysis.constants);
+      const auto& k = *analysis.constants;
+      const Estimate* estimates[] = {&k.re_angstrom, &k.be_mhz, &k.be_cm, &k.alpha_e_cm,
+                                     &k.de_khz,      &k.omega_e_cm, &k.omega_e_x_e_cm};
+      for (int i = 0; i < 7; ++i) {
+        ASSERT_TRUE(estimates[i]->value && estimates[i]->standard_error) << names[i];
+        sum[i] += *estimates[i]->value;
+        squares[i] += *estimates[i]->value * *estimates[i]->value;
+        errors[i] += *estimates[i]->standard_error;
+      }
+    }
+    for (int i = 0; i < 7; ++i) {
+      const double mean = sum[i] / kDecks;
+      const double spread = std::sqrt(std::max(0.0, (squares[i] - kDecks * mean * mean) / (kDecks - 1)));
+      const double mean_error = errors[i] / kDecks;
+      if (nexpnd != 0 && i < 3) {
+        EXPECT_EQ(mean_error, 0.0) << names[i];  // r_e is the deck's point, B_e follows it
+        continue;
+      }
+      EXPECT_NEAR(spread / mean_error, 1.0, 0.2) << names[i] << ": spread " << spread << ", mean error "
+                                                  << mean_error;
+    }
   }
 }
 
