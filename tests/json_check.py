@@ -131,6 +131,8 @@ def check_case_line(line: dict, expected_case: int, report: str, problems: list[
         problems.append(name + ": residuals or coefficients of the wrong length")
     if not all(isinstance(w, str) and w for w in line["warnings"]):
         problems.append(name + ": a warning that is not a sentence")
+    elif any(re.search(r"\b(nan|inf|infinity)\b", w, re.IGNORECASE) for w in line["warnings"]):
+        problems.append(name + ": a warning with a number that is not one")
     if line.get("npert") == 0:
         if line["constants"] is None or list(line["constants"]) != CONSTANT_NAMES or any(
                 list(v) != ["value", "standard_error"] for v in line["constants"].values()):
