@@ -293,7 +293,9 @@ void analyse_levels(Work& work) {
   for (const std::string& sentence : work.out.levels->warnings) work.warn(sentence);
 }
 
-// Do ωe and ωexe still move when the degree goes one up?
+// Do ωe and ωexe still move when the degree goes one up? The scan's values at
+// the deck's degree are measured against their own error bars, which are the
+// constants' when the constants come from the same fit at its minimum.
 void check_degree_convergence(Work& work) {
   const CaseInput& in = work.input;
   const auto& rows = work.out.degree_scan;
@@ -315,8 +317,8 @@ void check_degree_convergence(Work& work) {
     std::optional<double> at_degree, one_up, standard_error;
   };
   const Checked checks[] = {
-      {"omega_e", here->omega_e_cm, above->omega_e_cm, work.out.constants->omega_e_cm.standard_error},
-      {"omega_e x_e", here->omega_e_x_e_cm, above->omega_e_x_e_cm, work.out.constants->omega_e_x_e_cm.standard_error},
+      {"omega_e", here->omega_e_cm, above->omega_e_cm, here->standard_error.omega_e_cm},
+      {"omega_e x_e", here->omega_e_x_e_cm, above->omega_e_x_e_cm, here->standard_error.omega_e_x_e_cm},
   };
   for (const Checked& check : checks) {
     if (!check.at_degree || !check.one_up) continue;

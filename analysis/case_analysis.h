@@ -45,6 +45,16 @@ struct StableFit {
   std::optional<double> variance_hartree2;  // s^2 = sum of squares / (Npts - N)
 };
 
+// The standard errors of a degree scan row's constants, propagated from the
+// covariance of that degree's fit as the constants' are from the case's.
+struct DegreeScanErrors {
+  std::optional<double> re_angstrom;
+  std::optional<double> omega_e_cm;
+  std::optional<double> omega_e_x_e_cm;
+  std::optional<double> alpha_e_cm;
+  std::optional<double> be_mhz;
+};
+
 // The stable fit of one degree, moved to its minimum, and its constants.
 struct DegreeScanRow {
   int norder = 0;
@@ -54,6 +64,9 @@ struct DegreeScanRow {
   std::optional<double> omega_e_x_e_cm;
   std::optional<double> alpha_e_cm;
   std::optional<double> be_mhz;
+  // Empty where the value is, or where Npts <= N leaves no scatter to
+  // estimate.
+  DegreeScanErrors standard_error;
 };
 
 // The report's constants with standard errors propagated from the stable

@@ -160,6 +160,11 @@ TEST(CaseAnalysis, WellSampledMorseCurveHasItsOwnConstantsAndNoWarning) {
     if (row.norder >= 6) {
       EXPECT_NEAR(*row.omega_e_cm, exact.omega_e_cm, 1e-4 * exact.omega_e_cm) << row.norder;
     }
+    // Every value has its error bar, and a missing value none.
+    const auto& se = row.standard_error;
+    EXPECT_TRUE(se.re_angstrom && se.omega_e_cm && se.be_mhz) << row.norder;
+    EXPECT_EQ(se.alpha_e_cm.has_value(), row.alpha_e_cm.has_value()) << row.norder;
+    EXPECT_EQ(se.omega_e_x_e_cm.has_value(), row.omega_e_x_e_cm.has_value()) << row.norder;
   }
   EXPECT_GT(*analysis.degree_scan[0].sigma_hartree, *analysis.degree_scan[6].sigma_hartree);
 }
@@ -264,6 +269,32 @@ TEST(CaseAnalysis, ConstantsBeyondTheFittedDegreeAreNullNotMadeFromZero) {
   }
 }
 
+// A constant over noisy refits: its spread (the sample standard deviation)
+// and the mean of its reported standard error.
+struct SpreadAndError {
+  int count = 0;
+  double sum = 0.0, squares = 0.0, errors = 0.0;
+
+  void add(double value, double error) {
+    ++count;
+    sum += value;
+    squares += value * value;
+    errors += error;
+  }
+  double spread() const {
+    const double mean = sum / count;
+    return std::sqrt(std::max(0.0, (squares - count * mean * mean) / (count - 1)));
+  }
+  double mean_error() const { return errors / count; }
+};
+
+std::vector<double> gaussian_noise(std::mt19937_64& generator, double deviation, int points) {
+  std::normal_distribution<double> gaussian(0.0, deviation);
+  std::vector<double> noise;
+  for (int k = 0; k < points; ++k) noise.push_back(gaussian(generator));
+  return noise;
+}
+
 // The whole road from a deck to its error bars: an exact Morse curve plus
 // Gaussian noise on the energies, analysed a few hundred times as the run
 // hands it over. The spread of each reported constant agrees with the mean
@@ -271,19 +302,18 @@ TEST(CaseAnalysis, ConstantsBeyondTheFittedDegreeAreNullNotMadeFromZero) {
 // minimum and kept; a kept point moves r_e and B_e not at all.
 TEST(CaseAnalysis, ErrorBarsOfTheReportsConstantsMatchTheSpreadOfNoisyDecks) {
   std::mt19937_64 generator(20261224);
-  std::normal_distribution<double> gaussian(0.0, 2e-6);
   constexpr int kDecks = 300;
   for (const int nexpnd : {0, 1}) {
     SCOPED_TRACE(nexpnd);
     const char* names[] = {"re", "be_mhz", "be_cm", "alpha_e", "de", "omega_e", "omega_e_x_e"};
-    double sum[7] = {}, squares[7] = {}, errors[7] = {};
+    SpreadAndError constants[7];
     for (int trial = 0; trial < kDecks; ++trial) {
       Curve curve;
       curve.norder = 6;
       curve.nexpnd = nexpnd;
       curve.first = 1.92;
       curve.spacing = 0.018;
-      for (int k = 0; k < curve.points; ++k) curve.noise.push_back(gaussian(generator));
+      curve.noise = gaussian_noise(generator, 2e-6, curve.points);
       const CaseAnalysis analysis = analyse_case(reported_case(curve));
       ASSERT_TRUE(analysis.constants);
       const auto& k = *analysis.constants;
@@ -291,15 +321,11 @@ TEST(CaseAnalysis, ErrorBarsOfTheReportsConstantsMatchTheSpreadOfNoisyDecks) {
                                      &k.de_khz,      &k.omega_e_cm, &k.omega_e_x_e_cm};
       for (int i = 0; i < 7; ++i) {
         ASSERT_TRUE(estimates[i]->value && estimates[i]->standard_error) << names[i];
-        sum[i] += *estimates[i]->value;
-        squares[i] += *estimates[i]->value * *estimates[i]->value;
-        errors[i] += *estimates[i]->standard_error;
+        constants[i].add(*estimates[i]->value, *estimates[i]->standard_error);
       }
     }
     for (int i = 0; i < 7; ++i) {
-      const double mean = sum[i] / kDecks;
-      const double spread = std::sqrt(std::max(0.0, (squares[i] - kDecks * mean * mean) / (kDecks - 1)));
-      const double mean_error = errors[i] / kDecks;
+      const double spread = constants[i].spread(), mean_error = constants[i].mean_error();
       if (nexpnd != 0 && i < 3) {
         EXPECT_EQ(mean_error, 0.0) << names[i];  // r_e is the deck's point, B_e follows it
         continue;
@@ -322,6 +348,73 @@ TEST(CaseAnalysis, WithoutIsotopesTheScanHoldsTheFitOnly) {
   for (const DegreeScanRow& row : analysis.degree_scan) {
     EXPECT_TRUE(row.sigma_hartree && row.re_angstrom);
     EXPECT_FALSE(row.omega_e_cm || row.omega_e_x_e_cm || row.alpha_e_cm || row.be_mhz);
+    // r_e, the fit's minimum, has its error bar without a mass.
+    const auto& se = row.standard_error;
+    EXPECT_TRUE(se.re_angstrom) << row.norder;
+    EXPECT_FALSE(se.omega_e_cm || se.omega_e_x_e_cm || se.alpha_e_cm || se.be_mhz) << row.norder;
+  }
+}
+
+// With Nexpnd 0 the constants are those of the deck's stable refit at its
+// minimum, which is the scan's fit of the deck's degree: the same error bars
+// (to rounding; two factorisations of the same matrix).
+TEST(CaseAnalysis, TheScanAtTheDecksDegreeHasTheConstantsErrorBars) {
+  for (int norder : {4, 6, 8}) {
+    SCOPED_TRACE(norder);
+    Curve curve;
+    curve.norder = norder;
+    std::mt19937_64 generator(20261225);
+    curve.noise = gaussian_noise(generator, 1e-6, curve.points);
+    const CaseAnalysis analysis = analyse_case(reported_case(curve));
+    ASSERT_TRUE(analysis.constants);
+    const auto& k = *analysis.constants;
+    const auto row = std::find_if(analysis.degree_scan.begin(), analysis.degree_scan.end(),
+                                  [&](const DegreeScanRow& r) { return r.norder == norder; });
+    ASSERT_NE(row, analysis.degree_scan.end());
+    const struct {
+      const char* name;
+      std::optional<double> scan, constants;
+    } pairs[] = {{"re", row->standard_error.re_angstrom, k.re_angstrom.standard_error},
+                 {"omega_e", row->standard_error.omega_e_cm, k.omega_e_cm.standard_error},
+                 {"omega_e x_e", row->standard_error.omega_e_x_e_cm, k.omega_e_x_e_cm.standard_error},
+                 {"alpha_e", row->standard_error.alpha_e_cm, k.alpha_e_cm.standard_error},
+                 {"B_e", row->standard_error.be_mhz, k.be_mhz.standard_error}};
+    for (const auto& pair : pairs) {
+      ASSERT_TRUE(pair.scan && pair.constants) << pair.name;
+      EXPECT_GT(*pair.constants, 0.0) << pair.name;
+      EXPECT_NEAR(*pair.scan, *pair.constants, 1e-9 * *pair.constants) << pair.name;
+    }
+  }
+}
+
+// An exact Morse curve plus Gaussian noise on the energies, analysed a couple
+// of hundred times with the deck's degree 8: at degree 6 the spread of each
+// constant over the refits agrees with the mean of its scan error bar within
+// 20 %.
+TEST(CaseAnalysis, ScanErrorBarsMatchTheSpreadOfNoisyRefits) {
+  constexpr int kRefits = 200, kDegree = 6, kConstants = 5;
+  const char* names[kConstants] = {"re", "omega_e", "omega_e x_e", "alpha_e", "B_e"};
+  SpreadAndError constants[kConstants];
+  std::mt19937_64 generator(20261222);
+  for (int trial = 0; trial < kRefits; ++trial) {
+    Curve curve;
+    curve.noise = gaussian_noise(generator, 2e-6, curve.points);
+    const CaseAnalysis analysis = analyse_case(reported_case(curve));
+    ASSERT_EQ(analysis.degree_scan[kDegree - 2].norder, kDegree);
+    const DegreeScanRow& row = analysis.degree_scan[kDegree - 2];
+    const std::optional<double> values[kConstants] = {row.re_angstrom, row.omega_e_cm, row.omega_e_x_e_cm,
+                                                      row.alpha_e_cm, row.be_mhz};
+    const std::optional<double> errors[kConstants] = {row.standard_error.re_angstrom, row.standard_error.omega_e_cm,
+                                                      row.standard_error.omega_e_x_e_cm,
+                                                      row.standard_error.alpha_e_cm, row.standard_error.be_mhz};
+    for (int i = 0; i < kConstants; ++i) {
+      ASSERT_TRUE(values[i] && errors[i]) << names[i];
+      constants[i].add(*values[i], *errors[i]);
+    }
+  }
+  for (int i = 0; i < kConstants; ++i) {
+    const double spread = constants[i].spread(), mean_error = constants[i].mean_error();
+    EXPECT_NEAR(spread / mean_error, 1.0, 0.2) << names[i] << ": spread " << spread << ", mean error " << mean_error;
   }
 }
 

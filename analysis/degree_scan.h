@@ -15,7 +15,8 @@ namespace brevon::analysis {
 // (no isotopes) a row holds the standard deviation and r_e only. A degree
 // whose fit or minimum does not exist leaves its row's values empty; alpha_e
 // is empty below degree 3 and omega_e x_e below degree 4, whose fits lack
-// the coefficients their formulas read.
+// the coefficients their formulas read. Each value has the standard error
+// propagated from its degree's covariance, where Npts > N.
 std::vector<DegreeScanRow> scan_degrees(std::span<const double> x, std::span<const double> energy,
                                         double expansion_point_bohr, std::optional<double> reduced_mass_u);
 

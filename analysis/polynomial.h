@@ -35,11 +35,14 @@ Scalar evaluate(const Coefficients& c, const Scalar& x) {
 }
 
 // The same polynomial in powers of (x - x0): repeated synthetic division
-// (Horner's Taylor shift), exact in the algebra and O(n^2).
+// (Horner's Taylor shift), exact in the algebra and O(n^2). Pass i settles
+// c[i] and never touches it again, so a caller that reads only the lowest
+// `wanted` coefficients can stop after `wanted` passes, O(wanted n), and gets
+// those bit for bit as the whole shift gives them (the rest is unfinished).
 template <class Scalar, class Coefficients>
-Coefficients shifted(Coefficients c, const Scalar& x0) {
+Coefficients shifted(Coefficients c, const Scalar& x0, std::size_t wanted = std::size_t(-1)) {
   const std::size_t n = c.size();
-  for (std::size_t i = 0; i + 1 < n; ++i) {
+  for (std::size_t i = 0; i + 1 < n && i < wanted; ++i) {
     for (std::size_t j = n - 1; j > i; --j) c[j - 1] = c[j - 1] + x0 * c[j];
   }
   return c;

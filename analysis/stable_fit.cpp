@@ -140,21 +140,40 @@ std::vector<std::optional<DegreeFit>> fit_every_degree(std::span<const double> x
   double largest_pivot = 0.0;
   for (int j = 0; j < columns; ++j) largest_pivot = std::max(largest_pivot, std::fabs(packed(j, j)));
   const double negligible = largest_pivot * std::numeric_limits<double>::epsilon() * double(std::max<Eigen::Index>(points, columns));
-  for (int n = 1; n <= columns; ++n) {
-    if (!(std::fabs(packed(n - 1, n - 1)) > negligible)) break;
+  int usable = 0;  // the leading columns whose pivots are more than rounding
+  while (usable < columns && std::fabs(packed(usable, usable)) > negligible) ++usable;
+  if (usable == 0) return fits;
+  // (T_n^T T_n)^-1 = U_n U_n^T with U_n the leading n x n block of U = R^-1.
+  // U is upper triangular, so U_n U_n^T is U_(n-1) U_(n-1)^T bordered by
+  // zeros plus u u^T, u the head of U's column n - 1: one rank-one update a
+  // degree.
+  const Eigen::MatrixXd r_inverse = packed.topLeftCorner(usable, usable).triangularView<Eigen::Upper>().solve(
+      Eigen::MatrixXd::Identity(usable, usable));
+  Eigen::MatrixXd gram = Eigen::MatrixXd::Zero(usable, usable);
+  Eigen::VectorXd powers(usable);  // h^j: C(j) = b(j) / h^j
+  double power = 1.0;
+  for (int j = 0; j < usable; ++j) {
+    powers[j] = power;
+    power *= half_window;
+  }
+  const Eigen::VectorXd unscale = powers.cwiseInverse();
+  for (int n = 1; n <= usable; ++n) {
     const Eigen::VectorXd scaled =
         packed.topLeftCorner(n, n).triangularView<Eigen::Upper>().solve(projected.head(n));
     DegreeFit fit;
     fit.sum_of_squares = projected.tail(points - n).squaredNorm();
     // Unscaling, as for one fit.
     fit.coefficients.resize(std::size_t(n));
-    double power = 1.0;
-    for (int j = 0; j < n; ++j) {
-      fit.coefficients[std::size_t(j)] = scaled[j] / power;
-      power *= half_window;
-    }
+    for (int j = 0; j < n; ++j) fit.coefficients[std::size_t(j)] = scaled[j] / powers[j];
     fit.coefficients[0] += energy_offset;
     if (!std::all_of(fit.coefficients.begin(), fit.coefficients.end(), [](double c) { return std::isfinite(c); })) break;
+    const auto column = r_inverse.col(n - 1).head(n);
+    gram.topLeftCorner(n, n).noalias() += column * column.transpose();
+    if (points > n) {
+      const double variance = fit.sum_of_squares / double(points - n);
+      const auto d = unscale.head(n).asDiagonal();
+      fit.covariance = variance * (d * gram.topLeftCorner(n, n) * d);
+    }
     fits[std::size_t(n - 1)] = std::move(fit);
   }
   return fits;

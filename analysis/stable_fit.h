@@ -29,11 +29,13 @@ struct PolynomialFit {
 std::optional<PolynomialFit> fit_polynomial(std::span<const double> x, std::span<const double> energy,
                                             int degree);
 
-// The fit of one degree among several: its coefficients in powers of x and
-// its sum of squares.
+// The fit of one degree among several: its coefficients in powers of x, its
+// sum of squares and the covariance of its coefficients.
 struct DegreeFit {
   std::vector<double> coefficients;
   double sum_of_squares = 0.0;
+  // s^2 (A^T A)^-1 in powers of x, as PolynomialFit's; empty when Npts <= N.
+  std::optional<Eigen::MatrixXd> covariance;
 };
 
 // The fits of every degree 0 .. max_degree at once (index = degree), from one
@@ -41,8 +43,10 @@ struct DegreeFit {
 // first k columns are the design matrix of degree k - 1, and they factor as
 // the first k columns of Q times the leading k x k block of R. No column
 // pivoting, which would break that nesting; the scaled basis does not need
-// it (cond ~1e4 at degree 13). A degree whose columns are dependent to
-// rounding (too few distinct points) is empty, and so is every one above it.
+// it (cond ~1e4 at degree 13). The inverse of an upper triangle nests the
+// same way, so one inverse of R gives every degree's (A^T A)^-1. A degree
+// whose columns are dependent to rounding (too few distinct points) is
+// empty, and so is every one above it.
 std::vector<std::optional<DegreeFit>> fit_every_degree(std::span<const double> x, std::span<const double> energy,
                                                        int max_degree);
 

@@ -129,7 +129,33 @@ TEST(FitEveryDegree, AgreesWithTheFitOfEachDegree) {
     }
     // The residuals' norm from the tail of Q^T y: good to rounding of |y| (~2).
     EXPECT_NEAR(std::sqrt(all.sum_of_squares), std::sqrt(one->sum_of_squares), 1e-14);
+    // (A^T A)^-1 from the nested inverse of R against the pivoted
+    // factorisation's, each entry against sqrt of the diagonal's: the
+    // covariance over s^2, as the exact curve's residuals at the high
+    // degrees are near rounding and s^2 keeps only a few digits there (the
+    // sums of squares are compared above).
+    ASSERT_TRUE(one->covariance && all.covariance && one->variance);
+    const double variance = all.sum_of_squares / double(x.size() - std::size_t(degree) - 1);
+    for (int i = 0; i <= degree; ++i) {
+      for (int j = 0; j <= degree; ++j) {
+        const double scale = std::sqrt((*one->covariance)(i, i) * (*one->covariance)(j, j)) / *one->variance;
+        EXPECT_NEAR((*all.covariance)(i, j) / variance, (*one->covariance)(i, j) / *one->variance, 1e-11 * scale)
+            << i << ", " << j;
+      }
+    }
   }
+}
+
+// The nested covariance against exact rational least squares on the same
+// doubles (the values of StableFit.MatchesExactLeastSquares).
+TEST(FitEveryDegree, StandardErrorsMatchExactLeastSquares) {
+  const std::vector<double> x = displacements({1.8, 1.9, 2.0, 2.1, 2.25, 2.4, 2.6}, 2.1);
+  const std::vector<double> e = {0.0213, 0.00841, 0.00202, 0.0000, 0.00313, 0.0107, 0.0238};
+  const auto fits = fit_every_degree(x, e, 4);
+  ASSERT_TRUE(fits[3] && fits[3]->covariance);
+  const double errors[] = {0.00020480800274268491, 0.0011416296233990907, 0.0035773230113843638,
+                           0.009784145665896353};
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(std::sqrt((*fits[3]->covariance)(k, k)), errors[k], 1e-10 * errors[k]) << k;
 }
 
 TEST(FitEveryDegree, StopsWhereTheDistinctPointsRunOut) {
@@ -138,6 +164,11 @@ TEST(FitEveryDegree, StopsWhereTheDistinctPointsRunOut) {
   const std::vector<double> e = {0.04, 0.041, 0.01, 0.011, 0.01, 0.012, 0.09, 0.091};
   const auto fits = fit_every_degree(x, e, 5);
   for (int degree = 0; degree <= 5; ++degree) EXPECT_EQ(fits[std::size_t(degree)].has_value(), degree <= 3) << degree;
+  // Npts = N: the curve goes through every point and has no covariance.
+  const auto through = fit_every_degree(std::vector<double>{-0.1, 0.0, 0.1}, std::vector<double>{1, 0, 1}, 2);
+  ASSERT_TRUE(through[1] && through[2]);
+  EXPECT_TRUE(through[1]->covariance);
+  EXPECT_FALSE(through[2]->covariance);
   EXPECT_TRUE(fit_every_degree(std::vector<double>{}, std::vector<double>{}, 3)[0] == std::nullopt);
 }
 
