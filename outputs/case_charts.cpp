@@ -259,11 +259,13 @@ ChartSpec residual_chart(const CaseInput& input) {
 // they are drawn clipped at the edge and named in a note.
 constexpr int kDegreesShownBelowDeck = 2;
 
-// One panel of the degree scan: a value of each row against the degree, the
-// deck's degree marked, and the deck's own value with its error bar.
+// One panel of the degree scan: a value of each row against the degree with
+// its error bar, the deck's degree marked, and the deck's own value with its
+// error bar.
 ChartSpec scan_panel(const CaseInput& input, const CaseAnalysis& analysis, const std::string& name,
                      const std::string& unit, std::optional<double> analysis::DegreeScanRow::*member,
-                     double scale, const analysis::Estimate* deck_value) {
+                     std::optional<double> analysis::DegreeScanErrors::*error_member, double scale,
+                     const analysis::Estimate* deck_value) {
   ChartSpec chart = case_chart(input, name + " against the degree of the fit", 430.0, 290.0);
   chart.x = {"Degree of the fit", "Norder", true, {}, {}};
   chart.y = {name, unit, false, {}, {}};
@@ -271,20 +273,34 @@ ChartSpec scan_panel(const CaseInput& input, const CaseAnalysis& analysis, const
   double low = std::numeric_limits<double>::infinity(), high = -low;
   const auto include = [&](double value) { low = std::min(low, value), high = std::max(high, value); };
   Series scan;
-  scan.legend = "stable refit of each degree";
   scan.colour = palette::blue;
   scan.joined = true;
   scan.marker = Marker::square;
   std::vector<std::pair<int, double>> off_axis;
+  // The bars of the unfocused rows, which would stretch the axis as much.
+  std::vector<std::pair<double, double>> unfocused_bars;
+  bool with_bars = false;
   for (const analysis::DegreeScanRow& row : analysis.degree_scan) {
     const std::optional<double> value = row.*member;
     if (!value || !std::isfinite(*value)) continue;
     const double shown = *value * scale;
-    scan.points.push_back({double(row.norder), shown, 0.0,
-                           "degree " + std::to_string(row.norder) + ": " + name + " = " + full_text(shown) + " " + unit});
-    if (row.norder >= first_focused) include(shown);
-    else off_axis.emplace_back(row.norder, shown);
+    // The error bar in the panel's unit; 0 (none) where the row has none.
+    double bar = 0.0;
+    if (error_member) bar = (row.standard_error.*error_member).value_or(0.0) * scale;
+    if (!std::isfinite(bar)) bar = 0.0;
+    with_bars = with_bars || bar > 0.0;
+    std::string hover = "degree " + std::to_string(row.norder) + ": " + name + " = " + full_text(shown);
+    if (bar > 0.0) hover += " \u00B1 " + significant_text(bar);
+    scan.points.push_back({double(row.norder), shown, bar, hover + " " + unit});
+    if (row.norder >= first_focused) {
+      include(shown - bar);
+      include(shown + bar);
+    } else {
+      off_axis.emplace_back(row.norder, shown);
+      if (bar > 0.0) unfocused_bars.emplace_back(shown - bar, shown + bar);
+    }
   }
+  scan.legend = with_bars ? "stable refit of each degree \u00B1 standard error" : "stable refit of each degree";
   if (scan.points.empty()) chart.notes.push_back("No degree gave a value of " + name + ".");
   chart.series.push_back(std::move(scan));
   if (deck_value && deck_value->value && std::isfinite(*deck_value->value)) {
@@ -304,11 +320,17 @@ ChartSpec scan_panel(const CaseInput& input, const CaseAnalysis& analysis, const
     chart.series.push_back(std::move(deck));
   }
   const double pad = 0.08 * (high - low);
-  std::erase_if(off_axis, [&](const auto& row) { return row.second >= low - pad && row.second <= high + pad; });
-  if (low <= high && !off_axis.empty()) {
-    // Only rows that would stretch the axis make it worth fixing the extent.
+  const auto on_axis = [&](double value) { return value >= low - pad && value <= high + pad; };
+  std::erase_if(off_axis, [&](const auto& row) { return on_axis(row.second); });
+  const bool bar_beyond = std::any_of(unfocused_bars.begin(), unfocused_bars.end(),
+                                      [&](const auto& bar) { return !on_axis(bar.first) || !on_axis(bar.second); });
+  if (low <= high && (!off_axis.empty() || bar_beyond)) {
+    // Only rows that would stretch the axis make it worth fixing the extent;
+    // their bars are drawn clipped at its edge.
     chart.y.low = low - pad;
     chart.y.high = high + pad;
+  }
+  if (low <= high && !off_axis.empty()) {
     std::string note = "Off the axis: ";
     for (std::size_t i = 0; i < off_axis.size(); ++i)
       note += (i ? ", degree " : "degree ") + std::to_string(off_axis[i].first) + " (" +
@@ -322,17 +344,19 @@ ChartSpec scan_panel(const CaseInput& input, const CaseAnalysis& analysis, const
 std::vector<ChartSpec> scan_charts(const CaseInput& input, const CaseAnalysis& analysis) {
   if (analysis.degree_scan.empty()) return {};
   using Row = analysis::DegreeScanRow;
+  using Errors = analysis::DegreeScanErrors;
   const bool has_frequencies = std::any_of(analysis.degree_scan.begin(), analysis.degree_scan.end(),
                                            [](const Row& row) { return row.omega_e_cm.has_value(); });
   const analysis::ConstantsWithErrors* constants = analysis.constants ? &*analysis.constants : nullptr;
   if (has_frequencies) {
-    return {scan_panel(input, analysis, "\u03C9e", kWavenumber, &Row::omega_e_cm, 1.0,
+    return {scan_panel(input, analysis, "\u03C9e", kWavenumber, &Row::omega_e_cm, &Errors::omega_e_cm, 1.0,
                        constants ? &constants->omega_e_cm : nullptr),
-            scan_panel(input, analysis, "\u03C9exe", kWavenumber, &Row::omega_e_x_e_cm, 1.0,
+            scan_panel(input, analysis, "\u03C9exe", kWavenumber, &Row::omega_e_x_e_cm, &Errors::omega_e_x_e_cm, 1.0,
                        constants ? &constants->omega_e_x_e_cm : nullptr)};
   }
-  return {scan_panel(input, analysis, "re", kAngstrom, &Row::re_angstrom, 1.0, nullptr),
-          scan_panel(input, analysis, "\u03C3", kWavenumber, &Row::sigma_hartree, analysis::kHartreeWavenumber, nullptr)};
+  return {scan_panel(input, analysis, "re", kAngstrom, &Row::re_angstrom, &Errors::re_angstrom, 1.0, nullptr),
+          scan_panel(input, analysis, "\u03C3", kWavenumber, &Row::sigma_hartree, nullptr,
+                     analysis::kHartreeWavenumber, nullptr)};
 }
 
 }  // namespace

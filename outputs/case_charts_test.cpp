@@ -107,6 +107,39 @@ TEST(CaseCharts, TheDegreeScanAxisFollowsTheDegreesNearTheDecksAndNamesTheRest) 
   EXPECT_TRUE(charts.degree_scan[1].notes.empty());
 }
 
+// Every degree with a standard error has its bar; the bars of the degrees
+// near the deck's set the axis, a far one's does not stretch it.
+TEST(CaseCharts, TheDegreeScanDrawsTheErrorBarOfEveryDegree) {
+  analysis::CaseInput in = parabola();
+  in.norder = 6;
+  analysis::CaseAnalysis analysis;
+  const struct {
+    int norder;
+    double omega, error;
+  } rows[] = {{2, 2174.0, 40.0}, {4, 2173.5, 0.5}, {5, 2173.2, 0.0}, {6, 2173.1, 0.02}, {7, 2173.12, 0.01}};
+  for (const auto& r : rows) {
+    analysis::DegreeScanRow row;
+    row.norder = r.norder;
+    row.omega_e_cm = r.omega;
+    if (r.error > 0.0) row.standard_error.omega_e_cm = r.error;
+    analysis.degree_scan.push_back(row);
+  }
+  const ChartSpec panel = case_charts(in, analysis).degree_scan.at(0);
+  const Series* scan = series_named(panel, "stable refit of each degree \u00B1 standard error");
+  ASSERT_TRUE(scan);
+  ASSERT_EQ(scan->points.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(scan->points[i].error, rows[i].error) << rows[i].norder;
+  EXPECT_NE(scan->points[3].hover.find("= 2173.1 \u00B1 0.02 cm"), std::string::npos) << scan->points[3].hover;
+  EXPECT_EQ(scan->points[2].hover.find("\u00B1"), std::string::npos) << scan->points[2].hover;
+  // Degree 4's bar (2173.0 to 2174.0) is inside the axis; degree 2's value
+  // is on it but its bar of 40 is not, and is clipped.
+  ASSERT_TRUE(panel.y.low && panel.y.high);
+  EXPECT_LT(*panel.y.low, 2173.0);
+  EXPECT_GT(*panel.y.high, 2174.0);
+  EXPECT_LT(*panel.y.high, 2175.0);
+  EXPECT_TRUE(panel.notes.empty());
+}
+
 TEST(CaseCharts, LevelsAreSegmentsBetweenTheirTurningPointsTrustedOnesSolid) {
   analysis::CaseAnalysis analysis;
   analysis.levels.emplace();

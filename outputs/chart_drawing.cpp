@@ -13,6 +13,7 @@ constexpr std::string_view kFrameColour = "#444444";
 constexpr std::string_view kGridColour = "#E3E3E3";
 constexpr std::string_view kZeroColour = "#9A9A9A";
 constexpr double kMarkerRadius = 2.8;
+constexpr double kShortestBar = 1.0;  // px
 constexpr double kTickLength = 5.0;
 const Stroke kGridStroke{kGridColour, 1.0, {}};
 const Stroke kFrameStroke{kFrameColour, 1.0, {}};
@@ -146,6 +147,9 @@ class ChartPainter {
     for (const DataPoint& point : series.points) {
       if (!(point.error > 0.0)) continue;
       Point low = at(point.x, point.y - point.error), high = at(point.x, point.y + point.error);
+      // A bar shorter than a pixel would be a dot under the marker: its
+      // value is in the tooltip.
+      if (!(std::fabs(high.y - low.y) >= kShortestBar)) continue;
       if (!finite(low) || !finite(high) || !clip_segment(plot(), low, high)) continue;
       svg_.line(low, high, bar);
       for (const Point end : {at(point.x, point.y - point.error), at(point.x, point.y + point.error)})

@@ -52,6 +52,15 @@ TEST(ChartDrawing, TenThousandPointsDrawOnlyDistinctMarkers) {
   EXPECT_LT(svg.size(), 150000u);
 }
 
+// A bar is a line with a cap at each end; one shorter than a pixel is not
+// drawn (it would be a dot under its marker).
+TEST(ChartDrawing, ErrorBarsLongerThanAPixelAreDrawnWithTheirCaps) {
+  ChartSpec chart = chart_of({{1.0, 0.0, 0.3, {}}, {2.0, 5.0, 1e-9, {}}, {3.0, 10.0, 0.0, {}}});
+  chart.series[0].colour = palette::vermillion;
+  const std::string svg = chart_svg(chart);
+  EXPECT_EQ(count(svg, "stroke=\"#D55E00\" stroke-width=\"1\""), 3u) << svg;
+}
+
 TEST(ChartDrawing, DegenerateDataStillDrawsAxesAndNothingNonFinite) {
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   const std::vector<std::vector<DataPoint>> cases = {

@@ -112,9 +112,9 @@ void charts(HtmlBuilder& html, const CaseCharts& case_charts) {
   html.open("figure", "chart pair").open("div", "pair");
   for (const ChartSpec& panel : case_charts.degree_scan) html.markup(chart_svg(panel));
   html.close().element("figcaption",
-                       "The constants of the stable refit of each degree, moved to its minimum (the degree scan); the "
-                       "dashed line marks the deck's degree, and the diamond the report's value with its standard "
-                       "error.")
+                       "The constants of the stable refit of each degree, moved to its minimum (the degree scan), "
+                       "each with its standard error as a bar; the dashed line marks the deck's degree, and the "
+                       "diamond the report's value with its standard error.")
       .close();
 }
 
@@ -244,14 +244,24 @@ void levels_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
 void degree_scan_table(HtmlBuilder& html, const CaseAnalysis& analysis, int norder) {
   if (analysis.degree_scan.empty()) return;
   html.element("h3", "Degree scan");
-  html.element("p", "The stable refit of each degree, moved to its minimum; the deck's degree in bold.", "lead");
+  html.element("p",
+               "The stable refit of each degree, moved to its minimum, each value \u00B1 its standard error "
+               "propagated from that degree's covariance; the deck's degree in bold.",
+               "lead");
   html.open("table", "degree-scan").open("thead").open("tr");
   for (std::string_view heading : {"Norder", "\u03C3 (cm\u207B\u00B9)", "re (\u00C5)", "\u03C9e (cm\u207B\u00B9)",
                                    "\u03C9exe (cm\u207B\u00B9)", "\u03B1e (cm\u207B\u00B9)", "Be (MHz)"})
     html.element("th", heading);
   html.close().close().open("tbody");
-  const auto cell = [&](std::optional<double> value, int decimals) {
-    html.element("td", value ? fixed_text(*value, decimals) : "n/a", value ? "number" : "missing");
+  const auto cell = [&](std::optional<double> value, std::optional<double> error, int decimals) {
+    if (!value) {
+      html.element("td", "n/a", "missing");
+      return;
+    }
+    // The error under the value, so that the columns stay narrow.
+    html.open("td", "number").text(fixed_text(*value, decimals));
+    if (error) html.element("span", " \u00B1 " + significant_text(error), "standard-error");
+    html.close();
   };
   for (const analysis::DegreeScanRow& r : analysis.degree_scan) {
     html.open("tr", r.norder == norder ? "deck" : "").element("td", std::to_string(r.norder), "number");
@@ -259,11 +269,12 @@ void degree_scan_table(HtmlBuilder& html, const CaseAnalysis& analysis, int nord
                                                         : std::nullopt,
                                         3),
                  "number");
-    cell(r.re_angstrom, 6);
-    cell(r.omega_e_cm, 3);
-    cell(r.omega_e_x_e_cm, 4);
-    cell(r.alpha_e_cm, 6);
-    cell(r.be_mhz, 1);
+    const analysis::DegreeScanErrors& se = r.standard_error;
+    cell(r.re_angstrom, se.re_angstrom, 6);
+    cell(r.omega_e_cm, se.omega_e_cm, 3);
+    cell(r.omega_e_x_e_cm, se.omega_e_x_e_cm, 4);
+    cell(r.alpha_e_cm, se.alpha_e_cm, 6);
+    cell(r.be_mhz, se.be_mhz, 1);
     html.close();
   }
   html.close().close();
