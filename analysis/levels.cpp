@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
+#include <limits>
+#include <tuple>
 
 #include "analysis/level_solver.h"
 
@@ -58,7 +59,8 @@ struct Curve {
 };
 
 // The root of f between a and b, where f changes sign, by bisection.
-double bisect(const std::function<double(double)>& f, double a, double b) {
+template <class Function>
+double bisect(const Function& f, double a, double b) {
   double fa = f(a);
   for (int step = 0; step < 80; ++step) {
     const double mid = 0.5 * (a + b);
@@ -72,6 +74,27 @@ double bisect(const std::function<double(double)>& f, double a, double b) {
     }
   }
   return 0.5 * (a + b);
+}
+
+// The same root by Newton's steps on f / df, kept inside the bracket that
+// the signs of f narrow (a bisection where a step would leave it): a few
+// evaluations where bisection takes fifty.
+template <class Function, class Derivative>
+double newton_between(const Function& f, const Derivative& df, double a, double b) {
+  const bool rising = f(b) > f(a);
+  double x = 0.5 * (a + b);
+  for (int step = 0; step < 100; ++step) {
+    const double fx = f(x);
+    if (fx == 0.0) return x;
+    ((fx > 0.0) == rising ? b : a) = x;
+    double next = x - fx / df(x);
+    if (!(next > a && next < b)) next = 0.5 * (a + b);
+    if (std::abs(next - x) <= 4.0 * std::numeric_limits<double>::epsilon() * std::abs(x) || next == a || next == b) {
+      return next;
+    }
+    x = next;
+  }
+  return x;
 }
 
 struct Well {
@@ -161,8 +184,9 @@ std::pair<double, double> turning_points(const Curve& curve, const RadialProblem
   while (i > 0 && v[i] < energy) --i;
   std::size_t j = bottom;
   while (j + 1 < v.size() && v[j] < energy) ++j;
-  const double inner = v[i] >= energy && i < bottom ? bisect(above, r(i), r(i + 1)) : r(i);
-  const double outer = v[j] >= energy && j > bottom ? bisect(above, r(j - 1), r(j)) : r(j);
+  const auto slope = [&](double x) { return curve.slope(x); };
+  const double inner = v[i] >= energy && i < bottom ? newton_between(above, slope, r(i), r(i + 1)) : r(i);
+  const double outer = v[j] >= energy && j > bottom ? newton_between(above, slope, r(j - 1), r(j)) : r(j);
   return {inner, outer};
 }
 
