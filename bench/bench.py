@@ -23,10 +23,11 @@ exists; "none" skips it), and prints for each:
   of R runs), and the program's wall time as a multiple of it;
 - start-up plus the one-case deck: wall time of S runs, minimum and median;
 - the SHA-256 of the large run's report, to compare builds byte for byte;
-- in DIR only, the large deck again with --json: wall time and its ratio to
-  the run without (best of R runs; the report must be the same bytes), the
-  JSON file's size, and the time per case the analysis adds;
-- in DIR only, a deck of the first M of those cases (default 1000) without
+- the large deck again with --json, in turns with runs without: wall times
+  and their ratio (best of R runs each; the report must be the same bytes),
+  the JSON file's size, and the wall and user time per case the analysis
+  adds;
+- a deck of the first M of those cases (default 1000) without
   and with --html, in turns: wall times and their ratio (best of R runs each;
   the report must be the same bytes), the page's size, and the time per case
   the page adds.
@@ -120,9 +121,15 @@ def bench_in(work: str, args, program: str, floor: str, measure: str, with_json:
 
     if with_json:
         json_out, json_file = os.path.join(work, "large-json.out"), os.path.join(work, "large.json")
-        json_runs = [run(measure, [program, "--json", json_file], big_deck, json_out, work)
-                     for _ in range(args.repeat)]
+        # In turns with runs without, as for the page below: the ratio is
+        # of runs made at the same moment.
+        json_runs, beside_runs = [], []
+        for _ in range(args.repeat):
+            beside_runs.append(run(measure, [program], big_deck, big_out, work))
+            json_runs.append(run(measure, [program, "--json", json_file], big_deck, json_out, work))
         json_time = min(m.wall for m in json_runs)
+        beside_time = min(m.wall for m in beside_runs)
+        json_user = min(m.user for m in json_runs) - min(m.user for m in beside_runs)
         json_rss = max(m.rss_kib for m in json_runs)
         if sha256(json_out) != sha256(big_out):
             sys.exit("bench: the report with --json differs from the report without")
@@ -162,8 +169,10 @@ def bench_in(work: str, args, program: str, floor: str, measure: str, with_json:
           f"{statistics.median(one_times) * 1e3:.2f} ms median of {args.startup_runs}")
     print(f"  report SHA-256: {digest}")
     if with_json:
-        print(f"  with --json: {json_time:.3f} s wall (best of {args.repeat}), ratio {json_time / big_time:.2f} "
-              f"to the run without, {(json_time - big_time) / args.cases * 1e6:.0f} us more per case; "
+        print(f"  with --json: {json_time:.3f} s wall against {beside_time:.3f} s without in turns (best of "
+              f"{args.repeat}), ratio {json_time / beside_time:.2f}, "
+              f"{(json_time - beside_time) / args.cases * 1e6:.0f} us more per case "
+              f"({json_user / args.cases * 1e6:.0f} us of user time); "
               f"{json_bytes / 1e6:.1f} MB of JSON, {json_rss / mib:.2f} MiB peak resident")
         print(f"  with --html on {args.html_cases} cases: {html_time:.3f} s wall against {plain_time:.3f} s "
               f"without (best of {args.repeat}), ratio {html_time / plain_time:.2f}, "
@@ -198,7 +207,7 @@ def main() -> int:
     measure = os.path.abspath(args.measure)
     digests = [bench_in(os.path.abspath(args.workdir), args, program, floor, measure, with_json=True)]
     if args.memory_dir != "none":
-        digests.append(bench_in(os.path.abspath(args.memory_dir), args, program, floor, measure, with_json=False))
+        digests.append(bench_in(os.path.abspath(args.memory_dir), args, program, floor, measure, with_json=True))
     if len(set(digests)) != 1:
         sys.exit("bench: the reports of the two directories differ")
     return 0
