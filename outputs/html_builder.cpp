@@ -31,7 +31,8 @@ HtmlBuilder& HtmlBuilder::close() {
   out_ += '>';
   // A line end after block-level closes keeps the page readable as text.
   const std::string_view tag = open_tags_.back();
-  if (tag != "a" && tag != "span" && tag != "strong" && tag != "em" && tag != "code" && tag != "sub" && tag != "sup")
+  if (tag != "a" && tag != "span" && tag != "strong" && tag != "em" && tag != "small" && tag != "code" &&
+      tag != "sub" && tag != "sup")
     out_ += '\n';
   open_tags_.pop_back();
   return *this;

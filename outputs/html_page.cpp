@@ -22,7 +22,7 @@ th { background: #f2f5f8; font-weight: 600; }
 td.number, td.printed { text-align: right; white-space: nowrap; }
 td.printed, .printed { font-family: "DejaVu Sans Mono", Menlo, Consolas, monospace; white-space: pre; }
 td.missing { color: #777; }
-.standard-error { display: block; font-size: 0.8rem; color: #444; }
+td.number small { display: block; font-size: 0.8rem; color: #444; }
 .facts th { white-space: nowrap; }
 tr.deck td { font-weight: 700; background: #fff3ea; }
 tr.untrusted td { color: #666; }

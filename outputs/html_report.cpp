@@ -258,9 +258,10 @@ void degree_scan_table(HtmlBuilder& html, const CaseAnalysis& analysis, int nord
       html.element("td", "n/a", "missing");
       return;
     }
-    // The error under the value, so that the columns stay narrow.
+    // The error in small print under the value, so that the columns stay
+    // narrow (a case's table holds some sixty).
     html.open("td", "number").text(fixed_text(*value, decimals));
-    if (error) html.element("span", " \u00B1 " + significant_text(error), "standard-error");
+    if (error) html.element("small", " \u00B1 " + significant_text(error));
     html.close();
   };
   for (const analysis::DegreeScanRow& r : analysis.degree_scan) {

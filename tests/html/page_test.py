@@ -13,7 +13,8 @@ ends with an error report), each time without and with --html FILE:
 - Chromium headless opens it: the screenshot is not blank, and the DOM as the
   browser built it has one section per finished case, three charts in each
   (four SVG panels), the constants table holding the figures the report
-  printed, and, after the error, a last section naming the case and the
+  printed, the degree scan's table a standard error under each value of
+  omega_e, and, after the error, a last section naming the case and the
   report that ended the run.
 """
 import html.parser
@@ -63,13 +64,13 @@ class PageReader(html.parser.HTMLParser):
     def __init__(self):
         super().__init__(convert_charrefs=True)
         self.sections, self.run_end, self.stack = [], None, []
-        self.in_printed, self.in_run_end = False, 0
+        self.in_printed, self.in_run_end, self.in_scan = False, 0, False
 
     def handle_starttag(self, tag, attrs):
         attributes = dict(attrs)
         classes = (attributes.get("class") or "").split()
         if tag == "section" and "case" in classes:
-            self.sections.append({"id": attributes.get("id"), "figures": 0, "svgs": 0, "printed": []})
+            self.sections.append({"id": attributes.get("id"), "figures": 0, "svgs": 0, "printed": [], "scan": []})
         if tag == "section" and "run-end" in classes:
             self.run_end = {"classes": classes, "text": ""}
             self.in_run_end = 1
@@ -83,16 +84,26 @@ class PageReader(html.parser.HTMLParser):
             if tag == "td" and "printed" in classes:
                 self.in_printed = True
                 self.sections[-1]["printed"].append("")
+            if tag == "table":
+                self.in_scan = "degree-scan" in classes
+            if self.in_scan and tag == "tr":
+                self.sections[-1]["scan"].append([])
+            if self.in_scan and tag == "td":
+                self.sections[-1]["scan"][-1].append("")
 
     def handle_endtag(self, tag):
         if tag == "td":
             self.in_printed = False
+        if tag == "table":
+            self.in_scan = False
         if self.in_run_end and tag not in check_markup.VOID:
             self.in_run_end -= 1
 
     def handle_data(self, data):
         if self.in_printed:
             self.sections[-1]["printed"][-1] += data
+        if self.in_scan and self.sections[-1]["scan"] and self.sections[-1]["scan"][-1]:
+            self.sections[-1]["scan"][-1][-1] += data
         if self.in_run_end:
             self.run_end["text"] += data
 
@@ -115,6 +126,10 @@ def check_page(chromium, name, page, report, stderr, status, scratch):
         if section["printed"] != printed:
             errors.append(f"{name}: case {number}'s constants table shows {section['printed']}, "
                           f"the report printed {printed}")
+        # Norder, sigma, r_e, omega_e, ...: every omega_e with its standard error.
+        omega = [row[3] for row in section["scan"] if len(row) > 3]
+        if not omega or not all(re.fullmatch(r"-?[0-9.]+ \u00B1 [0-9.e+-]+", cell.strip()) for cell in omega):
+            errors.append(f"{name}: case {number}'s degree scan shows omega_e as {omega}")
     if reader.run_end is None:
         return errors + [f"{name}: no last section"]
     text = " ".join(reader.run_end["text"].split())
