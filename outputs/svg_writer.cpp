@@ -31,15 +31,10 @@ char* format_number(char* p, double value) {
     return p;
   }
   if (whole < 0) *p++ = '-', whole = -whole;
-  std::uint64_t integer = static_cast<std::uint64_t>(whole) / 100;
+  const std::uint64_t integer = static_cast<std::uint64_t>(whole) / 100;
   const int fraction = static_cast<int>(whole % 100);
-  char reversed[24];
-  int count = 0;
-  do {
-    reversed[count++] = static_cast<char>('0' + integer % 10);
-    integer /= 10;
-  } while (integer != 0);
-  while (count > 0) *p++ = reversed[--count];
+  // The integer part by to_chars (two digits a step), then the hundredths.
+  p = std::to_chars(p, p + 24, integer).ptr;
   if (fraction != 0) {
     *p++ = '.';
     *p++ = static_cast<char>('0' + fraction / 10);
@@ -48,11 +43,17 @@ char* format_number(char* p, double value) {
   return p;
 }
 
+// Appends [first, last) with append(pointer, count): the iterator form goes
+// through the general replace and costs several times as much per number.
+void append_range(std::string& out, const char* first, const char* last) {
+  out.append(first, static_cast<std::size_t>(last - first));
+}
+
 }  // namespace
 
 void append_svg_number(std::string& out, double value) {
   char buffer[48];
-  out.append(buffer, format_number(buffer, value));
+  append_range(out, buffer, format_number(buffer, value));
 }
 
 std::string svg_number(double value) {
@@ -61,29 +62,34 @@ std::string svg_number(double value) {
   return text;
 }
 
-void PathData::move_to(Point p) {
-  data_ += 'M';
-  append_svg_number(data_, p.x);
-  data_ += ',';
-  append_svg_number(data_, p.y);
+namespace {
+
+// One append of a command letter and its one or two numbers ("M12,3.5").
+void append_command(std::string& out, char command, double first) {
+  char buffer[56];
+  char* p = buffer;
+  *p++ = command;
+  append_range(out, buffer, format_number(p, first));
 }
 
-void PathData::line_to(Point p) {
-  data_ += 'L';
-  append_svg_number(data_, p.x);
-  data_ += ',';
-  append_svg_number(data_, p.y);
+void append_command(std::string& out, char command, Point at) {
+  char buffer[112];
+  char* p = buffer;
+  *p++ = command;
+  p = format_number(p, at.x);
+  *p++ = ',';
+  append_range(out, buffer, format_number(p, at.y));
 }
 
-void PathData::vertical_to(double y) {
-  data_ += 'V';
-  append_svg_number(data_, y);
-}
+}  // namespace
 
-void PathData::horizontal_to(double x) {
-  data_ += 'H';
-  append_svg_number(data_, x);
-}
+void PathData::move_to(Point p) { append_command(data_, 'M', p); }
+
+void PathData::line_to(Point p) { append_command(data_, 'L', p); }
+
+void PathData::vertical_to(double y) { append_command(data_, 'V', y); }
+
+void PathData::horizontal_to(double x) { append_command(data_, 'H', x); }
 
 SvgWriter::SvgWriter(double width, double height, std::string_view label) {
   out_.reserve(32768);
@@ -110,7 +116,7 @@ void SvgWriter::number_attribute(std::string_view name, double value) {
   *p++ = '"';
   p = format_number(p, value);
   *p++ = '"';
-  out_.append(buffer, p);
+  append_range(out_, buffer, p);
 }
 
 void SvgWriter::stroke_attributes(const Stroke& stroke) {
@@ -162,10 +168,12 @@ void SvgWriter::polyline(std::span<const Point> points, const Stroke& stroke) {
   open("polyline");
   out_ += " points=\"";
   for (std::size_t i = 0; i < points.size(); ++i) {
-    if (i > 0) out_ += ' ';
-    append_svg_number(out_, points[i].x);
-    out_ += ',';
-    append_svg_number(out_, points[i].y);
+    char buffer[112];
+    char* p = buffer;
+    if (i > 0) *p++ = ' ';
+    p = format_number(p, points[i].x);
+    *p++ = ',';
+    append_range(out_, buffer, format_number(p, points[i].y));
   }
   out_ += "\" fill=\"none\"";
   stroke_attributes(stroke);
