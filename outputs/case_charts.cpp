@@ -348,15 +348,20 @@ std::vector<ChartSpec> scan_charts(const CaseInput& input, const CaseAnalysis& a
   const bool has_frequencies = std::any_of(analysis.degree_scan.begin(), analysis.degree_scan.end(),
                                            [](const Row& row) { return row.omega_e_cm.has_value(); });
   const analysis::ConstantsWithErrors* constants = analysis.constants ? &*analysis.constants : nullptr;
+  // Built in place: a braced list would copy each panel with all its points.
+  std::vector<ChartSpec> panels;
+  panels.reserve(2);
   if (has_frequencies) {
-    return {scan_panel(input, analysis, "\u03C9e", kWavenumber, &Row::omega_e_cm, &Errors::omega_e_cm, 1.0,
-                       constants ? &constants->omega_e_cm : nullptr),
-            scan_panel(input, analysis, "\u03C9exe", kWavenumber, &Row::omega_e_x_e_cm, &Errors::omega_e_x_e_cm, 1.0,
-                       constants ? &constants->omega_e_x_e_cm : nullptr)};
+    panels.push_back(scan_panel(input, analysis, "\u03C9e", kWavenumber, &Row::omega_e_cm, &Errors::omega_e_cm, 1.0,
+                                constants ? &constants->omega_e_cm : nullptr));
+    panels.push_back(scan_panel(input, analysis, "\u03C9exe", kWavenumber, &Row::omega_e_x_e_cm,
+                                &Errors::omega_e_x_e_cm, 1.0, constants ? &constants->omega_e_x_e_cm : nullptr));
+  } else {
+    panels.push_back(scan_panel(input, analysis, "re", kAngstrom, &Row::re_angstrom, &Errors::re_angstrom, 1.0, nullptr));
+    panels.push_back(scan_panel(input, analysis, "\u03C3", kWavenumber, &Row::sigma_hartree, nullptr,
+                                analysis::kHartreeWavenumber, nullptr));
   }
-  return {scan_panel(input, analysis, "re", kAngstrom, &Row::re_angstrom, &Errors::re_angstrom, 1.0, nullptr),
-          scan_panel(input, analysis, "\u03C3", kWavenumber, &Row::sigma_hartree, nullptr,
-                     analysis::kHartreeWavenumber, nullptr)};
+  return panels;
 }
 
 }  // namespace

@@ -100,9 +100,21 @@ bool plain_byte(unsigned char c) { return kPlainBytes[c]; }
 
 void append_escaped(std::string& out, std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
-    // Runs of plain bytes in one append: nearly all text is such a run.
+    // Runs that stand for themselves in one append: nearly all text is such
+    // a run of plain bytes and well-formed characters beyond ASCII ("Å",
+    // "cm⁻¹"), which stay as they came.
     std::size_t end = at;
-    while (end < bytes.size() && plain_byte(static_cast<unsigned char>(bytes[end]))) ++end;
+    while (end < bytes.size()) {
+      const auto byte = static_cast<unsigned char>(bytes[end]);
+      if (plain_byte(byte)) {
+        ++end;
+        continue;
+      }
+      if (byte < 0x80) break;
+      const Decoded decoded = decode_one(bytes, end);
+      if (decoded.character == kReplacement || decoded.character == 0xFFFE || decoded.character == 0xFFFF) break;
+      end += decoded.length;
+    }
     if (end > at) {
       out.append(bytes.data() + at, end - at);
       at = end;

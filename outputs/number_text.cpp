@@ -1,10 +1,13 @@
 #include "outputs/number_text.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace brevon::outputs {
 namespace {
@@ -16,26 +19,28 @@ double power_of_ten(int n) {
   return value;
 }
 
-// Fixed with `decimals` decimals from the product value * 10^decimals,
-// which is all the tooltips need and several times cheaper than the exact
-// decimal expansion. The product is within half an ulp of the exact one, so
-// its rounding to a whole number is the exact rounding unless it lies within
-// a few ulps of a half: then (and for large values) this declines and the
-// caller formats exactly. Returns whether it wrote.
-bool append_fixed_quickly(std::string& out, double value, int decimals) {
-  if (decimals < 0 || decimals > 9) return false;
+// |value| * 10^decimals rounded to a whole number, from the product, which
+// is within half an ulp of the exact one: its rounding is the exact rounding
+// unless it lies within a few ulps of a half. Then (and for large values or
+// many decimals) this declines and the caller converts exactly, several
+// times slower; the page's numbers nearly always take this way.
+std::optional<std::uint64_t> scaled_whole(double value, int decimals) {
+  if (decimals < 0 || decimals > 9) return std::nullopt;
   const double scaled = std::abs(value) * power_of_ten(decimals);
-  if (!(scaled < 1e15)) return false;
+  if (!(scaled < 1e15)) return std::nullopt;
   const double whole = std::floor(scaled);
-  const double above = scaled - whole;  // exact: both lie in the same binade or below
+  const double above = scaled - whole;  // exact
   const double margin = 4.0 * std::numeric_limits<double>::epsilon() * std::max(scaled, 1.0);
-  if (std::abs(above - 0.5) <= margin) return false;
-  const auto rounded = static_cast<std::uint64_t>(whole) + (above > 0.5 ? 1 : 0);
+  if (std::abs(above - 0.5) <= margin) return std::nullopt;
+  return static_cast<std::uint64_t>(whole) + (above > 0.5 ? 1 : 0);
+}
+
+// Writes `rounded` / 10^decimals with `decimals` decimals (a minus sign
+// unless it is zero) at `p`; returns the end.
+char* write_scaled(char* p, bool negative, std::uint64_t rounded, int decimals) {
   const auto unit = static_cast<std::uint64_t>(power_of_ten(decimals));
-  char buffer[48];
-  char* p = buffer;
   // A value that rounds to zero shows no minus sign.
-  if (value < 0.0 && rounded != 0) *p++ = '-';
+  if (negative && rounded != 0) *p++ = '-';
   p = std::to_chars(p, p + 24, rounded / unit).ptr;
   if (decimals > 0) {
     *p++ = '.';
@@ -46,8 +51,41 @@ bool append_fixed_quickly(std::string& out, double value, int decimals) {
     }
     p += decimals;
   }
-  out.append(buffer, static_cast<std::size_t>(p - buffer));
-  return true;
+  return p;
+}
+
+// The general form with `digits` significant digits where it is fixed (an
+// exponent from -4 up to digits - 1 after rounding), trailing zeros dropped,
+// as std::to_chars writes it; nullopt where the quick rounding declines.
+std::optional<std::string> general_quickly(double value, int digits) {
+  const double magnitude = std::abs(value);
+  if (magnitude == 0.0 || digits < 1 || digits > 6) return std::nullopt;
+  int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
+  // The exponent of the value once rounded to `digits` digits, settled by
+  // the count of digits of the rounded whole number.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (exponent < -4 || exponent >= digits) return std::nullopt;
+    const int decimals = digits - 1 - exponent;
+    const std::optional<std::uint64_t> rounded = scaled_whole(value, decimals);
+    if (!rounded) return std::nullopt;
+    const auto low = static_cast<std::uint64_t>(power_of_ten(digits - 1));
+    if (*rounded >= 10 * low) {
+      ++exponent;
+      continue;
+    }
+    if (*rounded < low) {
+      --exponent;
+      continue;
+    }
+    char buffer[48];
+    char* end = write_scaled(buffer, value < 0.0, *rounded, decimals);
+    if (decimals > 0) {
+      while (end[-1] == '0') --end;
+      if (end[-1] == '.') --end;
+    }
+    return std::string(buffer, end);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -66,7 +104,13 @@ void append_fixed(std::string& out, double value, int decimals) {
   }
   const double magnitude = std::abs(value);
   const bool exponent = magnitude != 0.0 && (magnitude < 0.5 / power_of_ten(decimals) || magnitude >= 1e12);
-  if (!exponent && append_fixed_quickly(out, value, decimals)) return;
+  if (!exponent) {
+    if (const std::optional<std::uint64_t> rounded = scaled_whole(value, decimals)) {
+      char buffer[48];
+      out.append(buffer, static_cast<std::size_t>(write_scaled(buffer, value < 0.0, *rounded, decimals) - buffer));
+      return;
+    }
+  }
   char buffer[400];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
                                     exponent ? std::chars_format::scientific : std::chars_format::fixed, decimals);
@@ -94,6 +138,7 @@ std::string significant_text(std::optional<double> value, int digits) {
     const double unit = power_of_ten(static_cast<int>(std::floor(std::log10(magnitude))) + 1 - digits);
     result = std::to_chars(buffer, buffer + sizeof buffer, std::round(*value / unit) * unit, std::chars_format::fixed, 0);
   } else {
+    if (std::optional<std::string> text = general_quickly(*value, digits)) return std::move(*text);
     result = std::to_chars(buffer, buffer + sizeof buffer, *value, std::chars_format::general, digits);
   }
   return std::string(buffer, result.ptr);

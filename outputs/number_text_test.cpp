@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace brevon::outputs {
@@ -51,6 +52,41 @@ TEST(FixedText, AgreesWithTheExactConversionNearHalves) {
         std::string expected(buffer, end);
         if (expected.front() == '-' && expected.find_first_not_of("-0.") == std::string::npos) expected.erase(0, 1);
         ASSERT_EQ(fixed_text(value, decimals), expected) << value << " with " << decimals << " decimals";
+      }
+    }
+  }
+}
+
+// Significant digits: the rounding that carries into a new digit ("9.96" to
+// "10"), trailing zeros dropped, the exponent form outside 1e-4 to 1e9.
+TEST(SignificantText, RoundsToItsDigits) {
+  const struct {
+    double value;
+    int digits;
+    const char* expected;
+  } cases[] = {
+      {0.012345, 2, "0.012"}, {9.96, 2, "10"},      {0.000999, 2, "0.001"},  {0.00015, 2, "0.00015"},
+      {-1.25, 2, "-1.2"},     {1.5, 2, "1.5"},      {2.0, 3, "2"},           {99.4, 2, "99"},
+      {2150.0, 2, "2200"},    {1.3e-8, 2, "1.3e-08"}, {3.14159265, 6, "3.14159"}, {0.0, 2, "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(significant_text(c.value, c.digits), c.expected) << c.value;
+  EXPECT_EQ(significant_text(std::nullopt), "n/a");
+}
+
+// Against the standard library's exact general form, over values next to
+// the halves of their last digit, across the decades where it is fixed.
+TEST(SignificantText, AgreesWithTheExactConversionNearHalves) {
+  for (int digits = 1; digits <= 6; ++digits) {
+    for (int decade = -4; decade < digits; ++decade) {
+      for (int k = 10; k < 100; k += 3) {
+        const double half = (k + 0.5) * std::pow(10.0, decade - 1);
+        for (double value : {half, -half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)}) {
+          char buffer[400];
+          const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits).ptr;
+          const double magnitude = std::abs(value);
+          if (magnitude < 1e-4 || magnitude >= std::pow(10.0, digits)) continue;  // the other forms
+          ASSERT_EQ(significant_text(value, digits), std::string(buffer, end)) << value << " to " << digits;
+        }
       }
     }
   }
