@@ -1,5 +1,6 @@
 #include "outputs/html_builder.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "outputs/markup_text.h"
@@ -24,16 +25,35 @@ HtmlBuilder& HtmlBuilder::open(std::string_view tag, std::string_view class_name
   return *this;
 }
 
+namespace {
+
+// Inline elements: no line end after their close.
+bool inline_tag(std::string_view tag) {
+  return tag == "a" || tag == "span" || tag == "strong" || tag == "em" || tag == "small" || tag == "code" ||
+         tag == "sub" || tag == "sup";
+}
+
+}  // namespace
+
 HtmlBuilder& HtmlBuilder::close() {
   if (open_tags_.empty()) return *this;
-  out_ += "</";
-  out_ += open_tags_.back();
-  out_ += '>';
-  // A line end after block-level closes keeps the page readable as text.
   const std::string_view tag = open_tags_.back();
-  if (tag != "a" && tag != "span" && tag != "strong" && tag != "em" && tag != "small" && tag != "code" &&
-      tag != "sub" && tag != "sup")
-    out_ += '\n';
+  // One append of "</tag>" and, after block-level closes, the line end that
+  // keeps the page readable as text.
+  char buffer[40];
+  if (tag.size() + 4 > sizeof buffer) {
+    out_ += "</";
+    out_ += tag;
+    out_ += '>';
+    if (!inline_tag(tag)) out_ += '\n';
+  } else {
+    char* p = buffer;
+    *p++ = '<', *p++ = '/';
+    p = std::copy(tag.begin(), tag.end(), p);
+    *p++ = '>';
+    if (!inline_tag(tag)) *p++ = '\n';
+    out_.append(buffer, static_cast<std::size_t>(p - buffer));
+  }
   open_tags_.pop_back();
   return *this;
 }
