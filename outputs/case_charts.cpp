@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "analysis/perturbation.h"
 #include "analysis/polynomial.h"
@@ -289,9 +290,22 @@ ChartSpec scan_panel(const CaseInput& input, const CaseAnalysis& analysis, const
     if (error_member) bar = (row.standard_error.*error_member).value_or(0.0) * scale;
     if (!std::isfinite(bar)) bar = 0.0;
     with_bars = with_bars || bar > 0.0;
-    std::string hover = "degree " + std::to_string(row.norder) + ": " + name + " = " + full_text(shown);
-    if (bar > 0.0) hover += " \u00B1 " + significant_text(bar);
-    scan.points.push_back({double(row.norder), shown, bar, hover + " " + unit});
+    // One string, grown once: a case's scan has some thirty of these.
+    std::string hover;
+    hover.reserve(96);
+    hover += "degree ";
+    hover += std::to_string(row.norder);
+    hover += ": ";
+    hover += name;
+    hover += " = ";
+    hover += full_text(shown);
+    if (bar > 0.0) {
+      hover += " \u00B1 ";
+      hover += significant_text(bar);
+    }
+    hover += ' ';
+    hover += unit;
+    scan.points.push_back({double(row.norder), shown, bar, std::move(hover)});
     if (row.norder >= first_focused) {
       include(shown - bar);
       include(shown + bar);

@@ -54,6 +54,8 @@ void append_svg_number(std::string& out, double value);
 // many strokes of one style cost one element.
 class PathData {
  public:
+  // Room for a grid's or an axis's strokes at once.
+  PathData() { data_.reserve(512); }
   void move_to(Point p);
   void line_to(Point p);
   void vertical_to(double y);
