@@ -94,8 +94,7 @@ void PathData::horizontal_to(double x) { append_command(data_, 'H', x); }
 SvgWriter::SvgWriter(double width, double height, std::string_view label) {
   out_.reserve(32768);
   out_ += "<svg role=\"img\"";
-  number_attribute("width", width);
-  number_attribute("height", height);
+  number_attributes({{"width", width}, {"height", height}});
   out_ += " viewBox=\"0 0 " + svg_number(width) + ' ' + svg_number(height) + "\" aria-label=\"";
   append_escaped(out_, label);
   out_ += "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\">\n";
@@ -106,18 +105,28 @@ void SvgWriter::open(std::string_view name) {
   out_ += name;
 }
 
-void SvgWriter::number_attribute(std::string_view name, double value) {
-  // One append of ` name="value"`.
-  char buffer[96];
+void SvgWriter::number_attributes(std::initializer_list<NumberAttribute> attributes) {
+  // One append of ` name="value"` for all of them; the names are the
+  // writer's own short ones, a number at most 32 characters.
+  char buffer[320];
   char* p = buffer;
-  *p++ = ' ';
-  p = std::copy(name.begin(), name.end(), p);
-  *p++ = '=';
-  *p++ = '"';
-  p = format_number(p, value);
-  *p++ = '"';
+  for (const NumberAttribute& attribute : attributes) {
+    const std::size_t room = sizeof buffer - static_cast<std::size_t>(p - buffer);
+    if (attribute.name.size() + 40 > room) {
+      append_range(out_, buffer, p);
+      p = buffer;
+    }
+    *p++ = ' ';
+    p = std::copy(attribute.name.begin(), attribute.name.end(), p);
+    *p++ = '=';
+    *p++ = '"';
+    p = format_number(p, attribute.value);
+    *p++ = '"';
+  }
   append_range(out_, buffer, p);
 }
+
+void SvgWriter::number_attribute(std::string_view name, double value) { number_attributes({{name, value}}); }
 
 void SvgWriter::stroke_attributes(const Stroke& stroke) {
   out_ += " stroke=\"";
@@ -155,10 +164,7 @@ void SvgWriter::close(std::string_view name, std::string_view hover) {
 
 void SvgWriter::line(Point from, Point to, const Stroke& stroke, std::string_view hover) {
   open("line");
-  number_attribute("x1", from.x);
-  number_attribute("y1", from.y);
-  number_attribute("x2", to.x);
-  number_attribute("y2", to.y);
+  number_attributes({{"x1", from.x}, {"y1", from.y}, {"x2", to.x}, {"y2", to.y}});
   stroke_attributes(stroke);
   close("line", hover);
 }
@@ -193,10 +199,7 @@ void SvgWriter::path(std::string_view data, const Stroke* stroke, const Fill& fi
 void SvgWriter::rect(Point corner, double width, double height, const Stroke* stroke, const Fill& fill,
                      std::string_view hover) {
   open("rect");
-  number_attribute("x", corner.x);
-  number_attribute("y", corner.y);
-  number_attribute("width", width);
-  number_attribute("height", height);
+  number_attributes({{"x", corner.x}, {"y", corner.y}, {"width", width}, {"height", height}});
   fill_attributes(fill);
   if (stroke) stroke_attributes(*stroke);
   close("rect", hover);
@@ -204,9 +207,7 @@ void SvgWriter::rect(Point corner, double width, double height, const Stroke* st
 
 void SvgWriter::circle(Point centre, double radius, const Stroke* stroke, const Fill& fill, std::string_view hover) {
   open("circle");
-  number_attribute("cx", centre.x);
-  number_attribute("cy", centre.y);
-  number_attribute("r", radius);
+  number_attributes({{"cx", centre.x}, {"cy", centre.y}, {"r", radius}});
   fill_attributes(fill);
   if (stroke) stroke_attributes(*stroke);
   close("circle", hover);
@@ -214,9 +215,7 @@ void SvgWriter::circle(Point centre, double radius, const Stroke* stroke, const 
 
 void SvgWriter::text(Point at, std::string_view text, const TextStyle& style) {
   open("text");
-  number_attribute("x", at.x);
-  number_attribute("y", at.y);
-  number_attribute("font-size", style.size);
+  number_attributes({{"x", at.x}, {"y", at.y}, {"font-size", style.size}});
   if (style.anchor == Anchor::middle) out_ += " text-anchor=\"middle\"";
   if (style.anchor == Anchor::end) out_ += " text-anchor=\"end\"";
   if (style.bold) out_ += " font-weight=\"bold\"";
@@ -245,8 +244,7 @@ void SvgWriter::begin_labels(double size, Anchor anchor) {
 
 void SvgWriter::label(Point at, std::string_view text) {
   open("text");
-  number_attribute("x", at.x);
-  number_attribute("y", at.y);
+  number_attributes({{"x", at.x}, {"y", at.y}});
   out_ += '>';
   append_escaped(out_, text);
   out_ += "</text>\n";

@@ -9,6 +9,7 @@
 // another.
 #pragma once
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -101,6 +102,11 @@ class SvgWriter {
 
  private:
   void open(std::string_view name);
+  struct NumberAttribute {
+    std::string_view name;
+    double value;
+  };
+  void number_attributes(std::initializer_list<NumberAttribute> attributes);
   void number_attribute(std::string_view name, double value);
   void stroke_attributes(const Stroke& stroke);
   void fill_attributes(const Fill& fill);
