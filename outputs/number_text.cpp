@@ -138,8 +138,17 @@ std::string significant_text(std::optional<double> value, int digits) {
     const double unit = power_of_ten(static_cast<int>(std::floor(std::log10(magnitude))) + 1 - digits);
     result = std::to_chars(buffer, buffer + sizeof buffer, std::round(*value / unit) * unit, std::chars_format::fixed, 0);
   } else {
-    if (std::optional<std::string> text = general_quickly(*value, digits)) return std::move(*text);
-    result = std::to_chars(buffer, buffer + sizeof buffer, *value, std::chars_format::general, digits);
+    std::optional<std::string> text = general_quickly(*value, digits);
+    if (!text) {
+      result = std::to_chars(buffer, buffer + sizeof buffer, *value, std::chars_format::general, digits);
+      text = std::string(buffer, result.ptr);
+    }
+    // A rounding that carries into one more digit (99.5 to two digits) comes
+    // back as "1e+02": write the rounded value whole, as above.
+    if (text->find('e') == std::string::npos) return std::move(*text);
+    double rounded = 0.0;
+    std::from_chars(text->data(), text->data() + text->size(), rounded);
+    result = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 0);
   }
   return std::string(buffer, result.ptr);
 }

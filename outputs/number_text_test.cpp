@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace brevon::outputs {
 namespace {
@@ -67,6 +68,7 @@ TEST(SignificantText, RoundsToItsDigits) {
   } cases[] = {
       {0.012345, 2, "0.012"}, {9.96, 2, "10"},      {0.000999, 2, "0.001"},  {0.00015, 2, "0.00015"},
       {-1.25, 2, "-1.2"},     {1.5, 2, "1.5"},      {2.0, 3, "2"},           {99.4, 2, "99"},
+      {99.5, 2, "100"},       {-999.7, 3, "-1000"},
       {2150.0, 2, "2200"},    {1.3e-8, 2, "1.3e-08"}, {3.14159265, 6, "3.14159"}, {0.0, 2, "0"},
   };
   for (const auto& c : cases) EXPECT_EQ(significant_text(c.value, c.digits), c.expected) << c.value;
@@ -85,6 +87,8 @@ TEST(SignificantText, AgreesWithTheExactConversionNearHalves) {
           const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits).ptr;
           const double magnitude = std::abs(value);
           if (magnitude < 1e-4 || magnitude >= std::pow(10.0, digits)) continue;  // the other forms
+          // A carry into one more digit is written whole (the table above).
+          if (std::string_view(buffer, end).find('e') != std::string_view::npos) continue;
           ASSERT_EQ(significant_text(value, digits), std::string(buffer, end)) << value << " to " << digits;
         }
       }

@@ -12,6 +12,8 @@ namespace brevon::outputs {
 
 namespace {
 
+constexpr double kFarCoordinate = 1e12;
+
 // Writes `value` in the SVG's number format at `p` (room for 32 characters
 // at least); returns the end. Formatting is most of a chart's time, so this
 // works on whole hundredths by hand: pixels need no more than a correctly
@@ -20,6 +22,9 @@ char* format_number(char* p, double value) {
   // A coordinate the layout could not place is drawn at 0 rather than
   // writing "nan" into the document.
   if (!std::isfinite(value)) value = 0.0;
+  // Far outside any drawing, a coordinate only has to stay far outside: the
+  // bound keeps every number within the 32 characters it may take.
+  value = std::clamp(value, -kFarCoordinate, kFarCoordinate);
   const double scaled = value * 100.0;
   if (std::abs(scaled) >= 9e15) {
     return std::to_chars(p, p + 32, std::round(value), std::chars_format::fixed, 0).ptr;

@@ -16,6 +16,7 @@ TEST(SvgNumber, FixedFormatWithAtMostTwoDecimals) {
       {0.0, "0"},          {-0.0, "0"},         {-0.001, "0"},     {12.5, "12.5"},  {12.345, "12.35"},
       {-3.14159, "-3.14"}, {100.0, "100"},      {1e9, "1000000000"}, {0.1 + 0.2, "0.3"},
       {std::numeric_limits<double>::quiet_NaN(), "0"}, {std::numeric_limits<double>::infinity(), "0"},
+      {1e300, "1000000000000"}, {-1e40, "-1000000000000"},
   };
   for (const auto& c : cases) EXPECT_EQ(svg_number(c.value), c.expected) << c.value;
 }
