@@ -2,8 +2,8 @@
 #include "driver/arguments.h"
 #include "driver/case_observer.h"
 #include "driver/driver.h"
-#include "outputs/output_session.h"
-#include "outputs/requested_outputs.h"
+#include "outputs/session/output_session.h"
+#include "outputs/session/requested_outputs.h"
 
 int main(int argc, char** argv) {
   const brevon::CommandLine command = brevon::parse_arguments(argc, argv);

@@ -16,7 +16,7 @@
 #include "analysis/levels.h"
 #include "analysis/polynomial.h"
 #include "analysis/stable_fit.h"
-#include "outputs/case_json.h"
+#include "outputs/json/case_json.h"
 
 namespace {
 

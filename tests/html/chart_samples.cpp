@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "outputs/chart.h"
-#include "outputs/chart_drawing.h"
-#include "outputs/html_builder.h"
-#include "outputs/html_page.h"
+#include "outputs/chart/chart.h"
+#include "outputs/chart/chart_drawing.h"
+#include "outputs/page/html_builder.h"
+#include "outputs/page/html_page.h"
 
 namespace {
 

@@ -1,0 +1,120 @@
+#include "outputs/chart/chart_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "outputs/chart/chart_layout.h"
+
+namespace brevon::outputs {
+namespace {
+
+ChartSpec chart_of(std::vector<DataPoint> points) {
+  ChartSpec chart;
+  chart.label = "test";
+  chart.x = {"r", "\u00C5", false, {}, {}};
+  chart.y = {"E", "cm\u207B\u00B9", false, {}, {}};
+  Series series;
+  series.legend = "points";
+  series.marker = Marker::dot;
+  series.points = std::move(points);
+  chart.series.push_back(std::move(series));
+  return chart;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The path data of the dots drawn as one path of round-capped strokes.
+std::string dots_of(const std::string& svg) {
+  const std::size_t caps = svg.find("stroke-linecap=\"round\"");
+  if (caps == std::string::npos) return {};
+  const std::size_t start = svg.rfind("<path d=\"", caps) + 9;
+  return svg.substr(start, svg.find('"', start) - start);
+}
+
+TEST(ChartDrawing, TenThousandPointsDrawOnlyDistinctMarkers) {
+  std::vector<DataPoint> points;
+  for (int i = 0; i < 10000; ++i) {
+    const double r = 0.6 + 1.4 * i / 9999.0;
+    points.push_back({r, 1e4 * (r - 1.0) * (r - 1.0), 0.0, {}});
+  }
+  const std::string svg = chart_svg(chart_of(points));
+  const std::size_t markers = count(dots_of(svg), "M");  // one "Mx,yHx" dot each: no tooltips
+  EXPECT_GT(markers, 200u);   // the curve is still drawn from end to end
+  EXPECT_LT(markers, 1500u);  // but not ten thousand times over
+  EXPECT_LT(svg.size(), 150000u);
+}
+
+// A bar is a line with a cap at each end; one shorter than a pixel is not
+// drawn (it would be a dot under its marker).
+TEST(ChartDrawing, ErrorBarsLongerThanAPixelAreDrawnWithTheirCaps) {
+  ChartSpec chart = chart_of({{1.0, 0.0, 0.3, {}}, {2.0, 5.0, 1e-9, {}}, {3.0, 10.0, 0.0, {}}});
+  chart.series[0].colour = palette::vermillion;
+  const std::string svg = chart_svg(chart);
+  EXPECT_EQ(count(svg, "stroke=\"#D55E00\" stroke-width=\"1\""), 3u) << svg;
+}
+
+TEST(ChartDrawing, DegenerateDataStillDrawsAxesAndNothingNonFinite) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::vector<DataPoint>> cases = {
+      {},                                              // nothing at all
+      {{1.1, 0.0, 0.0, {}}},                           // one point
+      {{1.0, 5.0, 0.0, {}}, {1.2, 5.0, 0.0, {}}, {1.4, 5.0, 0.0, {}}},  // all equal
+      {{nan, 1.0, 0.0, {}}, {1.0, inf, 0.0, {}}, {1.2, 2.0, 0.0, {}}},  // non-finite among them
+      {{1.0, 1e300, 0.0, {}}, {2.0, -1e300, 0.0, {}}},  // near the end of the doubles
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const ChartSpec chart = chart_of(cases[i]);
+    const ChartLayout layout = lay_out_chart(chart);
+    EXPECT_GE(layout.x_ticks.values.size(), 2u) << "case " << i;
+    EXPECT_GE(layout.y_ticks.values.size(), 2u) << "case " << i;
+    const std::string svg = draw_chart(chart, layout);
+    EXPECT_EQ(svg.find("nan"), std::string::npos) << "case " << i;
+    EXPECT_EQ(svg.find("inf"), std::string::npos) << "case " << i;
+    // The finite points (dots without a tooltip make one path), and one
+    // more in the legend.
+    const std::size_t finite_points = i == 3 ? 1u : cases[i].size();
+    EXPECT_EQ(count(svg, "<circle"), 1u) << "case " << i;
+    EXPECT_EQ(count(svg, "stroke-linecap=\"round\""), finite_points > 0 ? 1u : 0u) << "case " << i;
+  }
+}
+
+TEST(ChartDrawing, ACurveBeyondTheAxesIsClippedAtThePlotsEdge) {
+  ChartSpec chart = chart_of({{1.0, 0.0, 0.0, {}}, {2.0, 10.0, 0.0, {}}});
+  Series tail;
+  tail.joined = true;
+  tail.sets_extent = false;
+  for (int i = 0; i <= 40; ++i) {
+    const double x = 0.5 + 0.05 * i;
+    tail.points.push_back({x, 300.0 * (x - 1.5) * (x - 1.5) - 20.0, 0.0, {}});
+  }
+  chart.series.push_back(tail);
+  const ChartLayout layout = lay_out_chart(chart);
+  const std::string svg = draw_chart(chart, layout);
+  // Every vertex of every polyline, read back from its points="x,y x,y" text.
+  std::size_t seen = 0;
+  const std::string marker = "<polyline points=\"";
+  for (std::size_t at = svg.find(marker); at != std::string::npos; at = svg.find(marker, at + 1)) {
+    std::istringstream points(svg.substr(at + marker.size(), svg.find('"', at + marker.size()) - at - marker.size()));
+    double x = 0.0, y = 0.0;
+    char comma = 0;
+    while (points >> x >> comma >> y) {
+      EXPECT_GE(x, layout.plot.left - 0.01);
+      EXPECT_LE(x, layout.plot.right() + 0.01);
+      EXPECT_GE(y, layout.plot.top - 0.01);
+      EXPECT_LE(y, layout.plot.bottom() + 0.01);
+      ++seen;
+    }
+  }
+  EXPECT_GT(seen, 2u);
+}
+
+}  // namespace
+}  // namespace brevon::outputs

@@ -1,0 +1,199 @@
+#include "outputs/json/case_json.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "outputs/json/json_text.h"
+
+namespace brevon::outputs {
+namespace {
+
+using analysis::CaseAnalysis;
+using analysis::CaseInput;
+
+template <class Values>
+void numbers(JsonText& json, const Values& values) {
+  json.begin_array();
+  for (const auto& value : values) json.number(value);
+  json.end_array();
+}
+
+std::string_view trimmed_right(std::string_view text) {
+  const auto last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view() : trimmed_right(text.substr(first));
+}
+
+void residuals(JsonText& json, const CaseInput& in) {
+  const std::size_t points = std::min({in.distance_bohr.size(), in.energy_hartree.size(), in.fitted_hartree.size(),
+                                       in.residual_hartree.size()});
+  json.begin_array();
+  for (std::size_t k = 0; k < points; ++k) {
+    json.begin_object();
+    json.key("r_bohr").number(in.distance_bohr[k]);
+    json.key("energy_hartree").number(in.energy_hartree[k]);
+    json.key("fitted_hartree").number(in.fitted_hartree[k]);
+    json.key("residual_hartree").number(in.residual_hartree[k]);
+    json.end_object();
+  }
+  json.end_array();
+}
+
+void stable_fit(JsonText& json, const std::optional<analysis::StableFit>& fit) {
+  if (!fit) return json.null();
+  json.begin_object();
+  numbers(json.key("coefficients"), fit->coefficients);
+  numbers(json.key("standard_errors"), fit->standard_errors);
+  json.key("condition_number").number(fit->condition_number);
+  json.key("max_relative_difference").number(fit->max_relative_difference);
+  json.end_object();
+}
+
+void degree_scan(JsonText& json, const std::vector<analysis::DegreeScanRow>& rows) {
+  json.begin_array();
+  for (const auto& row : rows) {
+    json.begin_object();
+    json.key("norder").integer(row.norder);
+    json.key("sigma_hartree").number(row.sigma_hartree);
+    json.key("re_angstrom").number(row.re_angstrom);
+    json.key("omega_e_cm").number(row.omega_e_cm);
+    json.key("omega_e_x_e_cm").number(row.omega_e_x_e_cm);
+    json.key("alpha_e_cm").number(row.alpha_e_cm);
+    json.key("be_mhz").number(row.be_mhz);
+    json.end_object();
+  }
+  json.end_array();
+}
+
+void estimate(JsonText& json, const analysis::Estimate& e) {
+  json.begin_object();
+  json.key("value").number(e.value);
+  json.key("standard_error").number(e.standard_error);
+  json.end_object();
+}
+
+void constants(JsonText& json, const std::optional<analysis::ConstantsWithErrors>& k) {
+  if (!k) return json.null();
+  json.begin_object();
+  estimate(json.key("re_angstrom"), k->re_angstrom);
+  estimate(json.key("be_mhz"), k->be_mhz);
+  estimate(json.key("be_cm"), k->be_cm);
+  estimate(json.key("alpha_e_cm"), k->alpha_e_cm);
+  estimate(json.key("de_khz"), k->de_khz);
+  estimate(json.key("omega_e_cm"), k->omega_e_cm);
+  estimate(json.key("omega_e_x_e_cm"), k->omega_e_x_e_cm);
+  json.end_object();
+}
+
+void dunham(JsonText& json, const std::optional<analysis::DunhamConstants>& y) {
+  if (!y) return json.null();
+  json.begin_object();
+  json.key("y00").number(y->y00);
+  json.key("y10").number(y->y10);
+  json.key("y20").number(y->y20);
+  json.key("y30").number(y->y30);
+  json.key("y01").number(y->y01);
+  json.key("y11").number(y->y11);
+  json.key("y21").number(y->y21);
+  json.key("y02").number(y->y02);
+  json.key("y12").number(y->y12);
+  json.key("fundamental_cm").number(y->fundamental_cm);
+  json.key("second_order_fundamental_cm").number(y->second_order_fundamental_cm);
+  json.end_object();
+}
+
+void levels(JsonText& json, const std::optional<analysis::VibrationalLevels>& found) {
+  json.begin_array();
+  if (found) {
+    for (const auto& level : found->levels) {
+      json.begin_object();
+      json.key("v").integer(level.v);
+      json.key("energy_cm").number(level.energy_cm);
+      json.key("term_cm").number(level.term_cm);
+      json.key("bv_cm").number(level.bv_cm);
+      json.key("dv_cm").number(level.dv_cm);
+      json.key("inner_turning_point_bohr").number(level.inner_turning_point_bohr);
+      json.key("outer_turning_point_bohr").number(level.outer_turning_point_bohr);
+      json.key("edge_error_cm").number(level.edge_error_cm);
+      json.key("trusted").boolean(level.trusted);
+      json.end_object();
+    }
+  }
+  json.end_array();
+}
+
+void isotope(JsonText& json, const analysis::Isotope& atom) {
+  json.begin_object();
+  json.key("number").integer(atom.number);
+  json.key("label").string(trimmed(atom.label));
+  json.key("mass_u").number(atom.mass_u);
+  json.end_object();
+}
+
+}  // namespace
+
+std::string case_json_line(const CaseInput& in, const CaseAnalysis& analysis) {
+  std::string line;
+  line.reserve(16384);
+  JsonText json(line);
+  json.begin_object();
+  json.key("case").integer(in.case_number);
+  json.key("title").string(trimmed_right(in.title));
+  json.key("npts").integer(in.npts);
+  json.key("norder").integer(in.norder);
+  json.key("nexpnd").integer(in.nexpnd);
+  json.key("npert").integer(in.npert);
+  json.key("initial_shift_bohr").number(in.initial_shift_bohr);
+  json.key("expansion_point_bohr").number(in.expansion_point_bohr);
+  numbers(json.key("coefficients"), in.coefficients);
+  residuals(json.key("residuals"), in);
+  json.key("sum_of_squares").number(in.sum_of_squares);
+  json.key("sigma_hartree").number(in.sigma_hartree);
+  stable_fit(json.key("stable_fit"), analysis.stable_fit);
+  degree_scan(json.key("degree_scan"), analysis.degree_scan);
+  json.key("warnings").begin_array();
+  for (const std::string& sentence : analysis.warnings) json.string(sentence);
+  json.end_array();
+  if (in.npert == 0 && in.constants) {
+    json.key("isotopes").begin_array();
+    isotope(json, in.constants->isotope_a);
+    isotope(json, in.constants->isotope_b);
+    json.end_array();
+    json.key("reduced_mass_u").number(in.constants->reduced_mass_u);
+    constants(json.key("constants"), analysis.constants);
+    dunham(json.key("dunham"), analysis.dunham);
+    const auto& found = analysis.levels;
+    levels(json.key("levels"), found);
+    json.key("zero_point_energy_cm").number(found ? found->zero_point_energy_cm : std::nullopt);
+    json.key("fundamental_cm").number(found ? found->fundamental_cm : std::nullopt);
+    json.key("b0_cm").number(found ? found->b0_cm : std::nullopt);
+  }
+  json.end_object();
+  line += '\n';
+  return line;
+}
+
+std::string run_json_line(const RunSummary& summary) {
+  std::string line;
+  JsonText json(line);
+  json.begin_object();
+  json.key("run").begin_object();
+  json.key("status").string(summary.normal ? "normal" : "error");
+  json.key("exit_status").integer(summary.exit_status);
+  json.key("cases_completed").integer(summary.cases_completed);
+  if (summary.error) {
+    json.key("error").string(*summary.error);
+  } else {
+    json.key("error").null();
+  }
+  json.end_object();
+  json.end_object();
+  line += '\n';
+  return line;
+}
+
+}  // namespace brevon::outputs

@@ -1,0 +1,390 @@
+#include "outputs/page/case_charts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "analysis/perturbation.h"
+#include "analysis/polynomial.h"
+#include "outputs/page/number_text.h"
+
+namespace brevon::outputs {
+namespace {
+
+using analysis::CaseAnalysis;
+using analysis::CaseInput;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr const char* kAngstrom = "\u00C5";
+constexpr const char* kWavenumber = "cm\u207B\u00B9";
+constexpr int kCurveSamples = 96;     // over the points' window
+constexpr int kBeyondSamples = 16;     // on each side beyond it
+constexpr double kBeyondShare = 0.08;  // how far beyond, as a share of the window
+
+struct Window {
+  double low_bohr = 0.0, high_bohr = 0.0;
+};
+
+std::optional<Window> window_of(const CaseInput& input) {
+  std::optional<Window> window;
+  for (double r : input.distance_bohr) {
+    if (!std::isfinite(r)) continue;
+    if (!window) window = Window{r, r};
+    window->low_bohr = std::min(window->low_bohr, r);
+    window->high_bohr = std::max(window->high_bohr, r);
+  }
+  return window;
+}
+
+// Where the fitted curve has its minimum: the report's final expansion point
+// when the run moved it there, else the analysis's minimum of the same model.
+std::optional<double> minimum_bohr(const CaseInput& input, const CaseAnalysis& analysis) {
+  if (input.nexpnd == 0 && !input.stationary_point_not_found) return input.expansion_point_bohr;
+  return analysis.minimum_bohr;
+}
+
+double fitted_hartree(const CaseInput& input, double r_bohr) {
+  if (input.coefficients.empty()) return kNaN;
+  return analysis::evaluate(input.coefficients, r_bohr - input.expansion_point_bohr);
+}
+
+// The energy that the charts call zero: the fitted curve at its minimum, or
+// the lowest point's energy when there is no minimum.
+double reference_hartree(const CaseInput& input, std::optional<double> minimum) {
+  if (minimum) {
+    const double at_minimum = fitted_hartree(input, *minimum);
+    if (std::isfinite(at_minimum)) return at_minimum;
+  }
+  double lowest = kNaN;
+  for (double e : input.energy_hartree)
+    if (std::isfinite(e) && !(e >= lowest)) lowest = e;
+  return std::isfinite(lowest) ? lowest : 0.0;
+}
+
+void append_distance(std::string& out, double r_bohr) {
+  append_fixed(out, bohr_to_angstrom(r_bohr), 5);
+  out += " \u00C5 (";
+  append_fixed(out, r_bohr, 5);
+  out += " bohr)";
+}
+
+std::string distance_text(double r_bohr) {
+  std::string text;
+  append_distance(text, r_bohr);
+  return text;
+}
+
+// "point 3: 0.58209 Å (1.10000 bohr), " as a tooltip begins.
+std::string point_hover(std::size_t k, double r_bohr) {
+  std::string hover;
+  hover.reserve(96);
+  hover += "point ";
+  hover += std::to_string(k + 1);
+  hover += ": ";
+  append_distance(hover, r_bohr);
+  hover += ", ";
+  return hover;
+}
+
+AxisSpec distance_axis() { return {"Internuclear distance r", kAngstrom, false, {}, {}}; }
+
+SecondaryAxis bohr_axis() { return {"r", "bohr", 1.0 / analysis::kBohrAngstromPrinted}; }
+
+void add_point_notes(const CaseInput& input, ChartSpec& chart) {
+  int not_finite = 0;
+  for (std::size_t k = 0; k < input.distance_bohr.size(); ++k)
+    if (!std::isfinite(input.distance_bohr[k]) || !std::isfinite(input.energy_hartree[k])) ++not_finite;
+  if (not_finite > 0)
+    chart.notes.push_back(std::to_string(not_finite) + (not_finite == 1 ? " point is" : " points are") +
+                          " not a finite number and not drawn.");
+}
+
+Series fitted_curve(const CaseInput& input, const Window& window, double zero, bool inside) {
+  Series curve;
+  curve.colour = palette::vermillion;
+  curve.joined = true;
+  curve.line_width = 1.8;
+  const double width = window.high_bohr - window.low_bohr;
+  const double beyond = width > 0.0 ? kBeyondShare * width : 0.05;
+  curve.points.reserve(inside ? kCurveSamples + 1 : 2 * kBeyondSamples + 3);
+  const auto sample = [&](double from, double to, int count) {
+    for (int i = 0; i <= count; ++i) {
+      const double r = from + (to - from) * i / count;
+      curve.points.push_back({bohr_to_angstrom(r), hartree_to_cm(fitted_hartree(input, r) - zero), 0.0, {}});
+    }
+  };
+  if (inside) {
+    curve.legend = "fit over the points' window";
+    sample(window.low_bohr, window.high_bohr, kCurveSamples);
+  } else {
+    curve.legend = "fit beyond the window (extrapolated)";
+    curve.dash = Dash::dashed;
+    curve.sets_extent = false;
+    sample(window.low_bohr - beyond, window.low_bohr, kBeyondSamples);
+    curve.points.push_back({kNaN, kNaN, 0.0, {}});  // breaks the line across the window
+    sample(window.high_bohr, window.high_bohr + beyond, kBeyondSamples);
+  }
+  return curve;
+}
+
+// The vibrational levels as horizontal segments between their turning
+// points: the trusted ones solid, the others faint and dashed (how far the
+// curve goes on beyond the window moves them by more than the trust bound).
+void add_levels(const CaseAnalysis& analysis, ChartSpec& chart) {
+  if (!analysis.levels || analysis.levels->levels.empty()) return;
+  SegmentSet trusted, doubtful;
+  trusted.legend = "vibrational levels";
+  doubtful.legend = "levels not trusted (the window moves them)";
+  doubtful.dash = Dash::dashed;
+  doubtful.opacity = 0.45;
+  for (const analysis::VibrationalLevel& level : analysis.levels->levels) {
+    std::string hover = "v = " + std::to_string(level.v) + ": ";
+    append_fixed(hover, level.energy_cm, 3);
+    hover += " cm\u207B\u00B9 above the minimum, Bv ";
+    append_fixed(hover, level.bv_cm, 5);
+    hover += " cm\u207B\u00B9, edge error ";
+    hover += significant_text(level.edge_error_cm, 2);
+    hover += " cm\u207B\u00B9";
+    (level.trusted ? trusted : doubtful)
+        .segments.push_back({bohr_to_angstrom(level.inner_turning_point_bohr),
+                             bohr_to_angstrom(level.outer_turning_point_bohr), level.energy_cm, std::move(hover)});
+  }
+  for (SegmentSet* set : {&trusted, &doubtful})
+    if (!set->segments.empty()) chart.segment_sets.push_back(std::move(*set));
+}
+
+// A chart of the case: its accessible name says which case and what it shows.
+ChartSpec case_chart(const CaseInput& input, const std::string& what, double width, double height) {
+  ChartSpec chart;
+  chart.label = "Case " + std::to_string(input.case_number) + ": " + what;
+  chart.width = width;
+  chart.height = height;
+  return chart;
+}
+
+ChartSpec curve_chart(const CaseInput& input, const CaseAnalysis& analysis) {
+  ChartSpec chart = case_chart(input, "the points and the fitted curve", 880.0, 400.0);
+  chart.x = distance_axis();
+  chart.y = {"Energy above the minimum", kWavenumber, false, {}, {}};
+  chart.x_top = bohr_axis();
+
+  const std::optional<double> minimum = minimum_bohr(input, analysis);
+  const double zero = reference_hartree(input, minimum);
+  const std::optional<Window> window = window_of(input);
+
+  Series points;
+  points.points.reserve(input.distance_bohr.size());
+  points.legend = "points of the deck";
+  points.colour = palette::blue;
+  points.marker = Marker::dot;
+  for (std::size_t k = 0; k < input.distance_bohr.size(); ++k) {
+    const double r = input.distance_bohr[k], e = hartree_to_cm(input.energy_hartree[k] - zero);
+    std::string hover = point_hover(k, r);
+    append_fixed(hover, e, 2);
+    hover += " cm\u207B\u00B9";
+    points.points.push_back({bohr_to_angstrom(r), e, 0.0, std::move(hover)});
+  }
+  chart.series.push_back(std::move(points));
+  if (window) {
+    const double beyond =
+        window->high_bohr > window->low_bohr ? kBeyondShare * (window->high_bohr - window->low_bohr) : 0.05;
+    chart.x.low = bohr_to_angstrom(window->low_bohr - beyond);
+    chart.x.high = bohr_to_angstrom(window->high_bohr + beyond);
+    chart.series.push_back(fitted_curve(input, *window, zero, true));
+    chart.series.push_back(fitted_curve(input, *window, zero, false));
+  }
+
+  if (minimum && window) {
+    const bool in_window = *minimum >= window->low_bohr && *minimum <= window->high_bohr;
+    const double r_low = *chart.x.low / analysis::kBohrAngstromPrinted;
+    const double r_high = *chart.x.high / analysis::kBohrAngstromPrinted;
+    const std::string where = "The fitted minimum, r = " + distance_text(*minimum) + ", lies outside the points' window (" +
+                              fixed_text(bohr_to_angstrom(window->low_bohr), 4) + " to " +
+                              fixed_text(bohr_to_angstrom(window->high_bohr), 4) + " " + kAngstrom + ")";
+    if (*minimum >= r_low && *minimum <= r_high) {
+      Series mark;
+      mark.legend = "minimum of the fit";
+      mark.marker = Marker::cross;
+      mark.marker_size = 1.6;
+      mark.points.push_back({bohr_to_angstrom(*minimum), 0.0, 0.0, "minimum of the fit: r = " + distance_text(*minimum)});
+      chart.series.push_back(std::move(mark));
+      if (!in_window) chart.notes.push_back(where + ": the curve there is an extrapolation.");
+    } else {
+      chart.notes.push_back(where + " and off this chart: it is not marked.");
+    }
+  } else if (!minimum) {
+    chart.notes.push_back("The fitted curve has no minimum near the expansion point: energies are drawn above the "
+                          "lowest point's.");
+  }
+  add_levels(analysis, chart);
+  if (input.npts == 1) chart.notes.push_back("One point only: the curve cannot be judged against the data.");
+  const auto [lowest, highest] = std::minmax_element(input.energy_hartree.begin(), input.energy_hartree.end());
+  if (input.npts > 1 && lowest != input.energy_hartree.end() && *lowest == *highest)
+    chart.notes.push_back("All the energies are equal: the curve is flat and has no well to show.");
+  add_point_notes(input, chart);
+  return chart;
+}
+
+ChartSpec residual_chart(const CaseInput& input) {
+  ChartSpec chart = case_chart(input, "the residuals of the fit", 880.0, 260.0);
+  chart.x = distance_axis();
+  chart.y = {"Fit \u2212 point", kWavenumber, false, {}, {}};
+  const double sigma = hartree_to_cm(input.sigma_hartree);
+  chart.bands.push_back({"\u00B1\u03C3 = \u00B1" + significant_text(sigma, 3) + " " + kWavenumber, -sigma, sigma,
+                         palette::sky_blue, 0.3});
+  Series residuals;
+  residuals.points.reserve(input.residual_hartree.size());
+  residuals.legend = "residual of each point";
+  residuals.colour = palette::blue;
+  residuals.marker = Marker::dot;
+  for (std::size_t k = 0; k < input.residual_hartree.size() && k < input.distance_bohr.size(); ++k) {
+    const double r = input.distance_bohr[k], d = input.residual_hartree[k];
+    // The points outside the band say which they are (the ones a reader
+    // looks for); their values are in the report's residual table and in the
+    // tooltip of the same point in the curve's chart.
+    const bool outside_band = !(std::abs(d) <= input.sigma_hartree);
+    residuals.points.push_back({bohr_to_angstrom(r), hartree_to_cm(d), 0.0,
+                                outside_band ? "point " + std::to_string(k + 1) : std::string()});
+  }
+  chart.series.push_back(std::move(residuals));
+  add_point_notes(input, chart);
+  return chart;
+}
+
+// The degrees a scan panel's axis is fitted to: from two below the deck's
+// degree up. The lowest degrees are usually far off (a parabola has no
+// anharmonicity) and would flatten the convergence that the panel is for;
+// they are drawn clipped at the edge and named in a note.
+constexpr int kDegreesShownBelowDeck = 2;
+
+// One panel of the degree scan: a value of each row against the degree with
+// its error bar, the deck's degree marked, and the deck's own value with its
+// error bar.
+ChartSpec scan_panel(const CaseInput& input, const CaseAnalysis& analysis, const std::string& name,
+                     const std::string& unit, std::optional<double> analysis::DegreeScanRow::*member,
+                     std::optional<double> analysis::DegreeScanErrors::*error_member, double scale,
+                     const analysis::Estimate* deck_value) {
+  ChartSpec chart = case_chart(input, name + " against the degree of the fit", 430.0, 290.0);
+  chart.x = {"Degree of the fit", "Norder", true, {}, {}};
+  chart.y = {name, unit, false, {}, {}};
+  const int first_focused = input.norder - kDegreesShownBelowDeck;
+  double low = std::numeric_limits<double>::infinity(), high = -low;
+  const auto include = [&](double value) { low = std::min(low, value), high = std::max(high, value); };
+  Series scan;
+  scan.colour = palette::blue;
+  scan.joined = true;
+  scan.marker = Marker::square;
+  std::vector<std::pair<int, double>> off_axis;
+  // The bars of the unfocused rows, which would stretch the axis as much.
+  std::vector<std::pair<double, double>> unfocused_bars;
+  bool with_bars = false;
+  for (const analysis::DegreeScanRow& row : analysis.degree_scan) {
+    const std::optional<double> value = row.*member;
+    if (!value || !std::isfinite(*value)) continue;
+    const double shown = *value * scale;
+    // The error bar in the panel's unit; 0 (none) where the row has none.
+    double bar = 0.0;
+    if (error_member) bar = (row.standard_error.*error_member).value_or(0.0) * scale;
+    if (!std::isfinite(bar)) bar = 0.0;
+    with_bars = with_bars || bar > 0.0;
+    // One string, grown once: a case's scan has some thirty of these.
+    std::string hover;
+    hover.reserve(96);
+    hover += "degree ";
+    hover += std::to_string(row.norder);
+    hover += ": ";
+    hover += name;
+    hover += " = ";
+    hover += full_text(shown);
+    if (bar > 0.0) {
+      hover += " \u00B1 ";
+      hover += significant_text(bar);
+    }
+    hover += ' ';
+    hover += unit;
+    scan.points.push_back({double(row.norder), shown, bar, std::move(hover)});
+    if (row.norder >= first_focused) {
+      include(shown - bar);
+      include(shown + bar);
+    } else {
+      off_axis.emplace_back(row.norder, shown);
+      if (bar > 0.0) unfocused_bars.emplace_back(shown - bar, shown + bar);
+    }
+  }
+  scan.legend = with_bars ? "stable refit of each degree \u00B1 standard error" : "stable refit of each degree";
+  if (scan.points.empty()) chart.notes.push_back("No degree gave a value of " + name + ".");
+  chart.series.push_back(std::move(scan));
+  if (deck_value && deck_value->value && std::isfinite(*deck_value->value)) {
+    Series deck;
+    deck.legend = "the deck's fit \u00B1 standard error";
+    deck.colour = palette::vermillion;
+    deck.marker = Marker::diamond;
+    deck.marker_size = 1.3;
+    const double error = deck_value->standard_error.value_or(0.0);
+    const double bar = std::isfinite(error) ? error : 0.0;
+    deck.points.push_back({double(input.norder), *deck_value->value, bar,
+                           "the deck's degree " + std::to_string(input.norder) + ": " + name + " = " +
+                               full_text(deck_value->value) + " \u00B1 " + significant_text(deck_value->standard_error) +
+                               " " + unit});
+    include(*deck_value->value - bar);
+    include(*deck_value->value + bar);
+    chart.series.push_back(std::move(deck));
+  }
+  const double pad = 0.08 * (high - low);
+  const auto on_axis = [&](double value) { return value >= low - pad && value <= high + pad; };
+  std::erase_if(off_axis, [&](const auto& row) { return on_axis(row.second); });
+  const bool bar_beyond = std::any_of(unfocused_bars.begin(), unfocused_bars.end(),
+                                      [&](const auto& bar) { return !on_axis(bar.first) || !on_axis(bar.second); });
+  if (low <= high && (!off_axis.empty() || bar_beyond)) {
+    // Only rows that would stretch the axis make it worth fixing the extent;
+    // their bars are drawn clipped at its edge.
+    chart.y.low = low - pad;
+    chart.y.high = high + pad;
+  }
+  if (low <= high && !off_axis.empty()) {
+    std::string note = "Off the axis: ";
+    for (std::size_t i = 0; i < off_axis.size(); ++i)
+      note += (i ? ", degree " : "degree ") + std::to_string(off_axis[i].first) + " (" +
+              significant_text(off_axis[i].second, 6) + ")";
+    chart.notes.push_back(note + ".");
+  }
+  chart.rules.push_back({double(input.norder), "deck: " + std::to_string(input.norder), palette::vermillion, Dash::dashed});
+  return chart;
+}
+
+std::vector<ChartSpec> scan_charts(const CaseInput& input, const CaseAnalysis& analysis) {
+  if (analysis.degree_scan.empty()) return {};
+  using Row = analysis::DegreeScanRow;
+  using Errors = analysis::DegreeScanErrors;
+  const bool has_frequencies = std::any_of(analysis.degree_scan.begin(), analysis.degree_scan.end(),
+                                           [](const Row& row) { return row.omega_e_cm.has_value(); });
+  const analysis::ConstantsWithErrors* constants = analysis.constants ? &*analysis.constants : nullptr;
+  // Built in place: a braced list would copy each panel with all its points.
+  std::vector<ChartSpec> panels;
+  panels.reserve(2);
+  if (has_frequencies) {
+    panels.push_back(scan_panel(input, analysis, "\u03C9e", kWavenumber, &Row::omega_e_cm, &Errors::omega_e_cm, 1.0,
+                                constants ? &constants->omega_e_cm : nullptr));
+    panels.push_back(scan_panel(input, analysis, "\u03C9exe", kWavenumber, &Row::omega_e_x_e_cm,
+                                &Errors::omega_e_x_e_cm, 1.0, constants ? &constants->omega_e_x_e_cm : nullptr));
+  } else {
+    panels.push_back(scan_panel(input, analysis, "re", kAngstrom, &Row::re_angstrom, &Errors::re_angstrom, 1.0, nullptr));
+    panels.push_back(scan_panel(input, analysis, "\u03C3", kWavenumber, &Row::sigma_hartree, nullptr,
+                                analysis::kHartreeWavenumber, nullptr));
+  }
+  return panels;
+}
+
+}  // namespace
+
+double hartree_to_cm(double hartree) { return hartree * analysis::kHartreeWavenumber; }
+double bohr_to_angstrom(double bohr) { return bohr * analysis::kBohrAngstromPrinted; }
+
+CaseCharts case_charts(const CaseInput& input, const CaseAnalysis& analysis) {
+  return {curve_chart(input, analysis), residual_chart(input), scan_charts(input, analysis)};
+}
+
+}  // namespace brevon::outputs

@@ -1,0 +1,336 @@
+#include "outputs/page/html_report.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "outputs/chart/chart_drawing.h"
+#include "outputs/chart/markup_text.h"
+#include "outputs/page/case_charts.h"
+#include "outputs/page/html_builder.h"
+#include "outputs/page/html_page.h"
+#include "outputs/page/number_text.h"
+#include "textio/fields.h"
+
+namespace brevon::outputs {
+namespace {
+
+using analysis::CaseAnalysis;
+using analysis::CaseInput;
+
+constexpr std::string_view kWavenumber = "cm\u207B\u00B9";
+
+// A report field without its leading blanks: "   .01728" shows as ".01728".
+std::string printed(std::string field) {
+  const std::size_t first = field.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : field.substr(first);
+}
+
+std::string printed_fixed(double value, int width, int decimals) {
+  return printed(fixed_field(value, width, decimals, 0));
+}
+
+std::string case_anchor(int case_number) { return "case-" + std::to_string(case_number); }
+
+void row(HtmlBuilder& html, std::string_view label, std::string_view value, std::string_view value_class = {}) {
+  html.open("tr").element("th", label).element("td", value, value_class).close();
+}
+
+void facts_table(HtmlBuilder& html, const CaseInput& input, const CaseAnalysis& analysis) {
+  html.open("table", "facts").open("tbody");
+  row(html, "Control values",
+      "Npts " + std::to_string(input.npts) + ", Norder " + std::to_string(input.norder) + ", Nexpnd " +
+          std::to_string(input.nexpnd) + ", Npert " + std::to_string(input.npert));
+  row(html, "Initial expansion point", printed_fixed(input.initial_shift_bohr, 10, 6) + " bohr");
+  row(html, "Final expansion point",
+      printed_fixed(input.expansion_point_bohr, 10, 6) + " bohr = " +
+          fixed_text(bohr_to_angstrom(input.expansion_point_bohr), 6) + " \u00C5" +
+          (input.nexpnd == 0 ? (input.stationary_point_not_found ? " (no minimum found: the deck's point kept)"
+                                                                 : " (moved to the fitted minimum)")
+                             : " (the deck's point, kept)"));
+  row(html, "Standard deviation \u03C3",
+      printed(exponent_field(input.sigma_hartree, 14, 3, 1)) + " hartree = " +
+          significant_text(hartree_to_cm(input.sigma_hartree), 3) + " " + std::string(kWavenumber) +
+          " (sum of squares " + printed(exponent_field(input.sum_of_squares, 14, 3, 1)) + ")");
+  // The largest residual in size, and where it is.
+  std::size_t largest = input.residual_hartree.size();
+  for (std::size_t k = 0; k < input.residual_hartree.size(); ++k)
+    if (largest == input.residual_hartree.size() ||
+        std::abs(input.residual_hartree[k]) > std::abs(input.residual_hartree[largest]))
+      largest = k;
+  if (largest < input.residual_hartree.size()) {
+    const double d = input.residual_hartree[largest];
+    row(html, "Largest residual",
+        significant_text(d, 3) + " hartree = " + significant_text(hartree_to_cm(d), 3) + " " +
+            std::string(kWavenumber) + " at point " + std::to_string(largest + 1) + " (r = " +
+            fixed_text(input.distance_bohr[largest], 4) + " bohr)");
+  }
+  const std::optional<double> condition = analysis.stable_fit ? analysis.stable_fit->condition_number : std::nullopt;
+  row(html, "Condition number",
+      significant_text(condition, 3) + " (the scaled design matrix of the stable refit" +
+          (analysis.stable_fit && analysis.stable_fit->max_relative_difference
+               ? "; it differs from the report's curve by " +
+                     significant_text(analysis.stable_fit->max_relative_difference, 2) + " of its rise"
+               : std::string()) +
+          ")");
+  if (input.constants) {
+    const analysis::ReportedConstants& c = *input.constants;
+    row(html, "Isotopes",
+        std::string(trim_trailing_blanks(c.isotope_a.label)) + " (" + printed_fixed(c.isotope_a.mass_u, 10, 6) +
+            " u) and " + std::string(trim_trailing_blanks(c.isotope_b.label)) + " (" +
+            printed_fixed(c.isotope_b.mass_u, 10, 6) + " u); reduced mass " + full_text(c.reduced_mass_u) + " u");
+  }
+  html.close().close();
+}
+
+void warnings_box(HtmlBuilder& html, const std::vector<std::string>& warnings) {
+  if (warnings.empty()) {
+    html.element("p", "No warnings: nothing in this case's checks calls for care.", "no-warnings");
+    return;
+  }
+  html.open("div", "warnings").open("h3").markup("&#9888; ")
+      .text(std::to_string(warnings.size()) + (warnings.size() == 1 ? " warning" : " warnings"))
+      .close()
+      .open("ul");
+  for (const std::string& warning : warnings) html.element("li", warning);
+  html.close().close();
+}
+
+void figure(HtmlBuilder& html, const ChartSpec& chart, std::string_view caption) {
+  html.open("figure", "chart").markup(chart_svg(chart)).element("figcaption", caption).close();
+}
+
+void charts(HtmlBuilder& html, const CaseCharts& case_charts) {
+  figure(html, case_charts.curve,
+         "The deck's points and the report's fitted polynomial, solid over the points' window and dashed a little "
+         "beyond it, with the minimum marked and the vibrational levels between their turning points (faint where "
+         "the window cannot hold them); energies above the fitted minimum, r in \u00E5ngstr\u00F6m (bohr on the top "
+         "axis; hover over a point or a level for its values).");
+  figure(html, case_charts.residuals,
+         "Residuals of the report's fit (fit minus point) against r, with the band of \u00B1\u03C3 (the report's "
+         "standard deviation).");
+  if (case_charts.degree_scan.empty()) return;
+  html.open("figure", "chart pair").open("div", "pair");
+  for (const ChartSpec& panel : case_charts.degree_scan) html.markup(chart_svg(panel));
+  html.close().element("figcaption",
+                       "The constants of the stable refit of each degree, moved to its minimum (the degree scan), "
+                       "each with its standard error as a bar; the dashed line marks the deck's degree, and the "
+                       "diamond the report's value with its standard error.")
+      .close();
+}
+
+struct ConstantRow {
+  std::string_view name;     // as the report labels it
+  std::string_view symbol;
+  std::string_view unit;
+  double reported;           // the report's double
+  int decimals;              // of its F9.d field
+  const analysis::Estimate* estimate;
+};
+
+void constants_table(HtmlBuilder& html, const CaseInput& input, const CaseAnalysis& analysis) {
+  if (!input.constants) return;
+  const analysis::ReportedConstants& c = *input.constants;
+  const analysis::ConstantsWithErrors* e = analysis.constants ? &*analysis.constants : nullptr;
+  const ConstantRow rows[] = {
+      {"Bond length", "re", "\u00C5", c.bond_length_angstrom, 5, e ? &e->re_angstrom : nullptr},
+      {"Rotational constant", "Be", "MHz", c.rotational_constant_mhz, 1, e ? &e->be_mhz : nullptr},
+      {"Vibration-rotation constant", "\u03B1e", "cm\u207B\u00B9", c.vibration_rotation_cm, 5,
+       e ? &e->alpha_e_cm : nullptr},
+      {"Centrifugal distortion constant", "De", "kHz", c.centrifugal_distortion_khz, 2, e ? &e->de_khz : nullptr},
+      {"Harmonic frequency", "\u03C9e", "cm\u207B\u00B9", c.harmonic_frequency_cm, 2, e ? &e->omega_e_cm : nullptr},
+      {"Anharmonicity constant", "\u03C9exe", "cm\u207B\u00B9", c.anharmonicity_cm, 2,
+       e ? &e->omega_e_x_e_cm : nullptr},
+  };
+  html.element("h3", "Spectroscopic constants (second-order perturbation theory)");
+  html.open("table", "constants").open("thead").open("tr");
+  for (std::string_view heading : {"Constant", "Report", "Full value", "Standard error", "Unit"})
+    html.element("th", heading);
+  html.close().close().open("tbody");
+  for (const ConstantRow& r : rows) {
+    html.open("tr").open("th").text(r.name).text(" ").open("em").text(r.symbol).close().close();
+    html.element("td", printed_fixed(r.reported, 9, r.decimals), "printed");
+    html.element("td", full_text(r.estimate ? r.estimate->value : std::optional<double>(r.reported)), "number");
+    html.element("td", significant_text(r.estimate ? r.estimate->standard_error : std::nullopt), "number");
+    html.element("td", r.unit).close();
+  }
+  if (e) {
+    html.open("tr").open("th").text("Rotational constant ").open("em").text("Be").close().close();
+    html.element("td", "not printed", "missing").element("td", full_text(e->be_cm.value), "number");
+    html.element("td", significant_text(e->be_cm.standard_error), "number").element("td", kWavenumber).close();
+  }
+  html.close().close();
+  html.element("p",
+               "Report: the figure as the report prints it (its F9 field). Full value: the same double before "
+               "rounding. Standard error: propagated from the stable refit's covariance.",
+               "lead");
+}
+
+void dunham_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
+  if (!analysis.dunham) return;
+  const analysis::DunhamConstants& d = *analysis.dunham;
+  const struct {
+    std::string_view name, meaning;
+    const std::optional<double>& value;
+  } rows[] = {
+      {"Y00", "", d.y00},
+      {"Y10", "\u2248 \u03C9e", d.y10},
+      {"Y20", "\u2248 \u2212\u03C9exe", d.y20},
+      {"Y30", "\u2248 \u03C9eye", d.y30},
+      {"Y01", "\u2248 Be", d.y01},
+      {"Y11", "\u2248 \u2212\u03B1e", d.y11},
+      {"Y21", "\u2248 \u03B3e", d.y21},
+      {"Y02", "\u2248 \u2212De", d.y02},
+      {"Y12", "\u2248 \u2212\u03B2e", d.y12},
+      {"G(1) \u2212 G(0)", "the fundamental from the Dunham series", d.fundamental_cm},
+      {"\u03C9e \u2212 2\u03C9exe", "the fundamental to second order", d.second_order_fundamental_cm},
+  };
+  html.element("h3", "Dunham constants (cm\u207B\u00B9)");
+  html.open("table", "dunham").open("thead").open("tr");
+  for (std::string_view heading : {"Constant", "Value", "Meaning"}) html.element("th", heading);
+  html.close().close().open("tbody");
+  for (const auto& r : rows) {
+    html.open("tr").element("th", r.name);
+    if (r.value) {
+      html.element("td", full_text(r.value), "number");
+    } else {
+      html.element("td", "n/a (the degree is too low)", "missing");
+    }
+    html.element("td", r.meaning).close();
+  }
+  html.close().close();
+}
+
+void levels_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
+  if (!analysis.levels || analysis.levels->levels.empty()) return;
+  const analysis::VibrationalLevels& levels = *analysis.levels;
+  html.element("h3", "Vibrational levels (J = 0)");
+  html.element("p",
+               "G above the fitted minimum; \u0394G = G(v + 1) \u2212 G(v). A level is trusted when the curve's "
+               "continuation beyond the points' window moves it by less than 0.01 cm\u207B\u00B9 (the edge error).",
+               "lead");
+  html.open("table", "levels").open("thead").open("tr");
+  for (std::string_view heading : {"v", "G (cm\u207B\u00B9)", "\u0394G (cm\u207B\u00B9)", "Bv (cm\u207B\u00B9)",
+                                   "Dv (cm\u207B\u00B9)", "Turning points (\u00C5)", "Edge error (cm\u207B\u00B9)",
+                                   "Trusted"})
+    html.element("th", heading);
+  html.close().close().open("tbody");
+  for (std::size_t i = 0; i < levels.levels.size(); ++i) {
+    const analysis::VibrationalLevel& level = levels.levels[i];
+    html.open("tr", level.trusted ? "" : "untrusted").element("td", std::to_string(level.v), "number");
+    html.element("td", fixed_text(level.energy_cm, 4), "number");
+    if (i + 1 < levels.levels.size()) {
+      html.element("td", fixed_text(levels.levels[i + 1].energy_cm - level.energy_cm, 4), "number");
+    } else {
+      html.element("td", "", "missing");
+    }
+    html.element("td", fixed_text(level.bv_cm, 6), "number");
+    html.element("td", significant_text(level.dv_cm, 4), "number");
+    html.element("td", fixed_text(bohr_to_angstrom(level.inner_turning_point_bohr), 4) + " to " +
+                           fixed_text(bohr_to_angstrom(level.outer_turning_point_bohr), 4),
+                 "number");
+    html.element("td", significant_text(level.edge_error_cm, 2), "number");
+    html.element("td", level.trusted ? "yes" : "no").close();
+  }
+  html.close().close();
+  const auto summary = [&](std::string_view name, const std::optional<double>& value) {
+    return std::string(name) + (value ? " " + fixed_text(*value, 4) + " cm\u207B\u00B9" : " not given (no trusted level)");
+  };
+  html.element("p", summary("Zero-point energy", levels.zero_point_energy_cm) + "; " +
+                        summary("fundamental G(1) \u2212 G(0)", levels.fundamental_cm) + "; " +
+                        summary("B0", levels.b0_cm) + ".",
+               "lead");
+}
+
+void degree_scan_table(HtmlBuilder& html, const CaseAnalysis& analysis, int norder) {
+  if (analysis.degree_scan.empty()) return;
+  html.element("h3", "Degree scan");
+  html.element("p",
+               "The stable refit of each degree, moved to its minimum, each value \u00B1 its standard error "
+               "propagated from that degree's covariance; the deck's degree in bold.",
+               "lead");
+  html.open("table", "degree-scan").open("thead").open("tr");
+  for (std::string_view heading : {"Norder", "\u03C3 (cm\u207B\u00B9)", "re (\u00C5)", "\u03C9e (cm\u207B\u00B9)",
+                                   "\u03C9exe (cm\u207B\u00B9)", "\u03B1e (cm\u207B\u00B9)", "Be (MHz)"})
+    html.element("th", heading);
+  html.close().close().open("tbody");
+  const auto cell = [&](std::optional<double> value, std::optional<double> error, int decimals) {
+    if (!value) {
+      html.element("td", "n/a", "missing");
+      return;
+    }
+    // The error in small print under the value, so that the columns stay
+    // narrow (a case's table holds some sixty).
+    html.open("td", "number").text(fixed_text(*value, decimals));
+    if (error) html.element("small", " \u00B1 " + significant_text(error));
+    html.close();
+  };
+  for (const analysis::DegreeScanRow& r : analysis.degree_scan) {
+    html.open("tr", r.norder == norder ? "deck" : "").element("td", std::to_string(r.norder), "number");
+    html.element("td", significant_text(r.sigma_hartree ? std::optional<double>(hartree_to_cm(*r.sigma_hartree))
+                                                        : std::nullopt,
+                                        3),
+                 "number");
+    const analysis::DegreeScanErrors& se = r.standard_error;
+    cell(r.re_angstrom, se.re_angstrom, 6);
+    cell(r.omega_e_cm, se.omega_e_cm, 3);
+    cell(r.omega_e_x_e_cm, se.omega_e_x_e_cm, 4);
+    cell(r.alpha_e_cm, se.alpha_e_cm, 6);
+    cell(r.be_mhz, se.be_mhz, 1);
+    html.close();
+  }
+  html.close().close();
+}
+
+}  // namespace
+
+std::string HtmlReport::opening() const { return page_opening("brevon 1.0"); }
+
+std::string HtmlReport::case_section(const CaseInput& input, const CaseAnalysis& analysis) {
+  const std::string title(trim_trailing_blanks(input.title));
+  listed_.push_back({input.case_number, title, analysis.warnings.size()});
+  HtmlBuilder html(64 * 1024);
+  html.open("section", "case", case_anchor(input.case_number));
+  html.open("h2").text("Case " + std::to_string(input.case_number) + ": ").text(title).close();
+  facts_table(html, input, analysis);
+  warnings_box(html, analysis.warnings);
+  charts(html, case_charts(input, analysis));
+  constants_table(html, input, analysis);
+  levels_table(html, analysis);
+  dunham_table(html, analysis);
+  degree_scan_table(html, analysis, input.norder);
+  return html.finish();
+}
+
+std::string HtmlReport::closing(const RunSummary& ending) const {
+  HtmlBuilder html;
+  html.open("section", ending.normal ? "run-end" : "run-end error", "run-end");
+  if (ending.normal) {
+    html.element("h2", "The run ended normally");
+    html.element("p", std::to_string(ending.cases_completed) +
+                          (ending.cases_completed == 1 ? " case" : " cases") + " completed; exit status " +
+                          std::to_string(ending.exit_status) + ".");
+  } else {
+    const std::string where = ending.case_in_progress > 0 ? "in case " + std::to_string(ending.case_in_progress)
+                                                          : "before its first case";
+    html.open("h2").markup("&#9888; ").text("The run ended with an error " + where).close();
+    html.open("p").text("The report that ended it: ").open("strong", "printed").text(ending.error.value_or("unknown")).close().text(".")
+        .close();
+    html.element("p", std::to_string(ending.cases_completed) +
+                          (ending.cases_completed == 1 ? " case was" : " cases were") +
+                          " completed before it and stand above; exit status " + std::to_string(ending.exit_status) +
+                          ".");
+  }
+  if (!listed_.empty()) {
+    html.open("table", "cases").open("thead").open("tr");
+    for (std::string_view heading : {"Case", "Title", "Warnings"}) html.element("th", heading);
+    html.close().close().open("tbody");
+    for (const Listed& listed : listed_) {
+      html.open("tr").open("td", "number").link(case_anchor(listed.case_number), std::to_string(listed.case_number));
+      html.close().element("td", listed.title).element("td", std::to_string(listed.warnings), "number").close();
+    }
+    html.close().close();
+  }
+  return html.finish() + page_closing();
+}
+
+}  // namespace brevon::outputs

@@ -1,0 +1,34 @@
+// The fit page of a run, as text pieces in the order they are written: the
+// opening, one section per finished case, and the run's last section with
+// the closing. It keeps only what the last section lists (each case's
+// number, title and count of warnings); the sink writes each piece out as
+// soon as it is made.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/case_analysis.h"
+#include "analysis/case_input.h"
+#include "outputs/session/output_sink.h"
+
+namespace brevon::outputs {
+
+class HtmlReport {
+ public:
+  std::string opening() const;
+  std::string case_section(const analysis::CaseInput& input, const analysis::CaseAnalysis& analysis);
+  // The last section and the end of the document.
+  std::string closing(const RunSummary& ending) const;
+
+ private:
+  struct Listed {
+    int case_number = 0;
+    std::string title;
+    std::size_t warnings = 0;
+  };
+  std::vector<Listed> listed_;
+};
+
+}  // namespace brevon::outputs
