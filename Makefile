@@ -26,8 +26,10 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Runs the program on the bundled example deck in a scratch directory, so
-# numerov.inp lands under build/ and not in the source tree.
-run: build
+# numerov.inp lands under build/ and not in the source tree. Builds only the
+# program: the tests, the benchmark and the digit check wait for `make test`.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target brevon
 	mkdir -p $(BUILD)/run
 	cd $(BUILD)/run && $(abspath $(BUILD))/brevon < $(CURDIR)/examples/h2.deck
 
