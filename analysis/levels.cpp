@@ -33,31 +33,6 @@ std::string cm_text(double cm) { return std::abs(cm) >= 100.0 ? format("%.0f", c
 
 std::string window_text(double from, double to) { return bohr_text(from) + " to " + bohr_text(to) + " bohr"; }
 
-// The fitted curve less its constant term, and its slope: P(r) - c0 keeps
-// the digits of heights of a few cm-1 on a curve at -100 hartree.
-struct Curve {
-  std::vector<double> c;
-  double centre = 0.0;
-  double rise(double r) const {
-    const double x = r - centre;
-    double sum = 0.0;
-    for (std::size_t k = c.size(); k-- > 1;) sum = sum * x + c[k];
-    return sum * x;
-  }
-  double slope(double r) const {
-    const double x = r - centre;
-    double sum = 0.0;
-    for (std::size_t k = c.size(); k-- > 1;) sum = sum * x + c[k] * static_cast<double>(k);
-    return sum;
-  }
-  double curvature(double r) const {
-    const double x = r - centre;
-    double sum = 0.0;
-    for (std::size_t k = c.size(); k-- > 2;) sum = sum * x + c[k] * static_cast<double>(k * (k - 1));
-    return sum;
-  }
-};
-
 // The root of f between a and b, where f changes sign, by bisection.
 template <class Function>
 double bisect(const Function& f, double a, double b) {
@@ -97,20 +72,14 @@ double newton_between(const Function& f, const Derivative& df, double a, double 
   return x;
 }
 
-struct Well {
-  double minimum_bohr = 0.0, minimum_rise = 0.0;  // rise() at the minimum
-  double inner_bohr = 0.0, outer_bohr = 0.0;      // the ends of the well
-  bool inner_barrier = false, outer_barrier = false;
-};
-
-// The well around the minimum reached downhill from the expansion point, on
-// samples of the window; empty when that minimum is at a window end.
-std::optional<Well> find_well(const Curve& curve, double from, double to) {
+// The well around the minimum reached downhill from start, on samples of
+// [from, to]; empty when that minimum is at an end.
+std::optional<Well> find_well(const PotentialCurve& curve, double start, double from, double to) {
   const double step = (to - from) / kWellSamples;
   std::vector<double> rise(kWellSamples + 1);
-  for (int i = 0; i <= kWellSamples; ++i) rise[i] = curve.rise(from + i * step);
+  for (int i = 0; i <= kWellSamples; ++i) rise[i] = curve.height(from + i * step);
   const auto r = [&](int i) { return from + i * step; };
-  int i = static_cast<int>(std::lround(std::clamp((curve.centre - from) / step, 0.0, double(kWellSamples))));
+  int i = static_cast<int>(std::lround(std::clamp((start - from) / step, 0.0, double(kWellSamples))));
   for (bool moved = true; moved;) {
     moved = false;
     while (i > 0 && rise[i - 1] < rise[i]) --i, moved = true;
@@ -120,8 +89,8 @@ std::optional<Well> find_well(const Curve& curve, double from, double to) {
   const auto slope = [&](double x) { return curve.slope(x); };
   Well well;
   well.minimum_bohr = bisect(slope, r(i - 1), r(i + 1));
-  if (curve.rise(well.minimum_bohr) > rise[i]) well.minimum_bohr = r(i);
-  well.minimum_rise = curve.rise(well.minimum_bohr);
+  if (curve.height(well.minimum_bohr) > rise[i]) well.minimum_bohr = r(i);
+  well.minimum_height = curve.height(well.minimum_bohr);
   int j = i;
   while (j < kWellSamples && rise[j + 1] > rise[j]) ++j;
   well.outer_barrier = j < kWellSamples;
@@ -174,12 +143,12 @@ std::optional<std::string> input_problem(const LevelsInput& input) {
 
 // The turning points of energy (above the minimum) on the grid's curve,
 // refined on the polynomial.
-std::pair<double, double> turning_points(const Curve& curve, const RadialProblem& grid, double minimum_rise,
-                                         double energy) {
+std::pair<double, double> turning_points(const PotentialCurve& curve, const RadialProblem& grid,
+                                         double minimum_height, double energy) {
   const auto& v = grid.potential_hartree;
   const auto bottom = static_cast<std::size_t>(std::min_element(v.begin(), v.end()) - v.begin());
   const auto r = [&](std::size_t i) { return grid.first_bohr + static_cast<double>(i) * grid.step_bohr; };
-  const auto above = [&](double x) { return curve.rise(x) - minimum_rise - energy; };
+  const auto above = [&](double x) { return curve.height(x) - minimum_height - energy; };
   std::size_t i = bottom;
   while (i > 0 && v[i] < energy) --i;
   std::size_t j = bottom;
@@ -245,111 +214,93 @@ std::vector<Bracketed> bracketed_levels(const RadialProblem& wall, const RadialP
   return found;
 }
 
-}  // namespace
-
-VibrationalLevels vibrational_levels(const LevelsInput& input) {
-  VibrationalLevels out;
-  const auto warn = [&](const std::string& sentence) { out.warnings.push_back(sentence); };
-  if (const auto problem = input_problem(input)) {
-    warn("The vibrational levels were not computed: " + *problem + ".");
-    return out;
-  }
-  const double to_cm = kLevelHartreeWavenumber;
-  const double mass_me = input.reduced_mass_u * kLevelElectronMassesPerU;
-  const std::string window = window_text(input.window_min_bohr, input.window_max_bohr);
-  const Curve curve{input.coefficients, input.expansion_point_bohr};
-
-  // The well and its top.
-  const auto well = find_well(curve, input.window_min_bohr, input.window_max_bohr);
-  if (!well) {
-    warn("The fitted curve has no minimum inside the points' window (" + window +
-         "), so it has no turning points there and no vibrational levels.");
-    return out;
-  }
-  const double c0 = input.coefficients[0];
-  out.minimum_bohr = well->minimum_bohr;
-  out.minimum_hartree = c0 + well->minimum_rise;
-  const auto height = [&](double r) { return curve.rise(r) - well->minimum_rise; };
-  const double first_end = input.first_point_energy_hartree - *out.minimum_hartree;
-  const double last_end = input.last_point_energy_hartree - *out.minimum_hartree;
-  const double end_points = std::min(first_end, last_end);
-  const double top = std::min({end_points, height(well->inner_bohr), height(well->outer_bohr)});
-  out.well_top_cm = top * to_cm;
-  for (const auto& [barrier, r] : {std::pair{well->inner_barrier, well->inner_bohr},
-                                   std::pair{well->outer_barrier, well->outer_bohr}}) {
-    if (barrier && height(r) < end_points) {
-      warn("The fitted curve turns over at " + bohr_text(r) + " bohr, " + cm_text(height(r) * to_cm) +
-           " cm-1 above its minimum and below the end-point energies: the levels stop at that barrier.");
+// The top of the well above its minimum: the caller's limit, and no higher
+// than the curve at the well's ends; a barrier below the limit is warned of.
+double well_top(const PotentialCurve& curve, const WellSearch& search, const Well& well,
+                std::vector<std::string>& warnings) {
+  const auto height = [&](double r) { return curve.height(r) - well.minimum_height; };
+  const double limit = search.top_limit_hartree - (curve.reference_hartree() + well.minimum_height);
+  for (const auto& [barrier, r] : {std::pair{well.inner_barrier, well.inner_bohr},
+                                   std::pair{well.outer_barrier, well.outer_bohr}}) {
+    if (barrier && height(r) < limit) {
+      warnings.push_back("The " + std::string(search.curve_name) + " turns over at " + bohr_text(r) + " bohr, " +
+                         cm_text(height(r) * kLevelHartreeWavenumber) +
+                         " cm-1 above its minimum and below the end-point energies: the levels stop at that barrier.");
     }
   }
-  if (!(top > 0.0)) {
-    warn("The top of the well is not above the minimum of the fitted curve: no vibrational level is listed.");
-    return out;
-  }
+  return std::min({limit, height(well.inner_bohr), height(well.outer_bohr)});
+}
 
-  // The grid, from the mass and the top of the well.
-  const double width = well->outer_bohr - well->inner_bohr;
-  const double step = numerov_step(mass_me, top) / input.grid_refinement;
+// The hard-wall grid over the well, heights above its minimum, with a step
+// that resolves the top's kinetic energy; doubled until Numerov's recurrence
+// is defined everywhere. Empty past kMaximumIntervals.
+std::optional<RadialProblem> well_grid(const PotentialCurve& curve, const Well& well, double top, double mass_me,
+                                       double refinement) {
+  const double width = well.outer_bohr - well.inner_bohr;
+  const double step = numerov_step(mass_me, top) / refinement;
   auto intervals = std::max(kMinimumIntervals, static_cast<std::size_t>(std::ceil(width / step)));
   RadialProblem wall;
-  for (;; intervals *= 2) {
-    if (intervals > kMaximumIntervals) {
-      warn("The vibrational levels were not computed: the well from " +
-           window_text(well->inner_bohr, well->outer_bohr) + " would need more than " +
-           std::to_string(kMaximumIntervals) + " grid points.");
-      return out;
-    }
-    wall.first_bohr = well->inner_bohr;
+  for (; intervals <= kMaximumIntervals; intervals *= 2) {
+    wall.first_bohr = well.inner_bohr;
     wall.step_bohr = width / static_cast<double>(intervals);
     wall.mass_me = mass_me;
     wall.potential_hartree.resize(intervals + 1);
     for (std::size_t i = 0; i <= intervals; ++i) {
-      wall.potential_hartree[i] = height(wall.first_bohr + static_cast<double>(i) * wall.step_bohr);
+      wall.potential_hartree[i] = curve.height(wall.first_bohr + static_cast<double>(i) * wall.step_bohr) -
+                                  well.minimum_height;
     }
-    if (numerov_step_is_valid(wall, 0.0)) break;
+    if (numerov_step_is_valid(wall, 0.0)) return wall;
   }
-  RadialProblem flat = wall;
-  flat.inner = flat.outer = GridEnd::level_continuation;
+  return std::nullopt;
+}
 
-  // The levels.
-  const double curvature_at_minimum = curve.curvature(well->minimum_bohr);
-  const double quantum = curvature_at_minimum > 0.0 ? std::sqrt(curvature_at_minimum / mass_me) : 0.0;
-  for (const Bracketed& level : bracketed_levels(wall, flat, top, quantum)) {
-    VibrationalLevel row;
-    row.v = static_cast<int>(out.levels.size());
-    const double energy = 0.5 * (level.flat + level.wall);
-    row.energy_cm = energy * to_cm;
-    // The two models are solved far below 1e-12 hartree: a difference below 0 is rounding.
-    row.edge_error_cm = std::max(0.0, 0.5 * (level.wall - level.flat)) * to_cm;
-    const auto psi = level_wavefunction(wall, level.wall);
-    const RotationalConstants rotation = rotational_constants(wall, level.wall, psi);
-    row.bv_cm = rotation.bv_hartree * to_cm;
-    row.dv_cm = rotation.dv_hartree * to_cm;
-    std::tie(row.inner_turning_point_bohr, row.outer_turning_point_bohr) =
-        turning_points(curve, wall, well->minimum_rise, energy);
-    row.trusted = row.edge_error_cm < kTrustedEdgeErrorCm;
-    out.levels.push_back(row);
-  }
-  // Non-finite values cannot come out of a finite polynomial on a valid grid;
-  // should one, nothing of it is given.
-  for (const VibrationalLevel& row : out.levels) {
+// One row of the table from the two models' solutions of a level.
+VibrationalLevel level_row(const PotentialCurve& curve, const RadialProblem& wall, const Well& well, int v,
+                           const Bracketed& level) {
+  const double to_cm = kLevelHartreeWavenumber;
+  VibrationalLevel row;
+  row.v = v;
+  const double energy = 0.5 * (level.flat + level.wall);
+  row.energy_cm = energy * to_cm;
+  // The two models are solved far below 1e-12 hartree: a difference below 0 is rounding.
+  row.edge_error_cm = std::max(0.0, 0.5 * (level.wall - level.flat)) * to_cm;
+  const auto psi = level_wavefunction(wall, level.wall);
+  const RotationalConstants rotation = rotational_constants(wall, level.wall, psi);
+  row.bv_cm = rotation.bv_hartree * to_cm;
+  row.dv_cm = rotation.dv_hartree * to_cm;
+  std::tie(row.inner_turning_point_bohr, row.outer_turning_point_bohr) =
+      turning_points(curve, wall, well.minimum_height, energy);
+  row.trusted = row.edge_error_cm < kTrustedEdgeErrorCm;
+  return row;
+}
+
+bool all_rows_finite(const std::vector<VibrationalLevel>& rows) {
+  for (const VibrationalLevel& row : rows) {
     for (double x : {row.energy_cm, row.bv_cm, row.dv_cm, row.edge_error_cm, row.inner_turning_point_bohr,
                      row.outer_turning_point_bohr}) {
-      if (!std::isfinite(x)) {
-        out.levels.clear();
-        warn("The vibrational levels were not computed: the solver returned a value that is not finite.");
-        return out;
-      }
+      if (!std::isfinite(x)) return false;
     }
   }
-  for (VibrationalLevel& row : out.levels) row.term_cm = row.energy_cm - out.levels.front().energy_cm;
+  return true;
+}
 
-  // What the levels support, and why not.
-  if (out.levels.empty()) {
-    warn("No vibrational level lies below " + cm_text(top * to_cm) +
-         " cm-1 above the minimum, the top of the well the points cover (" + window +
-         "): the window is too small for v = 0.");
+// The levels of the well's two models as rows, term values above v = 0.
+std::vector<VibrationalLevel> solved_levels(const PotentialCurve& curve, const Well& well, const RadialProblem& wall,
+                                            double top) {
+  RadialProblem flat = wall;
+  flat.inner = flat.outer = GridEnd::level_continuation;
+  const double curvature_at_minimum = curve.curvature(well.minimum_bohr);
+  const double quantum = curvature_at_minimum > 0.0 ? std::sqrt(curvature_at_minimum / wall.mass_me) : 0.0;
+  std::vector<VibrationalLevel> rows;
+  for (const Bracketed& level : bracketed_levels(wall, flat, top, quantum)) {
+    rows.push_back(level_row(curve, wall, well, static_cast<int>(rows.size()), level));
   }
+  for (VibrationalLevel& row : rows) row.term_cm = row.energy_cm - rows.front().energy_cm;
+  return rows;
+}
+
+// Zero-point energy, B0 and the fundamental from the trusted levels.
+void summarise_trusted_levels(VibrationalLevels& out) {
   const VibrationalLevel* ground = out.levels.empty() ? nullptr : &out.levels[0];
   const VibrationalLevel* first = out.levels.size() > 1 ? &out.levels[1] : nullptr;
   if (ground && ground->trusted) {
@@ -357,46 +308,139 @@ VibrationalLevels vibrational_levels(const LevelsInput& input) {
     out.b0_cm = ground->bv_cm;
     if (first && first->trusted) out.fundamental_cm = first->energy_cm - ground->energy_cm;
   }
+}
+
+// How far above the minimum the points would have to reach for v = 0 to be
+// trusted, on a harmonic well of the curvature at the minimum; empty when
+// that says nothing.
+std::string reach_needed_for_ground_level(const PotentialCurve& curve, const Well& well, double mass_me) {
+  const double curvature = curve.curvature(well.minimum_bohr);
+  if (!(curvature > 0.0)) return "";
+  const double to_cm = kLevelHartreeWavenumber;
+  const double omega = std::sqrt(curvature / mass_me);
+  const double tau = kTrustedEdgeErrorCm / to_cm / omega;
+  const double reach = harmonic_reach(tau);
+  const double length = 1.0 / std::sqrt(mass_me * omega);
+  const double height = 0.5 * reach * reach * omega * to_cm;
+  const double from = well.minimum_bohr - reach * length, to = well.minimum_bohr + reach * length;
+  // A quantum below the trust threshold (tau >= 1) has no such reach.
+  if (!(tau < 1.0 && std::isfinite(height) && std::isfinite(from) && std::isfinite(to))) return "";
+  return "; v = 0 would need points up to about " + cm_text(height) +
+         " cm-1 above the minimum on both sides (on a harmonic estimate about " + window_text(from, to) + ")";
+}
+
+// The warnings on the fitted curve's untrusted levels and missing summaries.
+void explain_untrusted_fit_levels(const LevelsInput& input, const PotentialCurve& curve, const WellLevels& solved,
+                                  std::vector<std::string>& warnings) {
+  const auto& levels = solved.result.levels;
+  const std::string window = window_text(input.window_min_bohr, input.window_max_bohr);
   int first_untrusted = -1;
   double largest_error = 0.0;
-  for (const VibrationalLevel& row : out.levels) {
+  for (const VibrationalLevel& row : levels) {
     if (row.trusted) continue;
     if (first_untrusted < 0) first_untrusted = row.v;
     largest_error = std::max(largest_error, row.edge_error_cm);
   }
   if (first_untrusted >= 0) {
-    const int last = out.levels.back().v;
-    warn("The points' window (" + window + ") does not hold the wavefunction" + (first_untrusted == last ? "" : "s") +
-         " of " + level_range_text(first_untrusted, last) + ": how far the curve goes on beyond it moves " +
-         (first_untrusted == last ? "that level" : "them") + " by up to " + cm_text(largest_error) +
-         " cm-1, more than " + cm_text(kTrustedEdgeErrorCm) + " cm-1, so " +
-         (first_untrusted == last ? "it is" : "they are") + " not trusted.");
+    const int last = levels.back().v;
+    const bool one = first_untrusted == last;
+    warnings.push_back("The points' window (" + window + ") does not hold the wavefunction" + (one ? "" : "s") +
+                       " of " + level_range_text(first_untrusted, last) +
+                       ": how far the curve goes on beyond it moves " + (one ? "that level" : "them") + " by up to " +
+                       cm_text(largest_error) + " cm-1, more than " + cm_text(kTrustedEdgeErrorCm) + " cm-1, so " +
+                       (one ? "it is" : "they are") + " not trusted.");
   }
-  if (!ground || !ground->trusted) {
-    // How far the points would have to reach for v = 0, on a harmonic well
-    // of the curvature at the minimum.
-    const double curvature = curve.curvature(well->minimum_bohr);
-    std::string need;
-    if (curvature > 0.0) {
-      const double omega = std::sqrt(curvature / mass_me);
-      const double tau = kTrustedEdgeErrorCm / to_cm / omega;
-      const double reach = harmonic_reach(tau);
-      const double length = 1.0 / std::sqrt(mass_me * omega);
-      const double height = 0.5 * reach * reach * omega * to_cm;
-      const double from = well->minimum_bohr - reach * length, to = well->minimum_bohr + reach * length;
-      // A quantum below the trust threshold (tau >= 1) has no such reach.
-      if (tau < 1.0 && std::isfinite(height) && std::isfinite(from) && std::isfinite(to)) {
-        need = "; v = 0 would need points up to about " + cm_text(height) +
-               " cm-1 above the minimum on both sides (on a harmonic estimate about " + window_text(from, to) + ")";
-      }
-    }
-    warn("No vibrational level is trusted, so the zero-point energy, the fundamental and B0 are not given: the "
-         "points' window (" + window + ") reaches " + cm_text(first_end * to_cm) + " and " +
-         cm_text(last_end * to_cm) + " cm-1 above the minimum at its first and last points" + need + ".");
-  } else if (!out.fundamental_cm) {
-    warn(std::string("The fundamental is not given: v = 1 ") +
-         (first ? "is not trusted." : "does not lie below the top of the well the points cover (" + window + ")."));
+  const bool ground_trusted = !levels.empty() && levels[0].trusted;
+  if (!ground_trusted) {
+    const double minimum = curve.reference_hartree() + solved.well->minimum_height;
+    const double to_cm = kLevelHartreeWavenumber;
+    warnings.push_back(
+        "No vibrational level is trusted, so the zero-point energy, the fundamental and B0 are not given: the "
+        "points' window (" + window + ") reaches " + cm_text((input.first_point_energy_hartree - minimum) * to_cm) +
+        " and " + cm_text((input.last_point_energy_hartree - minimum) * to_cm) +
+        " cm-1 above the minimum at its first and last points" +
+        reach_needed_for_ground_level(curve, *solved.well, input.reduced_mass_u * kLevelElectronMassesPerU) + ".");
+  } else if (!solved.result.fundamental_cm) {
+    warnings.push_back(std::string("The fundamental is not given: v = 1 ") +
+                       (levels.size() > 1 ? "is not trusted."
+                                          : "does not lie below the top of the well the points cover (" + window +
+                                                ")."));
   }
+}
+
+}  // namespace
+
+WellLevels well_levels(const PotentialCurve& curve, const WellSearch& search) {
+  WellLevels solved;
+  VibrationalLevels& out = solved.result;
+  const auto warn = [&](const std::string& sentence) { out.warnings.push_back(sentence); };
+  const double to_cm = kLevelHartreeWavenumber;
+  const std::string window = window_text(curve.holds_from_bohr(), curve.holds_to_bohr());
+
+  // The well and its top.
+  solved.well = find_well(curve, search.start_bohr, curve.holds_from_bohr(), curve.holds_to_bohr());
+  if (!solved.well) {
+    warn("The " + std::string(search.curve_name) + " has no minimum inside the points' window (" + window +
+         "), so it has no turning points there and no vibrational levels.");
+    return solved;
+  }
+  const Well& well = *solved.well;
+  out.minimum_bohr = well.minimum_bohr;
+  out.minimum_hartree = curve.reference_hartree() + well.minimum_height;
+  const double top = well_top(curve, search, well, out.warnings);
+  solved.top_hartree = top;
+  out.well_top_cm = top * to_cm;
+  if (!(top > 0.0)) {
+    warn("The top of the well is not above the minimum of the " + std::string(search.curve_name) +
+         ": no vibrational level is listed.");
+    return solved;
+  }
+
+  // The grid, from the mass and the top of the well.
+  const double mass_me = search.reduced_mass_u * kLevelElectronMassesPerU;
+  auto grid = well_grid(curve, well, top, mass_me, search.grid_refinement);
+  if (!grid) {
+    warn("The vibrational levels were not computed: the well from " + window_text(well.inner_bohr, well.outer_bohr) +
+         " would need more than " + std::to_string(kMaximumIntervals) + " grid points.");
+    return solved;
+  }
+
+  // The levels. Non-finite values cannot come out of a finite curve on a
+  // valid grid; should one, nothing of it is given.
+  out.levels = solved_levels(curve, well, *grid, top);
+  if (!all_rows_finite(out.levels)) {
+    out.levels.clear();
+    warn("The vibrational levels were not computed: the solver returned a value that is not finite.");
+    return solved;
+  }
+  solved.wall = std::move(*grid);
+  if (out.levels.empty()) {
+    warn("No vibrational level lies below " + cm_text(top * to_cm) +
+         " cm-1 above the minimum, the top of the well the points cover (" + window +
+         "): the window is too small for v = 0.");
+  }
+  return solved;
+}
+
+VibrationalLevels vibrational_levels(const LevelsInput& input) {
+  if (const auto problem = input_problem(input)) {
+    VibrationalLevels out;
+    out.warnings.push_back("The vibrational levels were not computed: " + *problem + ".");
+    return out;
+  }
+  const PolynomialCurve curve(input.coefficients, input.expansion_point_bohr, input.window_min_bohr,
+                              input.window_max_bohr);
+  WellSearch search;
+  search.start_bohr = input.expansion_point_bohr;
+  search.top_limit_hartree = std::min(input.first_point_energy_hartree, input.last_point_energy_hartree);
+  search.reduced_mass_u = input.reduced_mass_u;
+  search.grid_refinement = input.grid_refinement;
+  WellLevels solved = well_levels(curve, search);
+  VibrationalLevels& out = solved.result;
+  // Without a solved grid (no well, no top, no grid) the warnings are said.
+  if (solved.wall.potential_hartree.empty()) return out;
+  summarise_trusted_levels(out);
+  explain_untrusted_fit_levels(input, curve, solved, out.warnings);
   return out;
 }
 

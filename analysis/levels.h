@@ -1,19 +1,20 @@
-// The J = 0 vibrational levels of a fitted curve, with Bv, Dv, the classical
-// turning points and an honest measure of how much each level depends on
-// where the curve stops.
+// The J = 0 vibrational levels of a curve in its well, with Bv, Dv, the
+// classical turning points and an honest measure of how much each level
+// depends on where the curve stops. The curve is any PotentialCurve
+// (potential_curve.h); vibrational_levels gives those of the fitted
+// polynomial over the points' window.
 //
-// vibrational_levels is a pure function: a fitted polynomial in, levels out.
-// It keeps no state, reads and writes nothing, and never throws. Every reason
-// a level or a summary value is missing reaches the caller as a warning
-// sentence.
+// Both are pure functions: a curve in, levels out. They keep no state, read
+// and write nothing, and never throw. Every reason a level or a summary value
+// is missing reaches the caller as a warning sentence.
 //
-// The well. The polynomial is the molecule's curve only inside the points'
-// window. From the expansion point the search walks downhill to the minimum
-// of the fitted curve inside the window, then outward while the curve rises:
-// to a window end, or to a barrier where the polynomial turns over. Levels
-// are listed while their energy lies below the top of the well: the lower of
-// the two end-point energies of the deck and the curve's height at the ends
-// of the well (so a barrier stops them).
+// The well. A curve holds only over its range (for the polynomial, the
+// points' window). From a start (the expansion point) the search walks
+// downhill to the minimum of the curve inside the range, then outward while
+// the curve rises: to an end of the range, or to a barrier where the curve
+// turns over. Levels are listed while their energy lies below the top of the
+// well: the lower of the caller's limit (the deck's end-point energies) and
+// the curve's height at the ends of the well (so a barrier stops them).
 //
 // The grid. Numerov's method with Cooley's correction (level_solver.h) on a
 // uniform grid from one end of the well to the other, whose step resolves
@@ -27,22 +28,23 @@
 //
 // The edge error. Each level is solved twice on the well: with hard walls at
 // its ends and with the curve held flat at its end values beyond them. The
-// molecule's curve lies between the two beyond the window (its repulsive wall
+// molecule's curve lies between the two beyond the range (its repulsive wall
 // rises inward, its bound curve rises outward) and a level rises with the
-// potential, so the true level of the fitted curve lies between the two
-// results. energy_cm is their midpoint and edge_error_cm their half
-// difference: a bound, not a guess. trusted: edge_error_cm below 0.01 cm-1.
-// Bv, Dv and the turning points are those of the hard-wall solution (inside
-// the window), exact for a trusted level.
+// potential, so the true level of the curve lies between the two results.
+// energy_cm is their midpoint and edge_error_cm their half difference: a
+// bound, not a guess. trusted: edge_error_cm below 0.01 cm-1. Bv, Dv and the
+// turning points are those of the hard-wall solution (inside the range),
+// exact for a trusted level.
 //
 // Failure modes, each a warning: invalid input (no coefficients, a
 // non-finite value, a non-positive mass or window); no minimum inside the
-// window (no turning points, no well); a barrier lower than the end-point
+// range (no turning points, no well); a barrier lower than the end-point
 // energies (the levels stop at it); no level below the top of the well (the
-// window is too small for v = 0); levels not trusted (their wavefunctions
-// reach the window's ends), and when none is, how far above the minimum the
-// points would have to reach for v = 0 (a harmonic estimate from the
-// curvature at the minimum); a grid that would need more than 100,000 points.
+// range is too small for v = 0); for the polynomial, levels not trusted
+// (their wavefunctions reach the window's ends), and when none is, how far
+// above the minimum the points would have to reach for v = 0 (a harmonic
+// estimate from the curvature at the minimum); a grid that would need more
+// than 100,000 points.
 //
 // Units: hartree, bohr and electron masses inside; cm-1 out. 1 hartree is
 // E_h / (h c) = 219474.6292 cm-1 and 1 u is (1 g / N_A) / m_e = 1822.888489
@@ -55,7 +57,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/level_solver.h"
 #include "analysis/perturbation.h"
+#include "analysis/potential_curve.h"
 
 namespace brevon::analysis {
 
@@ -103,5 +107,33 @@ struct VibrationalLevels {
 };
 
 VibrationalLevels vibrational_levels(const LevelsInput& input);
+
+// What the search for the levels of a curve needs besides the curve.
+struct WellSearch {
+  double start_bohr = 0.0;          // the walk down to the minimum starts here
+  double top_limit_hartree = 0.0;   // the top of the well is at most this energy
+  double reduced_mass_u = 0.0;      // > 0
+  double grid_refinement = 1.0;     // >= 1: the grid's step is divided by this
+  const char* curve_name = "fitted curve";  // in the warnings: "The fitted curve has no minimum ..."
+};
+
+// The well of a curve: its minimum and ends.
+struct Well {
+  double minimum_bohr = 0.0, minimum_height = 0.0;  // height() at the minimum
+  double inner_bohr = 0.0, outer_bohr = 0.0;        // the ends of the well
+  bool inner_barrier = false, outer_barrier = false;
+};
+
+// The levels of a curve and what was solved for them: the well, the
+// hard-wall grid over it (for more solutions on the same curve, such as
+// rotational terms) and the top of the well above its minimum.
+struct WellLevels {
+  VibrationalLevels result;  // levels trusted on the edge error alone; no summaries
+  std::optional<Well> well;
+  RadialProblem wall;        // heights above the minimum, hartree; empty without levels
+  double top_hartree = 0.0;  // above the minimum
+};
+
+WellLevels well_levels(const PotentialCurve& curve, const WellSearch& search);
 
 }  // namespace brevon::analysis

@@ -338,6 +338,56 @@ TEST(Levels, TurningPointsLieOnTheCurveAtTheLevelsEnergy) {
   }
 }
 
+// The exact Morse curve itself over a range, as any curve the solver may take.
+class MorseCurve final : public PotentialCurve {
+ public:
+  MorseCurve(const Morse& morse, double from, double to) : morse_(morse), from_(from), to_(to) {}
+  double holds_from_bohr() const override { return from_; }
+  double holds_to_bohr() const override { return to_; }
+  double reference_hartree() const override { return -morse_.depth_hartree; }
+  double height(double r) const override { return morse_(r); }
+  double slope(double r) const override {
+    const double e = std::exp(-morse_.range_per_bohr * (r - morse_.re_bohr));
+    return 2.0 * morse_.depth_hartree * morse_.range_per_bohr * e * (1.0 - e);
+  }
+  double curvature(double r) const override {
+    const double e = std::exp(-morse_.range_per_bohr * (r - morse_.re_bohr));
+    const double a = morse_.range_per_bohr;
+    return 2.0 * morse_.depth_hartree * a * a * e * (2.0 * e - 1.0);
+  }
+
+ private:
+  Morse morse_;
+  double from_, to_;
+};
+
+// Every level of a curve that is not a polynomial, below the top the caller
+// gives, is the closed form within its edge error; wide ranges trust them.
+TEST(Levels, TheLevelsOfAnyCurveInItsRangeMatchTheClosedForm) {
+  for (const Morse* morse : {&kHydrogen, &kCo}) {
+    const MorseCurve curve(*morse, morse->inner_at(4.0), morse->outer_at(0.995));
+    WellSearch search;
+    search.start_bohr = morse->re_bohr + 0.5;
+    search.top_limit_hartree = -0.2 * morse->depth_hartree;  // 0.8 De above the minimum
+    search.reduced_mass_u = morse->reduced_mass_u;
+    search.curve_name = "Morse curve";
+    const WellLevels solved = well_levels(curve, search);
+    ASSERT_TRUE(solved.well.has_value()) << morse->name;
+    EXPECT_NEAR(*solved.result.minimum_bohr, morse->re_bohr, 1e-9) << morse->name;
+    EXPECT_NEAR(*solved.result.minimum_hartree, -morse->depth_hartree, 1e-14) << morse->name;
+    const auto& levels = solved.result.levels;
+    ASSERT_FALSE(levels.empty()) << morse->name;
+    EXPECT_NEAR(*solved.result.well_top_cm, 0.8 * morse->depth_hartree * kLevelHartreeWavenumber, 1e-6);
+    // Every level below the top is listed.
+    EXPECT_GT(morse->level_cm(static_cast<int>(levels.size())), *solved.result.well_top_cm) << morse->name;
+    for (const VibrationalLevel& level : levels) {
+      EXPECT_NEAR(level.energy_cm, morse->level_cm(level.v), level.edge_error_cm + 1e-4)
+          << morse->name << " v = " << level.v;
+      EXPECT_TRUE(level.trusted) << morse->name << " v = " << level.v;
+    }
+  }
+}
+
 TEST(Levels, ThePhysicalConstantsAreThoseOfTheReportsOmegaEAndBe) {
   // E_h / (h c) and (1 g / N_A) E_h a0^2 / hbar^2 from h = 6.6260755e-34 J s,
   // E_h = 4.3597482e-18 J, a0 = 0.529177249e-10 m, N_A = 6.0221367e23,
