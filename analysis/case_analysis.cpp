@@ -2,35 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "analysis/degree_scan.h"
 #include "analysis/dunham.h"
 #include "analysis/error_propagation.h"
+#include "analysis/finite.h"
 #include "analysis/perturbation.h"
 #include "analysis/polynomial.h"
+#include "analysis/sentence_text.h"
 #include "analysis/stable_fit.h"
 
 namespace brevon::analysis {
 namespace {
-
-std::optional<double> finite(double value) {
-  if (!std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-// A number for a sentence: `significant` digits, in %g form.
-std::string text(double value, int significant = 3) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*g", significant, value);
-  return buffer;
-}
-
-// "1 point", "3 points".
-std::string counted(long long count, const std::string& noun) {
-  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
 
 std::vector<double> as_vector(const Eigen::VectorXd& v) { return {v.data(), v.data() + v.size()}; }
 

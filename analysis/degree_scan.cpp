@@ -4,17 +4,13 @@
 #include <cmath>
 
 #include "analysis/error_propagation.h"
+#include "analysis/finite.h"
 #include "analysis/perturbation.h"
 #include "analysis/polynomial.h"
 #include "analysis/stable_fit.h"
 
 namespace brevon::analysis {
 namespace {
-
-std::optional<double> finite(double value) {
-  if (!std::isfinite(value)) return std::nullopt;
-  return value;
-}
 
 // The standard errors of the row's values, by the propagation that gives the
 // case's constants theirs. Without a reduced mass only r_e has one; the

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <tuple>
 
 #include "analysis/level_solver.h"
+#include "analysis/sentence_text.h"
 
 namespace brevon::analysis {
 namespace {
@@ -18,20 +18,6 @@ constexpr std::size_t kMinimumIntervals = 64;
 // keeps an extreme deck (a hartree-deep well of heavy atoms over many bohr)
 // to seconds.
 constexpr std::size_t kMaximumIntervals = 100000;
-
-std::string format(const char* layout, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, layout, value);
-  return text;
-}
-
-// A distance in bohr: four significant digits ("1.1", "1.928").
-std::string bohr_text(double r) { return format("%.4g", r); }
-
-// A wavenumber: whole cm-1 from 100 on, else three significant digits.
-std::string cm_text(double cm) { return std::abs(cm) >= 100.0 ? format("%.0f", cm) : format("%.3g", cm); }
-
-std::string window_text(double from, double to) { return bohr_text(from) + " to " + bohr_text(to) + " bohr"; }
 
 // The root of f between a and b, where f changes sign, by bisection.
 template <class Function>
@@ -157,12 +143,6 @@ std::pair<double, double> turning_points(const PotentialCurve& curve, const Radi
   const double inner = v[i] >= energy && i < bottom ? newton_between(above, slope, r(i), r(i + 1)) : r(i);
   const double outer = v[j] >= energy && j > bottom ? newton_between(above, slope, r(j - 1), r(j)) : r(j);
   return {inner, outer};
-}
-
-std::string level_range_text(int first, int last) {
-  const std::string from = "v = " + std::to_string(first);
-  if (first == last) return from;
-  return from + (last == first + 1 ? " and " : " to ") + std::to_string(last);
 }
 
 struct Bracketed {

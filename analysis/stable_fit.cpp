@@ -54,6 +54,12 @@ std::optional<double> condition_from_factor(const Eigen::MatrixXd& r, const Eige
   return condition;
 }
 
+// The one rank rule of both fits (see the header): a pivot of R counts when
+// it exceeds this multiple of the largest pivot.
+double rank_tolerance(Eigen::Index rows, Eigen::Index columns) {
+  return std::numeric_limits<double>::epsilon() * double(std::max(rows, columns));
+}
+
 double largest_magnitude(std::span<const double> x) {
   double largest = 0.0;
   for (double value : x) largest = std::max(largest, std::fabs(value));
@@ -86,7 +92,8 @@ std::optional<PolynomialFit> fit_polynomial(std::span<const double> x, std::span
   // cond(T)^2, and the column pivoting reveals a rank deficiency (repeated
   // distances, fewer distinct points than coefficients) instead of dividing
   // by a pivot that is only rounding error.
-  const Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(design);
+  Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(design);
+  qr.setThreshold(rank_tolerance(points, n));
   if (qr.rank() < n) return std::nullopt;
   const Eigen::VectorXd scaled = qr.solve(rise);
   fit.sum_of_squares = (design * scaled - rise).squaredNorm();
@@ -139,7 +146,7 @@ std::vector<std::optional<DegreeFit>> fit_every_degree(std::span<const double> x
   const auto& packed = qr.matrixQR();
   double largest_pivot = 0.0;
   for (int j = 0; j < columns; ++j) largest_pivot = std::max(largest_pivot, std::fabs(packed(j, j)));
-  const double negligible = largest_pivot * std::numeric_limits<double>::epsilon() * double(std::max<Eigen::Index>(points, columns));
+  const double negligible = largest_pivot * rank_tolerance(points, columns);
   int usable = 0;  // the leading columns whose pivots are more than rounding
   while (usable < columns && std::fabs(packed(usable, usable)) > negligible) ++usable;
   if (usable == 0) return fits;

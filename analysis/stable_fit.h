@@ -1,5 +1,12 @@
 // Least-squares polynomial fits by an orthogonal factorisation of the
 // centred and scaled design matrix, with the covariance of the coefficients.
+//
+// Both fits below decide the rank by one rule: a column of the scaled design
+// matrix (Npts rows, N columns) is independent of those before it when its
+// pivot |R(j,j)| exceeds eps * max(Npts, N) times the largest pivot, the
+// tolerance that LAPACK-based rank decisions (NumPy's matrix_rank, MATLAB's
+// rank) put on singular values. A smaller pivot is rounding error: the fit
+// that needs that column does not exist.
 #pragma once
 
 #include <Eigen/Dense>

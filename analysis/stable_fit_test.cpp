@@ -172,5 +172,36 @@ TEST(FitEveryDegree, StopsWhereTheDistinctPointsRunOut) {
   EXPECT_TRUE(fit_every_degree(std::vector<double>{}, std::vector<double>{}, 3)[0] == std::nullopt);
 }
 
+// Both fits take one rank rule: a pivot counts above eps * max(Npts, N) of the
+// largest. Points at 0.1 bohr and one more `gap` below it: the straight line
+// through them has |R(1,1)| / |R(0,0)| ~ gap / (h sqrt(Npts)).
+TEST(RankRule, BothFitsDrawTheLineAtTheSamePivot) {
+  struct Case {
+    int points;
+    double gap;
+    bool line_exists;
+  };
+  const Case cases[] = {
+      {6, 0.0, false},     // a repeated distance: no line at all
+      {6, 1e-17, false},   // one ulp of 0.1 apart: ratio ~6e-16, rounding
+      {6, 1e-14, true},    // ratio ~4e-14, above eps * 6 = 1.3e-15
+      // Ratio ~1e-14: above eps * N = 4.4e-16, below eps * Npts = 2.2e-13;
+      // a rule by the columns alone would fit a line the other rejects.
+      {1000, 3e-14, false},
+      {1000, 1e-9, true},  // ratio ~3e-10
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.points << " points, gap " << c.gap);
+    std::vector<double> x(std::size_t(c.points), 0.1), e(std::size_t(c.points), 0.0);
+    x.back() = 0.1 - c.gap;
+    e.back() = 1e-6;
+    EXPECT_EQ(fit_polynomial(x, e, 1).has_value(), c.line_exists);
+    const auto fits = fit_every_degree(x, e, 1);
+    EXPECT_TRUE(fits[0].has_value());
+    EXPECT_EQ(fits[1].has_value(), c.line_exists);
+    EXPECT_TRUE(fit_polynomial(x, e, 0).has_value());
+  }
+}
+
 }  // namespace
 }  // namespace brevon::analysis
