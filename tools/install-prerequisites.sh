@@ -9,13 +9,15 @@ set -eu
 # One package a line: what the analysis layer builds on, then what the
 # browser test of the --html page opens it with (Chromium headless, and the
 # font the page names, as Chromium's own recommendations are not installed),
-# then dpkg-shlibdeps for the dependencies of `make package`.
+# then dpkg-shlibdeps for the dependencies of `make package`, then GNU
+# parallel for the test of the README's campaign recipe.
 PACKAGES="
 libeigen3-dev
 nlohmann-json3-dev
 chromium
 fonts-dejavu-core
 dpkg-dev
+parallel
 "
 
 installed() {
