@@ -2,6 +2,8 @@
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
+# The interpreter the Python module is built for (`make python PYTHON=...`).
+PYTHON ?= /usr/bin/python3
 # Build trees of the sanitizer, fuzz and benchmark builds.
 SAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -11,7 +13,7 @@ FUZZ_SECONDS ?= 60
 DIGITS_COUNT ?= 400000000
 FUZZ_TARGETS = digits edit_list reader deck
 
-.PHONY: all prerequisites configure build run test install package clean sanitize soak fuzz bench digits-check
+.PHONY: all prerequisites configure build python run test install package clean sanitize soak fuzz bench digits-check
 
 all: build
 
@@ -20,10 +22,14 @@ prerequisites:
 	sh tools/install-prerequisites.sh
 
 configure: prerequisites
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVON_PYTHON=$(PYTHON) > /dev/null
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The Python module alone, for $(PYTHON): the package brevon in $(BUILD)/python.
+python: configure
+	cmake --build $(BUILD) -j $(JOBS) --target brevon_python
 
 # Runs the program on the bundled example deck in a scratch directory, so
 # numerov.inp lands under build/ and not in the source tree. Builds only the

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Builds the Debian package, unpacks it into a scratch root and runs it from there.
 
-usage: package_test.py --cpack CPACK --config CPackConfig.cmake --brevon PROGRAM --scratch DIR
+usage: package_test.py --cpack CPACK --config CPackConfig.cmake --brevon PROGRAM --scratch DIR [--python PYTHON]
 
 Checks the package's name, version, architecture and dependencies (the C
 library only: the C++ runtime is linked into the programs), that it holds
 both programs, both manual pages and the example decks, and that the
 unpacked `brevon --version`, `brevon-deck --version`, the H2 example deck
 (whose report must be byte for byte that of PROGRAM, the build tree's
-program) and a deck made by the unpacked brevon-deck run. The scratch
+program) and a deck made by the unpacked brevon-deck run. With --python, the package also holds the Python module
+brevon where Debian's python3 imports it from, recommends that Python and
+numpy, and the unpacked module, imported by PYTHON, makes a deck. The scratch
 directory is emptied first. Python 3 standard library only.
 """
 import argparse
@@ -37,6 +39,7 @@ def main():
     parser.add_argument("--config", required=True)
     parser.add_argument("--brevon", required=True)
     parser.add_argument("--scratch", required=True)
+    parser.add_argument("--python", help="the interpreter the package's Python module is for")
     args = parser.parse_args()
 
     shutil.rmtree(args.scratch, ignore_errors=True)
@@ -53,7 +56,7 @@ def main():
     deb = debs[0]
 
     fields = {}
-    for name in ("Package", "Version", "Architecture", "Depends"):
+    for name in ("Package", "Version", "Architecture", "Depends", "Recommends"):
         fields[name] = run(["dpkg-deb", "-f", deb, name]).stdout.decode().strip()
     check(fields["Package"] == "brevon" and fields["Version"] == "1.0" and fields["Architecture"] == "amd64",
           f"package fields {fields}")
@@ -99,8 +102,32 @@ def main():
     check(report.returncode == 0 and b"Harmonic frequency" in report.stdout,
           f"the unpacked brevon on the deck brevon-deck made: status {report.returncode}, {report.stderr!r}")
 
+    if args.python:
+        check_python_module(args.python, listing, root, brevon_deck, scan, args.scratch, fields["Recommends"])
+
     print(f"{len(failures)} failed" if failures else f"{deb}: Depends: {fields['Depends']}; runs unpacked")
     return 1 if failures else 0
+
+
+def check_python_module(python, listing, root, brevon_deck, scan, scratch, recommends):
+    """The module in Debian's directory for every python3: the unpacked one reads a scan as brevon-deck."""
+    where = "./usr/lib/python3/dist-packages/brevon/"
+    files = [line.split(" ")[-1] for line in listing.splitlines() if where in line]
+    check(where + "__init__.py" in files and any(f.startswith(where + "_brevon.") and f.endswith(".so")
+                                                  for f in files), f"the package lacks the module in {where}: {files}")
+    check(recommends.startswith("python3 (>= 3.") and recommends.endswith("python3-numpy"),
+          f"Recommends is {recommends!r}")
+    path = os.path.join(scratch, "scan.txt")
+    with open(path, "w") as file:
+        file.write(scan)
+    made = run([brevon_deck, "--r-unit", "angstrom", "--e-unit", "cm-1", "--molecule", "HF", path])
+    script = ("import brevon, sys; sys.stdout.write(brevon.read_scan(sys.argv[1], r_unit='angstrom', "
+              "e_unit='cm-1', molecule='HF').deck)")
+    environment = dict(os.environ, PYTHONPATH=os.path.join(root, "usr", "lib", "python3", "dist-packages"),
+                       PYTHONDONTWRITEBYTECODE="1")
+    module = run([python, "-c", script, path], env=environment)
+    check(made.returncode == 0 and module.returncode == 0 and module.stdout == made.stdout,
+          f"the unpacked module's deck differs from the unpacked brevon-deck's: {module}")
 
 
 if __name__ == "__main__":

@@ -10,7 +10,9 @@ set -eu
 # browser test of the --html page opens it with (Chromium headless, and the
 # font the page names, as Chromium's own recommendations are not installed),
 # then dpkg-shlibdeps for the dependencies of `make package`, then GNU
-# parallel for the test of the README's campaign recipe.
+# parallel for the test of the README's campaign recipe, then the Python
+# module for Debian's own python3 (its headers, pybind11, numpy, and pytest
+# for its tests).
 PACKAGES="
 libeigen3-dev
 nlohmann-json3-dev
@@ -18,6 +20,11 @@ chromium
 fonts-dejavu-core
 dpkg-dev
 parallel
+python3-dev
+pybind11-dev
+python3-pybind11
+python3-numpy
+python3-pytest
 "
 
 installed() {

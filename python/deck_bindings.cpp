@@ -1,0 +1,155 @@
+// brevon-deck's reading for Python: a scan's text or a pair of arrays, and
+// keyword options as brevon-deck's own command-line options, into the case
+// of a deck; and the text of a deck.
+#include "python/deck_bindings.h"
+
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "deckmaker/deck_case.h"
+#include "deckmaker/deck_text.h"
+#include "deckmaker/input_error.h"
+#include "deckmaker/number_text.h"
+#include "deckmaker/options.h"
+#include "deckmaker/scan_table.h"
+
+namespace py = pybind11;
+
+namespace brevon::python {
+namespace {
+
+using deck::DeckCase;
+
+// The options as brevon-deck reads them ("--window=8000", ...): the same
+// checks and the same sentences. A FILE stands in for the one the command
+// line needs.
+deck::Options options_of(const std::vector<std::string>& arguments) {
+  std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  views.emplace_back("-");
+  try {
+    return deck::parse_options(views);
+  } catch (const deck::UsageError& error) {
+    throw py::value_error(error.what());
+  }
+}
+
+// Where a refusal or a warning points, as brevon-deck writes it: "scan.txt:12: ".
+// Arrays are a scan whose line K holds the K-th point.
+std::string where(const std::string& source, int line) {
+  return source + (line > 0 ? ":" + std::to_string(line) : "") + ": ";
+}
+
+struct MadeCase {
+  DeckCase deck_case;
+  std::vector<std::string> warnings;
+};
+
+MadeCase make_case(std::vector<deck::ScanPoint> points, const deck::Options& options, const std::string& source) {
+  std::optional<std::string_view> title;
+  if (!options.titles.empty()) title = options.titles.front();
+  std::vector<deck::Warning> warnings;
+  MadeCase made;
+  try {
+    made.deck_case = deck::make_case(std::move(points), options.settings, source, title, warnings);
+  } catch (const deck::InputError& error) {
+    throw py::value_error(where(source, error.line()) + error.what());
+  }
+  for (const deck::Warning& warning : warnings) made.warnings.push_back(where(source, warning.line) + warning.message);
+  return made;
+}
+
+MadeCase case_of_text(const py::bytes& text, const std::string& source, const std::vector<std::string>& arguments) {
+  deck::Options options = options_of(arguments);
+  std::vector<deck::ScanPoint> points;
+  try {
+    points = deck::read_scan(std::string_view(text), options.columns);
+  } catch (const deck::InputError& error) {
+    throw py::value_error(where(source, error.line()) + error.what());
+  }
+  return make_case(std::move(points), options, source);
+}
+
+// A non-finite value cannot come from a scan's text (brevon-deck refuses it
+// as not a number); from arrays it is refused before the points are sorted.
+MadeCase case_of_arrays(const std::vector<double>& distances, const std::vector<double>& energies,
+                        const std::string& source, const std::vector<std::string>& arguments) {
+  deck::Options options = options_of(arguments);
+  if (distances.size() != energies.size()) {
+    auto count = [](std::size_t n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); };
+    throw py::value_error(count(distances.size(), " distance", " distances") + " but " +
+                          count(energies.size(), " energy", " energies") + ": a point takes one of each");
+  }
+  std::vector<deck::ScanPoint> points;
+  for (std::size_t i = 0; i < distances.size(); ++i) {
+    for (auto [value, what] : {std::pair{distances[i], "distance"}, std::pair{energies[i], "energy"}}) {
+      if (!std::isfinite(value)) {
+        throw py::value_error(where(source, static_cast<int>(i) + 1) + "the " + what + " " +
+                              (std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf") + " is not a number");
+      }
+    }
+    points.push_back({distances[i], energies[i], static_cast<int>(i) + 1});
+  }
+  return make_case(std::move(points), options, source);
+}
+
+py::object molecule_of(const DeckCase& c) {
+  if (!c.molecule) return py::none();
+  return py::str(c.molecule->name());
+}
+
+py::object isotopes_of(const DeckCase& c) {
+  if (!c.molecule) return py::none();
+  return py::make_tuple(c.molecule->first.isotope_number, c.molecule->second.isotope_number);
+}
+
+}  // namespace
+
+void bind_deck(py::module_& module) {
+  py::class_<DeckCase>(module, "DeckCase", "One case of a deck, as brevon-deck makes it.")
+      .def_readonly("title", &DeckCase::title)
+      .def_readonly("norder", &DeckCase::norder)
+      .def_readonly("nexpnd", &DeckCase::nexpnd)
+      .def_readonly("npert", &DeckCase::npert)
+      .def_readonly("shift_bohr", &DeckCase::shift)
+      .def_property_readonly("distance_bohr",
+                             [](const DeckCase& c) {
+                               std::vector<double> values;
+                               for (const deck::DeckPoint& p : c.points) values.push_back(p.distance);
+                               return values;
+                             })
+      .def_property_readonly("energy_hartree",
+                             [](const DeckCase& c) {
+                               std::vector<double> values;
+                               for (const deck::DeckPoint& p : c.points) values.push_back(p.energy);
+                               return values;
+                             })
+      .def_property_readonly("molecule", &molecule_of)
+      .def_property_readonly("isotope_numbers", &isotopes_of);
+
+  module.def(
+      "case_of_text",
+      [](const py::bytes& text, const std::string& source, const std::vector<std::string>& arguments) {
+        MadeCase made = case_of_text(text, source, arguments);
+        return py::make_tuple(std::move(made.deck_case), std::move(made.warnings));
+      },
+      py::arg("text"), py::arg("source"), py::arg("arguments"),
+      "The case brevon-deck makes of a scan file's text with these options: (case, warnings).");
+  module.def(
+      "case_of_arrays",
+      [](const std::vector<double>& distances, const std::vector<double>& energies, const std::string& source,
+         const std::vector<std::string>& arguments) {
+        MadeCase made = case_of_arrays(distances, energies, source, arguments);
+        return py::make_tuple(std::move(made.deck_case), std::move(made.warnings));
+      },
+      py::arg("distances"), py::arg("energies"), py::arg("source"), py::arg("arguments"),
+      "The case brevon-deck makes of these points (in the options' units): (case, warnings).");
+  module.def(
+      "deck_text", [](const std::vector<DeckCase>& cases) { return deck::deck_text(cases); }, py::arg("cases"),
+      "The text of the deck of these cases, as brevon-deck writes it.");
+}
+
+}  // namespace brevon::python
