@@ -1,6 +1,7 @@
 #include "deckmaker/brevon_deck.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -64,6 +65,21 @@ int write_deck(const std::string& text, std::FILE* out, std::FILE* err) {
   return 0;
 }
 
+// The masses the constants will take, where they are not what the deck's
+// isotope numbers give brevon's report.
+void say_what_the_masses_are(const Molecule& molecule, std::FILE* err) {
+  if (molecule.charge != 0) {
+    say(err, "note: the constants of the ion take the neutral atoms' masses; the ion's mass differs by the "
+             "electron's, 1/1823 u per charge (" + std::to_string(std::abs(molecule.charge)) + " here)");
+  }
+  if (!molecule.in_isotope_table()) {
+    const Isotope& missing = molecule.first.isotope_number == 0 ? molecule.first : molecule.second;
+    say(err, "note: brevon's isotope table holds no " + std::to_string(missing.mass_number) +
+                 std::string(missing.symbol) + ", so the deck asks its report for no constants; for them in " +
+                 "the analysis (--json, --html) run brevon --masses " + molecule.masses_text());
+  }
+}
+
 }  // namespace
 
 int run_brevon_deck(std::span<const std::string_view> arguments, std::FILE* in, std::FILE* out, std::FILE* err) {
@@ -76,6 +92,8 @@ int run_brevon_deck(std::span<const std::string_view> arguments, std::FILE* in, 
   }
   if (options.help) return write_deck(std::string(usage_text()), out, err);
   if (options.version) return write_deck("brevon-deck " BREVON_VERSION "\n", out, err);
+
+  if (const std::optional<Molecule>& molecule = options.settings.molecule) say_what_the_masses_are(*molecule, err);
 
   std::vector<DeckCase> cases;
   bool refused = false;
@@ -90,13 +108,26 @@ int run_brevon_deck(std::span<const std::string_view> arguments, std::FILE* in, 
     std::optional<std::string_view> title;
     if (!options.titles.empty()) title = options.titles[options.titles.size() == 1 ? 0 : i];
     std::vector<Warning> warnings;
+    ScanTable table;
     try {
-      cases.push_back(make_case(read_scan(*text, options.columns), options.settings, name, title, warnings));
+      table = read_scan_table(*text, options.columns);
+      CaseSettings settings = settings_for_file(table, options.settings, warnings);
+      cases.push_back(make_case(table.points, settings, name, title, warnings));
+      if (table.decimal_comma_line > 0) {
+        warnings.push_back({table.decimal_comma_line, decimal_comma_hint(table.decimal_comma_text)});
+      }
     } catch (const InputError& error) {
-      say(err, where(name, error.line()) + error.what());
+      // What decimal commas made of a file is no help: say what they are.
+      if (table.decimal_comma_line > 0) {
+        say(err, where(name, table.decimal_comma_line) + decimal_comma_hint(table.decimal_comma_text));
+      } else {
+        say(err, where(name, error.line()) + error.what());
+      }
       refused = true;
     }
-    for (const Warning& warning : warnings) say(err, where(name, warning.line) + "warning: " + warning.message);
+    for (const Warning& warning : warnings) {
+      say(err, where(name, warning.line) + std::string(warning.kind) + ": " + warning.message);
+    }
   }
   if (refused) return kRefusedInput;
   return write_deck(deck_text(cases), out, err);

@@ -79,6 +79,60 @@ TEST_F(BrevonDeck, ReadsStandardInputForDash) {
                    "1.7 0.04\n1 1\n");
 }
 
+// Units from the header: used and said where no option names them, refused
+// where an option contradicts them.
+TEST_F(BrevonDeck, TakesTheUnitsTheHeaderNames) {
+  std::string scan = file("hcl.xvg", "@xaxis label \"Distance (Angstrom)\"\n@yaxis label \"Energy (1/cm)\"\n"
+                                     "1.2 2194.746313632\n1.27 0\n1.35 2194.746313632\n");
+  Run r = run({"--norder", "2", scan});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "brevon-deck: " + scan + ":1: note: distances read in angstrom, as the header names them "
+                   "('Distance (Angstrom)')\nbrevon-deck: " + scan + ":2: note: energies read in cm-1, as the "
+                   "header names them ('Energy (1/cm)')\n");
+  // 1.27 angstrom / 0.529177210903 = 2.39995217827...
+  EXPECT_NE(r.out.find("\n2.399952178274728 0\n"), std::string::npos) << r.out;
+  Run agreeing = run({"--norder", "2", "--r-unit", "angstrom", "--e-unit", "cm-1", scan});
+  EXPECT_EQ(agreeing.status, 0);
+  EXPECT_EQ(agreeing.err, "");
+  Run contradicting = run({"--norder", "2", "--r-unit", "bohr", "--e-unit", "cm-1", scan});
+  EXPECT_EQ(contradicting.status, 1);
+  EXPECT_EQ(contradicting.out, "");
+  EXPECT_EQ(contradicting.err, "brevon-deck: " + scan + ":1: the header names the distances in angstrom "
+                               "('Distance (Angstrom)'), --r-unit bohr says bohr: drop --r-unit or check the file\n");
+}
+
+// A decimal comma is named as such, not as what the commas made of the line.
+TEST_F(BrevonDeck, NamesDecimalCommas) {
+  std::string scan = file("comma.txt", "1,07 8273,07\n1,08 8270,01\n1,09 8275,3\n");
+  Run r = run({scan});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "brevon-deck: " + scan + ":1: '1,07 8273,07' has decimal commas? A comma separates columns "
+                   "('1,07' is the two columns 1 and 07): write decimal points, or semicolons between the "
+                   "columns ('1,07;8273,07')\n");
+  Run semicolons = run({"--norder", "2", file("semi.txt", "1,07;8273,07\n1,08;8270,01\n1,09;8275,3\n")});
+  EXPECT_EQ(semicolons.status, 0);
+  EXPECT_NE(semicolons.out.find("\n1.08 8270.01\n"), std::string::npos) << semicolons.out;
+}
+
+// An ion takes the neutral atoms' masses (said so) and its charge is in the
+// title; atoms the isotope table lacks give a deck without the report's
+// constants and the --masses for brevon.
+TEST_F(BrevonDeck, IonsAndAtomsBeyondTheIsotopeTable) {
+  Run ion = run({"--molecule", "N2+", "--norder", "2", "-"}, kParabola);
+  EXPECT_EQ(ion.status, 0);
+  EXPECT_EQ(ion.out.substr(0, ion.out.find("\n1.5\n")),
+            "1\nstandard input, 1.3 to 1.7 bohr, 14N 14N (charge +1)\n5 2 0 0");
+  EXPECT_EQ(ion.err, "brevon-deck: note: the constants of the ion take the neutral atoms' masses; the ion's mass "
+                     "differs by the electron's, 1/1823 u per charge (1 here)\n");
+  Run cesium = run({"--molecule", "Cs2", "--norder", "4", "-"}, kParabola);
+  EXPECT_EQ(cesium.status, 0);
+  EXPECT_EQ(cesium.out.substr(0, cesium.out.find("\n1.5\n")), "1\nstandard input, 1.3 to 1.7 bohr, 133Cs 133Cs\n5 4 0 1");
+  EXPECT_EQ(cesium.out.substr(cesium.out.size() - 9), "1.7 0.04\n");  // no isotope numbers
+  EXPECT_EQ(cesium.err, "brevon-deck: note: brevon's isotope table holds no 133Cs, so the deck asks its report "
+                        "for no constants; for them in the analysis (--json, --html) run brevon --masses "
+                        "132.905451961,132.905451961\n");
+}
+
 TEST_F(BrevonDeck, HelpAndVersion) {
   Run help = run({"--help"});
   EXPECT_EQ(help.status, 0);
@@ -128,8 +182,8 @@ TEST_F(BrevonDeck, RefusesWithTheFileAndLine) {
        "brevon-deck: @/word.txt:3: the energy 'abc' (column 2) is not a number\n"},
       {"the command line", {"--window", "x", "@good.txt"}, 2,
        "brevon-deck: --window takes a number, not 'x'; see brevon-deck --help\n"},
-      {"a molecule", {"--molecule", "FeO", "@good.txt"}, 2,
-       "brevon-deck: --molecule 'FeO': the isotope table holds no isotope of Fe; see brevon-deck --help\n"},
+      {"a molecule", {"--molecule", "Xx2", "@good.txt"}, 2,
+       "brevon-deck: --molecule 'Xx2': 'Xx' is not an element symbol; see brevon-deck --help\n"},
   };
   for (const RefusalCase& c : cases) {
     std::vector<std::string> arguments;

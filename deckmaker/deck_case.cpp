@@ -119,7 +119,12 @@ std::string default_title(const std::vector<ScanPoint>& points, const CaseSettin
   if (settings.window) {
     title += " (window " + shortest_text(*settings.window) + " " + std::string(settings.energy_unit.label) + ")";
   }
-  if (settings.molecule) title += ", " + settings.molecule->name();
+  if (settings.molecule) {
+    title += ", " + settings.molecule->name();
+    if (int charge = settings.molecule->charge; charge != 0) {
+      title += std::string(" (charge ") + (charge > 0 ? "+" : "-") + std::to_string(std::abs(charge)) + ")";
+    }
+  }
   return cut_to(title, kTitleLength);
 }
 
@@ -134,6 +139,38 @@ double converted(double value, const Unit& unit, int line, const char* what) {
 }
 
 }  // namespace
+
+namespace {
+
+void take_header_unit(const std::optional<HeaderUnit>& header, Unit& unit, bool given, const char* what,
+                      const char* option, std::vector<Warning>& remarks) {
+  if (!header) return;
+  if (given && header->unit.name != unit.name) {
+    throw InputError(header->line, std::string("the header names the ") + what + " in " +
+                                       std::string(header->unit.label) + " (" + quoted_text(header->text) + "), " +
+                                       option + " " + std::string(unit.name) + " says " +
+                                       std::string(unit.label) + ": drop " + option + " or check the file");
+  }
+  // A header that names the default unit changes nothing: no note.
+  if (!given && header->unit.name != unit.name) {
+    unit = header->unit;
+    remarks.push_back({header->line,
+                       std::string(what) + " read in " + std::string(unit.label) + ", as the header names them (" +
+                           quoted_text(header->text) + ")",
+                       "note"});
+  }
+}
+
+}  // namespace
+
+CaseSettings settings_for_file(const ScanTable& table, const CaseSettings& settings, std::vector<Warning>& remarks) {
+  CaseSettings file_settings = settings;
+  take_header_unit(table.distance_unit, file_settings.distance_unit, settings.distance_unit_given, "distances",
+                   "--r-unit", remarks);
+  take_header_unit(table.energy_unit, file_settings.energy_unit, settings.energy_unit_given, "energies", "--e-unit",
+                   remarks);
+  return file_settings;
+}
 
 int default_norder(int points, bool constants) {
   int norder = std::min(8, (points - 1) / 2);
@@ -153,9 +190,10 @@ DeckCase make_case(std::vector<ScanPoint> points, const CaseSettings& settings, 
   if (settings.window) keep_window(points, *settings.window);
 
   bool constants = settings.molecule.has_value();
+  bool legacy_constants = constants && settings.molecule->in_isotope_table();
   int count = static_cast<int>(points.size());
   int norder = settings.norder.value_or(default_norder(count, constants));
-  check_limits(points, norder, settings.norder.has_value(), constants);
+  check_limits(points, norder, settings.norder.has_value(), legacy_constants);
 
   std::size_t lowest = lowest_of(points);
   if (count > 1 && (lowest == 0 || lowest + 1 == points.size())) {
@@ -168,7 +206,7 @@ DeckCase make_case(std::vector<ScanPoint> points, const CaseSettings& settings, 
   deck_case.title = title ? std::string(*title) : default_title(points, settings, source);
   deck_case.norder = norder;
   deck_case.nexpnd = settings.nexpnd;
-  deck_case.npert = constants ? 0 : 1;
+  deck_case.npert = legacy_constants ? 0 : 1;
   deck_case.molecule = settings.molecule;
   deck_case.shift = settings.shift ? converted(*settings.shift, settings.distance_unit, 0, "distance")
                                    : converted(points[lowest].distance, settings.distance_unit,

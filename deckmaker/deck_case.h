@@ -22,13 +22,17 @@ inline constexpr int kTitleLength = 80;
 struct CaseSettings {
   Unit distance_unit{"bohr", "bohr", 1.0};
   Unit energy_unit{"hartree", "hartree", 1.0};
+  bool distance_unit_given = false;  // by --r-unit: a header must agree
+  bool energy_unit_given = false;    // by --e-unit
   std::optional<double> range_low;   // keep distances >= this (distance unit)
   std::optional<double> range_high;  // keep distances <= this (distance unit)
   std::optional<double> window;      // keep energies up to this above the lowest point (energy unit)
   std::optional<int> norder;         // else default_norder()
   int nexpnd = 0;
   std::optional<double> shift;       // distance unit; else the lowest point's distance
-  std::optional<Molecule> molecule;  // the constants are asked for (Npert 0)
+  // The constants are asked for: in the report (Npert 0) when the isotope
+  // table holds both atoms, else in brevon's analysis given --masses.
+  std::optional<Molecule> molecule;
 };
 
 struct DeckPoint {
@@ -40,17 +44,25 @@ struct DeckCase {
   std::string title;  // at most 80 characters, no line end
   int norder = 0;
   int nexpnd = 0;
-  int npert = 1;
   double shift = 0.0;  // bohr
   std::vector<DeckPoint> points;  // by increasing distance
-  std::optional<Molecule> molecule;  // present exactly when npert is 0
+  int npert = 1;  // 0 exactly when the molecule's atoms are in the isotope table
+  std::optional<Molecule> molecule;
 };
 
-// A remark about a case that does not stop it, with its line (0: none).
+// A remark about a case that does not stop it, with its line (0: none): a
+// warning (the case is most likely not what was meant) or a note (what
+// brevon-deck chose for it).
 struct Warning {
   int line;
   std::string message;
+  std::string_view kind = "warning";
 };
+
+// The settings for one scan file: where the command line names no unit, the
+// unit its header names (with a note that says so); a header unit that the
+// command line contradicts is refused (InputError on the header's line).
+CaseSettings settings_for_file(const ScanTable& table, const CaseSettings& settings, std::vector<Warning>& remarks);
 
 // The degree used when none is given, for `points` points: two points for
 // each coefficient, at most 8; at least 4 when the constants are asked for

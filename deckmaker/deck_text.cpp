@@ -12,7 +12,7 @@ std::string deck_text(std::span<const DeckCase> cases) {
             " " + std::to_string(c.npert) + "\n";
     text += shortest_text(c.shift) + "\n";
     for (const DeckPoint& p : c.points) text += shortest_text(p.distance) + " " + shortest_text(p.energy) + "\n";
-    if (c.molecule) {
+    if (c.npert == 0 && c.molecule) {
       text += std::to_string(c.molecule->first.isotope_number) + " " +
               std::to_string(c.molecule->second.isotope_number) + "\n";
     }

@@ -4,7 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "deckmaker/atomic_masses.h"
 #include "deckmaker/input_error.h"
+#include "deckmaker/number_text.h"
 #include "spectro/isotab.h"
 
 namespace brevon::deck {
@@ -22,41 +24,6 @@ constexpr std::string_view kElementSymbols[] = {
     "Sg", "Bh", "Hs", "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og",
 };
 
-struct Abundance {
-  std::string_view symbol;
-  int mass_number;
-  double percent;
-};
-
-// Natural abundances (atom percent, IUPAC representative values) of the
-// isotopes the isotope table holds; 0 for 3H, 210Po, 210At and 222Rn, which
-// have no stable form. Every element's most abundant isotope in nature is
-// among those the table holds, so the largest value here is the element's
-// most abundant isotope.
-constexpr Abundance kAbundances[] = {
-    {"H", 1, 99.9885},    {"H", 2, 0.0115},     {"H", 3, 0.0},        {"He", 4, 99.999866},
-    {"Li", 6, 7.59},      {"Li", 7, 92.41},     {"Be", 9, 100.0},     {"B", 10, 19.9},
-    {"B", 11, 80.1},      {"C", 12, 98.93},     {"C", 13, 1.07},      {"N", 14, 99.636},
-    {"N", 15, 0.364},     {"O", 16, 99.757},    {"O", 17, 0.038},     {"O", 18, 0.205},
-    {"F", 19, 100.0},     {"Ne", 20, 90.48},    {"Ne", 21, 0.27},     {"Ne", 22, 9.25},
-    {"Na", 23, 100.0},    {"Mg", 24, 78.99},    {"Mg", 25, 10.00},    {"Mg", 26, 11.01},
-    {"Al", 27, 100.0},    {"Si", 28, 92.223},   {"Si", 29, 4.685},    {"Si", 30, 3.092},
-    {"P", 31, 100.0},     {"S", 32, 94.99},     {"S", 33, 0.75},      {"S", 34, 4.25},
-    {"Cl", 35, 75.76},    {"Cl", 37, 24.24},    {"Ar", 36, 0.3336},   {"Ar", 38, 0.0629},
-    {"Ar", 40, 99.6035},  {"K", 39, 93.2581},   {"Ca", 40, 96.941},   {"Cu", 63, 69.15},
-    {"Cu", 65, 30.85},    {"Zn", 64, 49.17},    {"Zn", 66, 27.73},    {"Zn", 67, 4.04},
-    {"Zn", 68, 18.45},    {"Zn", 70, 0.61},     {"Ga", 69, 60.108},   {"Ge", 74, 36.50},
-    {"As", 75, 100.0},    {"Se", 80, 49.61},    {"Br", 79, 50.69},    {"Br", 81, 49.31},
-    {"Kr", 84, 56.987},   {"Y", 89, 100.0},     {"Cd", 106, 1.25},    {"Ag", 107, 51.839},
-    {"Cd", 108, 0.89},    {"Ag", 109, 48.161},  {"Cd", 110, 12.49},   {"Cd", 111, 12.80},
-    {"Cd", 112, 24.13},   {"Cd", 113, 12.22},   {"Cd", 114, 28.73},   {"In", 115, 95.71},
-    {"Cd", 116, 7.49},    {"Sn", 120, 32.58},   {"Sb", 121, 57.21},   {"I", 127, 100.0},
-    {"Te", 130, 34.08},   {"Xe", 132, 26.9086}, {"Hg", 196, 0.15},    {"Au", 197, 100.0},
-    {"Hg", 198, 9.97},    {"Hg", 199, 16.87},   {"Hg", 200, 23.10},   {"Hg", 201, 13.18},
-    {"Hg", 202, 29.86},   {"Hg", 204, 6.87},    {"Tl", 205, 70.48},   {"Pb", 208, 52.4},
-    {"Bi", 209, 100.0},   {"Po", 210, 0.0},     {"At", 210, 0.0},     {"Rn", 222, 0.0},
-};
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // 1 for H ... 118 for Og; D and T count as H; 0 for no element.
@@ -64,6 +31,15 @@ int atomic_number(std::string_view symbol) {
   if (symbol == "D" || symbol == "T") return 1;
   auto found = std::find(std::begin(kElementSymbols), std::end(kElementSymbols), symbol);
   return found == std::end(kElementSymbols) ? 0 : static_cast<int>(found - std::begin(kElementSymbols)) + 1;
+}
+
+// The isotope of an atomic mass, with its slot in the isotope table.
+Isotope isotope_of(const AtomicMass& mass) {
+  int slot = 0;
+  for (const Isotope& held : held_isotopes()) {
+    if (held.symbol == mass.symbol && held.mass_number == mass.mass_number) slot = held.isotope_number;
+  }
+  return {mass.symbol, mass.mass_number, mass.mass_u, slot};
 }
 
 // The mass number and symbol of a slot's label: " ^1H  " gives 1 and "H".
@@ -74,11 +50,7 @@ Isotope isotope_of_slot(int number) {
   for (; i < label.size() && is_digit(label[i]); ++i) mass_number = mass_number * 10 + (label[i] - '0');
   std::string_view symbol = label.substr(i);
   symbol = symbol.substr(0, symbol.find(' '));
-  double percent = -1.0;
-  for (const Abundance& a : kAbundances) {
-    if (a.symbol == symbol && a.mass_number == mass_number) percent = a.percent;
-  }
-  return {symbol, mass_number, number, percent};
+  return {symbol, mass_number, ISOTAB(number).mass, number};
 }
 
 std::vector<Isotope> scan_isotope_table() {
@@ -91,6 +63,13 @@ std::vector<Isotope> scan_isotope_table() {
 
 std::string isotope_name(const Isotope& isotope) {
   return std::to_string(isotope.mass_number) + std::string(isotope.symbol);
+}
+
+// "3He to 10He": the mass numbers the table holds of an element.
+std::string held_range(const std::vector<const AtomicMass*>& held) {
+  std::string first = std::to_string(held.front()->mass_number) + std::string(held.front()->symbol);
+  std::string last = std::to_string(held.back()->mass_number) + std::string(held.back()->symbol);
+  return held.size() == 1 ? first : first + " to " + last;
 }
 
 struct WrittenAtom {
@@ -110,23 +89,23 @@ std::optional<int> digit_run(std::string_view text, std::size_t& pos) {
   return static_cast<int>(value);
 }
 
-std::vector<WrittenAtom> split_atoms(std::string_view notation) {
+std::vector<WrittenAtom> split_atoms(std::string_view notation, std::string_view written) {
   std::vector<WrittenAtom> atoms;
   std::size_t pos = 0;
-  while (pos < notation.size()) {
-    std::optional<int> number = digit_run(notation, pos);
-    if (number && pos == notation.size()) {
+  while (pos < written.size()) {
+    std::optional<int> number = digit_run(written, pos);
+    if (number && pos == written.size()) {
       if (atoms.empty()) refuse(notation, "no element symbol");
       if (*number < 1) refuse(notation, "a count of 0 atoms");
       atoms.back().count = *number;
       break;
     }
-    char c = notation[pos];
+    char c = written[pos];
     if (c < 'A' || c > 'Z') {
-      refuse(notation, "expected an element symbol (a capital letter) at " + quoted_text(notation.substr(pos)));
+      refuse(notation, "expected an element symbol (a capital letter) at " + quoted_text(written.substr(pos)));
     }
-    std::size_t length = pos + 1 < notation.size() && notation[pos + 1] >= 'a' && notation[pos + 1] <= 'z' ? 2 : 1;
-    std::string symbol(notation.substr(pos, length));
+    std::size_t length = pos + 1 < written.size() && written[pos + 1] >= 'a' && written[pos + 1] <= 'z' ? 2 : 1;
+    std::string symbol(written.substr(pos, length));
     pos += length;
     // No nucleus has fewer nucleons than protons: the 2 of "H2O" counts
     // hydrogens, the 16 of "12C16O" is a mass number.
@@ -152,28 +131,46 @@ Isotope resolve(std::string_view notation, const WrittenAtom& atom) {
   if (atomic_number(symbol) == 0) {
     refuse(notation, quoted_text(symbol) + " is not an element symbol");
   }
-  std::vector<Isotope> held;
-  for (const Isotope& isotope : held_isotopes()) {
-    if (isotope.symbol == symbol) held.push_back(isotope);
+  std::vector<const AtomicMass*> held;
+  for (const AtomicMass& mass : atomic_masses()) {
+    if (mass.symbol == symbol) held.push_back(&mass);
   }
-  if (held.empty()) refuse(notation, "the isotope table holds no isotope of " + symbol);
-  std::string held_list;
-  for (const Isotope& isotope : held) held_list += (held_list.empty() ? "" : ", ") + isotope_name(isotope);
+  if (held.empty()) refuse(notation, "the table of atomic masses holds no isotope of " + symbol);
+  for (const AtomicMass* mass : held) {
+    if (mass_number ? mass->mass_number == *mass_number : mass->most_abundant) return isotope_of(*mass);
+  }
   if (mass_number) {
-    for (const Isotope& isotope : held) {
-      if (isotope.mass_number == *mass_number) return isotope;
+    refuse(notation, "the table of atomic masses holds no " + std::to_string(*mass_number) + symbol + "; of " +
+                         symbol + " it holds " + held_range(held));
+  }
+  refuse(notation, symbol + " has no stable isotope that makes up the element in nature: give the mass number (" +
+                       held_range(held) + ")");
+}
+
+// The charge at the end of the notation, cut off it: "N2+" is +1 and "N2",
+// "O2^2-" is -2 and "O2".
+int cut_charge(std::string_view notation, std::string_view& atoms) {
+  atoms = notation;
+  if (atoms.empty() || (atoms.back() != '+' && atoms.back() != '-')) return 0;
+  const char sign = atoms.back();
+  int count = 0;
+  while (!atoms.empty() && atoms.back() == sign) {
+    atoms.remove_suffix(1);
+    ++count;
+  }
+  if (std::size_t caret = atoms.rfind('^'); caret != std::string_view::npos) {
+    std::string_view digits = atoms.substr(caret + 1);
+    if (count != 1) refuse(notation, "write the charge as '^2+' or as '++', not both");
+    if (!digits.empty()) {
+      std::size_t pos = 0;
+      std::optional<int> value = digit_run(digits, pos);
+      if (!value || pos != digits.size() || *value < 1) refuse(notation, "the charge " + quoted_text(digits) + " is no count");
+      count = *value;
     }
-    refuse(notation, "the isotope table holds no " + std::to_string(*mass_number) + symbol +
-                         "; of " + symbol + " it holds " + held_list);
+    atoms = atoms.substr(0, caret);
   }
-  auto most = std::max_element(held.begin(), held.end(), [](const Isotope& a, const Isotope& b) {
-    return a.abundance_percent < b.abundance_percent;
-  });
-  if (most->abundance_percent <= 0.0) {
-    refuse(notation, symbol + " has no stable isotope: give the mass number (the isotope table holds " +
-                         held_list + ")");
-  }
-  return *most;
+  if (atoms.empty()) refuse(notation, "no element symbol");
+  return sign == '+' ? count : -count;
 }
 
 }  // namespace
@@ -185,8 +182,12 @@ std::span<const Isotope> held_isotopes() {
 
 std::string Molecule::name() const { return isotope_name(first) + " " + isotope_name(second); }
 
+std::string Molecule::masses_text() const { return shortest_text(first.mass_u) + "," + shortest_text(second.mass_u); }
+
 Molecule parse_molecule(std::string_view notation) {
-  std::vector<WrittenAtom> atoms = split_atoms(notation);
+  std::string_view written;
+  const int charge = cut_charge(notation, written);
+  std::vector<WrittenAtom> atoms = split_atoms(notation, written);
   int total = 0;
   for (const WrittenAtom& atom : atoms) total += atom.count;
   if (total != 2) {
@@ -194,7 +195,7 @@ Molecule parse_molecule(std::string_view notation) {
   }
   Isotope first = resolve(notation, atoms.front());
   Isotope second = atoms.size() == 1 ? first : resolve(notation, atoms.back());
-  return {first, second};
+  return {first, second, charge};
 }
 
 }  // namespace brevon::deck

@@ -1,5 +1,6 @@
-// The molecule notation of the command line ("12C16O", "H2", "HF", "D2") and
-// the isotope numbers of the program's isotope table that it names.
+// The molecule notation of the command line ("12C16O", "H2", "HF", "D2",
+// "N2+"), the atomic masses of the isotopes it names (atomic_masses.h) and
+// their numbers in the program's isotope table, where it holds them.
 #pragma once
 
 #include <span>
@@ -8,23 +9,29 @@
 
 namespace brevon::deck {
 
-// An isotope the isotope table holds.
+// One atom of the molecule.
 struct Isotope {
   std::string_view symbol;  // element symbol, "C"
   int mass_number;          // 12
-  int isotope_number;       // the table's slot: the mass number, except 40Ca in 41 and 210At in 211
-  double abundance_percent; // natural abundance; 0 for an isotope with no stable form in nature
+  double mass_u;            // the neutral atom's mass (u), NIST's
+  // The isotope table's slot: the mass number, except 40Ca in 41 and 210At
+  // in 211; 0 when the table does not hold the isotope.
+  int isotope_number;
 };
 
-// The isotopes of the isotope table, in slot order, each with its natural
-// abundance.
+// The isotopes of the program's isotope table, in slot order.
 std::span<const Isotope> held_isotopes();
 
 struct Molecule {
   Isotope first;
   Isotope second;
+  int charge = 0;  // +1 for "N2+", -1 for "OH-"
   // "12C 16O": the isotopes as the deck's titles name them.
   std::string name() const;
+  // Both atoms in the isotope table: the deck can ask for the constants.
+  bool in_isotope_table() const { return first.isotope_number > 0 && second.isotope_number > 0; }
+  // The two masses as brevon's --masses takes them: "132.905451961,1.00782503223".
+  std::string masses_text() const;
 };
 
 // Reads a diatomic molecule: atoms written one after the other, each an
@@ -32,9 +39,13 @@ struct Molecule {
 // "HF") and an optional count behind ("H2", "35Cl2"); digits between two
 // symbols are the mass number of the second unless they are below its atomic
 // number (the 2 of "H2O" is a count). "D" and "T" are 2H and 3H. An atom
-// without a mass number is the element's most abundant isotope. Throws InputError (line 0) for a notation that is not two atoms,
-// an unknown symbol, or an isotope the table does not hold (naming those it
-// holds of that element).
+// without a mass number is the element's most abundant isotope in nature.
+// A charge may end the notation: "+" or "-" once or repeated ("N2+",
+// "OH-", "O2++"), or "^" and the count before the sign ("O2^2+"). Throws
+// InputError (line 0) for a notation that is not two atoms, an unknown
+// symbol, an isotope the table of atomic masses does not hold (naming the
+// mass numbers it holds of that element), or an element without a natural
+// isotopic composition written without a mass number.
 Molecule parse_molecule(std::string_view notation);
 
 }  // namespace brevon::deck

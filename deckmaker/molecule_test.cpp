@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "deckmaker/input_error.h"
 #include "spectro/isotab.h"
@@ -45,12 +46,13 @@ struct RefusalCase {
 
 TEST(ParseMolecule, RefusesWithTheIsotopesTheTableHolds) {
   const RefusalCase cases[] = {
-      {"14C16O", "--molecule '14C16O': the isotope table holds no 14C; of C it holds 12C, 13C"},
-      {"4HHe", "--molecule '4HHe': the isotope table holds no 4H; of H it holds 1H, 2H, 3H"},
-      {"H2He", "--molecule 'H2He': the isotope table holds no 2He; of He it holds 4He"},
-      {"FeO", "--molecule 'FeO': the isotope table holds no isotope of Fe"},
+      {"4HeHe2", "--molecule '4HeHe2': 3 atoms; a diatomic molecule has 2"},
+      {"2He2", "--molecule '2He2': the table of atomic masses holds no 2He; of He it holds 3He to 10He"},
       {"Xx2", "--molecule 'Xx2': 'Xx' is not an element symbol"},
-      {"Rn2", "--molecule 'Rn2': Rn has no stable isotope: give the mass number (the isotope table holds 222Rn)"},
+      {"Rn2", "--molecule 'Rn2': Rn has no stable isotope that makes up the element in nature: give the mass "
+              "number (193Rn to 231Rn)"},
+      {"TcO", "--molecule 'TcO': Tc has no stable isotope that makes up the element in nature: give the mass "
+              "number (85Tc to 120Tc)"},
       {"H2O", "--molecule 'H2O': 3 atoms; a diatomic molecule has 2"},
       {"H", "--molecule 'H': 1 atom; a diatomic molecule has 2"},
       {"CO2", "--molecule 'CO2': 3 atoms; a diatomic molecule has 2"},
@@ -62,6 +64,10 @@ TEST(ParseMolecule, RefusesWithTheIsotopesTheTableHolds) {
       {"", "--molecule '': no element symbol"},
       {"12", "--molecule '12': no element symbol"},
       {"2D2", "--molecule '2D2': D is already an isotope (2H): write it without a mass number"},
+      {"+", "--molecule '+': no element symbol"},
+      {"O2^2++", "--molecule 'O2^2++': write the charge as '^2+' or as '++', not both"},
+      {"O2^x+", "--molecule 'O2^x+': the charge 'x' is no count"},
+      {"N2+-", "--molecule 'N2+-': expected an element symbol (a capital letter) at '+'"},
   };
   for (const RefusalCase& c : cases) {
     try {
@@ -89,22 +95,57 @@ TEST(ParseMolecule, TakesTheMostAbundantIsotopeOfEachElement) {
   }
 }
 
-// The isotopes come from the program's table: every filled slot, each with
-// its abundance, and every slot's label naming the isotope.
+// The isotopes come from the program's table: every filled slot, its label
+// naming the isotope, and its mass NIST's to the older table's 3e-7.
 TEST(HeldIsotopes, AreTheFilledSlotsOfTheIsotopeTable) {
   int filled = 0;
   for (int number = 1; number <= kIsotopeSlots; ++number) filled += ISOTAB(number).mass != 0.0;
   ASSERT_EQ(held_isotopes().size(), static_cast<std::size_t>(filled));
   for (const Isotope& isotope : held_isotopes()) {
-    EXPECT_GE(isotope.abundance_percent, 0.0) << isotope.mass_number << isotope.symbol << " has no abundance";
     std::string label = std::to_string(isotope.mass_number) + std::string(isotope.symbol);
     EXPECT_NE(std::string(ISOTAB(isotope.isotope_number).label).find("^" + label), std::string::npos) << label;
+    Molecule molecule = parse_molecule(label + label);
+    EXPECT_EQ(molecule.first.isotope_number, isotope.isotope_number) << label;
+    EXPECT_NEAR(molecule.first.mass_u / isotope.mass_u, 1.0, 3e-7) << label;
   }
-  // The abundances of one element add up to at most 100 %.
-  for (const Isotope& isotope : held_isotopes()) {
-    double sum = 0.0;
-    for (const Isotope& other : held_isotopes()) sum += other.symbol == isotope.symbol ? other.abundance_percent : 0.0;
-    EXPECT_LE(sum, 100.0001) << isotope.symbol;
+}
+
+// Atoms the isotope table lacks get NIST's masses and no isotope number; the
+// deck then cannot ask the report for constants.
+TEST(ParseMolecule, AtomsBeyondTheIsotopeTable) {
+  struct Case {
+    const char* notation;
+    const char* name;
+    double first_u, second_u;  // NIST SRD 144 (2011)
+    bool in_table;
+  };
+  const Case cases[] = {
+      {"Cs2", "133Cs 133Cs", 132.905451961, 132.905451961, false},
+      {"FeO", "56Fe 16O", 55.93493633, 15.99491461957, false},
+      {"14C16O", "14C 16O", 14.0032419884, 15.99491461957, false},
+      {"RbSr", "85Rb 88Sr", 84.9117897379, 87.9056125, false},
+      {"HCl", "1H 35Cl", 1.00782503223, 34.968852682, true},
+      {"222Rn2", "222Rn 222Rn", 222.0175782, 222.0175782, true},
+  };
+  for (const Case& c : cases) {
+    Molecule molecule = parse_molecule(c.notation);
+    EXPECT_EQ(molecule.name(), c.name) << c.notation;
+    EXPECT_EQ(molecule.first.mass_u, c.first_u) << c.notation;
+    EXPECT_EQ(molecule.second.mass_u, c.second_u) << c.notation;
+    EXPECT_EQ(molecule.in_isotope_table(), c.in_table) << c.notation;
+  }
+  EXPECT_EQ(parse_molecule("FeO").masses_text(), "55.93493633,15.99491461957");
+}
+
+TEST(ParseMolecule, ReadsTheChargeOfAnIon) {
+  const std::tuple<const char*, const char*, int> cases[] = {
+      {"N2+", "14N 14N", 1},  {"OH-", "16O 1H", -1},    {"NO+", "14N 16O", 1},    {"O2++", "16O 16O", 2},
+      {"O2^2-", "16O 16O", -2}, {"N2^+", "14N 14N", 1}, {"12C16O", "12C 16O", 0}, {"HeH+", "4He 1H", 1},
+  };
+  for (const auto& [notation, name, charge] : cases) {
+    Molecule molecule = parse_molecule(notation);
+    EXPECT_EQ(molecule.name(), name) << notation;
+    EXPECT_EQ(molecule.charge, charge) << notation;
   }
 }
 

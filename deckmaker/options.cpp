@@ -18,8 +18,10 @@ constexpr std::string_view kUsage =
     "table (distance and energy), into a deck for brevon: one case per FILE,\n"
     "in order (\"-\" is standard input). Blank lines, comment lines (starting\n"
     "with #, !, % or @) and header lines before the first point are skipped;\n"
-    "columns are separated by blanks, tabs or commas. The points are sorted by\n"
-    "distance and converted to bohr and hartree.\n"
+    "columns are separated by blanks, tabs or commas, or by semicolons (then\n"
+    "with decimal commas). The points are sorted by distance and converted to\n"
+    "bohr and hartree from the units of the options, else of the header\n"
+    "(\"R/Angstrom\", \"E (cm-1)\", xmgrace axis labels), else bohr and hartree.\n"
     "\n"
     "  --columns R,E        the columns of the distance and the energy (1,2)\n"
     "  --r-unit UNIT        bohr (default) or angstrom\n"
@@ -36,8 +38,9 @@ constexpr std::string_view kUsage =
     "  --shift R            the initial expansion point (r-unit; default: the\n"
     "                       distance of the lowest point)\n"
     "  --molecule M         ask for the spectroscopic constants of M: 12C16O,\n"
-    "                       H2, HF, D2, 1H35Cl ... (no mass number: the most\n"
-    "                       abundant isotope)\n"
+    "                       H2, HF, D2, 1H35Cl, Cs2, N2+ ... (no mass number:\n"
+    "                       the most abundant isotope; an ion takes the\n"
+    "                       neutral atoms' masses)\n"
     "  --title TEXT         the title, at most 80 characters (default: the file\n"
     "                       name, the distances kept, the window and the\n"
     "                       molecule); once for every case, or once per FILE\n"
@@ -154,8 +157,10 @@ Options parse_options(std::span<const std::string_view> arguments) {
       options.columns = columns_value(value);
     } else if (name == "--r-unit") {
       s.distance_unit = unit_value(name, distance_units(), value);
+      s.distance_unit_given = true;
     } else if (name == "--e-unit") {
       s.energy_unit = unit_value(name, energy_units(), value);
+      s.energy_unit_given = true;
     } else if (name == "--r-range") {
       range_value(value, s);
     } else if (name == "--window") {

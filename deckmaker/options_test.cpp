@@ -86,7 +86,7 @@ TEST(ParseOptions, RefusesWithTheOptionNamed) {
       {{"--norder", "99999999999", "f"}, "--norder takes a whole number, not '99999999999'"},
       {{"--nexpnd", "", "f"}, "--nexpnd takes a whole number, not ''"},
       {{"--shift", "x", "f"}, "--shift takes a number, not 'x'"},
-      {{"--molecule", "14C16O", "f"}, "--molecule '14C16O': the isotope table holds no 14C; of C it holds 12C, 13C"},
+      {{"--molecule", "2He2", "f"}, "--molecule '2He2': the table of atomic masses holds no 2He; of He it holds 3He to 10He"},
       {{"--title", long_title, "f"}, "--title is 81 characters long; a title holds at most 80"},
       {{"--title", "a\nb", "f"}, "--title holds a line end"},
       {{"--title", "a", "--title", "b", "f"}, "2 titles for 1 file: give one title for every case, or one per file"},

@@ -1,8 +1,12 @@
 // Reading a scan: the two columns of a text table of distances and energies.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "deckmaker/units.h"
 
 namespace brevon::deck {
 
@@ -19,11 +23,32 @@ struct ScanPoint {
   int line;  // counted from 1
 };
 
+// A unit a header line names, and where.
+struct HeaderUnit {
+  Unit unit;
+  int line;          // counted from 1
+  std::string text;  // the head or label as written: "R/Angstrom"
+};
+
+// What a scan file holds: its points in file order, the units its header
+// names, and the first point line that looks written with decimal commas.
+struct ScanTable {
+  std::vector<ScanPoint> points;
+  std::optional<HeaderUnit> distance_unit;
+  std::optional<HeaderUnit> energy_unit;
+  // A line such as "1,07 8273,07": no '.', no ';', a comma between two
+  // digits; 0 when there is none.
+  int decimal_comma_line = 0;
+  std::string decimal_comma_text;
+};
+
 // The points of a scan file, in file order. The text is cut into lines at LF
 // (a CR before it is dropped, and a UTF-8 byte-order mark at the start).
 // A line is split into fields at commas and at runs of blanks and tabs; a
 // comma with blanks around it is one separator, two commas enclose an empty
-// field. The lines that are skipped:
+// field. A line that holds a semicolon is split at semicolons (and runs of
+// blanks) instead, and a comma between digits in it is a decimal comma:
+// "1,07;8273,07" is the point 1.07, 8273.07. The lines that are skipped:
 //   - blank lines;
 //   - comment lines, whose first non-blank character is '#', '!', '%' or '@';
 //     anything after a '#' in a line is a comment too;
@@ -31,6 +56,21 @@ struct ScanPoint {
 //     field begins like a number ("R E", "distance,energy", "-----").
 // Every other line is a point, and both its chosen fields must be numbers
 // (number_text.h): otherwise InputError on that line.
+//
+// The units of the header (header_units.h): an xmgrace axis label before the
+// first point (the x axis names column 1, the y axis the others), and the
+// column heads of the last header or comment line before the first point
+// (its comment mark dropped) when it has as many heads as the first point
+// has fields. Two units for one column
+// are refused (InputError on the later line).
+ScanTable read_scan_table(std::string_view text, ColumnChoice columns);
+
+// The refusal of a file whose point line `line` looks written with decimal
+// commas, in place of what the commas made of it (a repeated distance, a
+// column that is no number).
+std::string decimal_comma_hint(std::string_view line);
+
+// read_scan_table(...).points.
 std::vector<ScanPoint> read_scan(std::string_view text, ColumnChoice columns);
 
 }  // namespace brevon::deck

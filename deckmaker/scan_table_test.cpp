@@ -41,6 +41,8 @@ TEST(ReadScan, SkipsBlankCommentAndHeaderLines) {
       {"energy before distance", "5 1\n", {2, 1}, "1.000000 5.000000 1; "},
       {"Fortran exponents", "1.0D+00 -1.5d-1\n", {}, "1.000000 -0.150000 1; "},
       {"no points", "# only a comment\n\n", {}, ""},
+      {"semicolons and decimal commas", "R;E\n1,07;8273,07\n1,5 ; -0,25\n2;3;\n", {},
+       "1.070000 8273.070000 2; 1.500000 -0.250000 3; 2.000000 3.000000 4; "},
   };
   for (const ReadCase& c : cases) EXPECT_EQ(points_of(c.text, c.columns), c.points) << c.what;
 }
@@ -76,6 +78,62 @@ TEST(ReadScan, RefusesALineThatIsNotAPointWithItsNumber) {
       EXPECT_EQ(error.line(), c.line) << c.text;
       EXPECT_STREQ(error.what(), c.message) << c.text;
     }
+  }
+}
+
+TEST(ReadScan, KeepsTheFirstLineThatLooksWrittenWithDecimalCommas) {
+  ScanTable table = read_scan_table("1.5 2\n3,5 4,25\n5,5 6,5\n", {});
+  EXPECT_EQ(table.decimal_comma_line, 2);
+  EXPECT_EQ(table.decimal_comma_text, "3,5 4,25");
+  EXPECT_EQ(read_scan_table("1.5, 2\n3.5,4\n1;2\n", {}).decimal_comma_line, 0);
+  try {
+    read_scan_table("1,07 8273,07\n1,x 8270,01\n", {});
+    ADD_FAILURE() << "no refusal";
+  } catch (const InputError& error) {
+    EXPECT_EQ(error.line(), 2);
+    EXPECT_STREQ(error.what(), "'1,x 8270,01' has decimal commas? A comma separates columns ('1,07' is the two "
+                               "columns 1 and 07): write decimal points, or semicolons between the columns "
+                               "('1,07;8273,07')");
+  }
+}
+
+// The header's units: the xmgrace labels, and the heads of the last line
+// before the first point, for the columns chosen.
+TEST(ReadScan, ReadsTheUnitsTheHeaderNames) {
+  const struct {
+    const char* text;
+    ColumnChoice columns;
+    const char* distance;  // "unit@line", or "" for none
+    const char* energy;
+  } cases[] = {
+      {"@xaxis label \"Distance (Angstrom)\"\n@yaxis label \"Energy (1/cm)\"\n1 2\n", {}, "angstrom@1", "cm-1@2"},
+      {"@xaxis label \"Energy (eV)\"\n@yaxis label \"R (bohr)\"\n1 2\n", {2, 1}, "bohr@2", "ev@1"},
+      {"# CO scan\n# R/Angstrom  E/Hartree\n1 2\n", {}, "angstrom@2", "hartree@2"},
+      {"n r (bohr) E (cm-1)\n1 2 3\n", {2, 3}, "bohr@1", "cm-1@1"},
+      {"# R/Angstrom E/eV\n# computed 2026\n1 2\n", {}, "", ""},  // not the last line before the points
+      {"R/Angstrom E/eV\n1 2\nR/bohr E/hartree\n", {}, "angstrom@1", "ev@1"},  // heads after points: refused
+      {"# Columns: distance R (bohr), energy E (hartree)\n1 2\n", {}, "", ""},
+      {"# energy above the minimum (cm-1)\n1 2\n", {}, "", ""},  // more heads than columns: prose
+  };
+  for (const auto& c : cases) {
+    auto text_of = [](const std::optional<HeaderUnit>& unit) {
+      return unit ? std::string(unit->unit.name) + "@" + std::to_string(unit->line) : std::string();
+    };
+    try {
+      ScanTable table = read_scan_table(c.text, c.columns);
+      EXPECT_EQ(text_of(table.distance_unit), c.distance) << c.text;
+      EXPECT_EQ(text_of(table.energy_unit), c.energy) << c.text;
+    } catch (const InputError& error) {
+      EXPECT_EQ(error.line(), 3) << c.text;  // the heads after the points are no point
+    }
+  }
+  try {
+    read_scan_table("@xaxis label \"R (Angstrom)\"\nR/bohr E\n1 2\n", {});
+    ADD_FAILURE() << "no refusal";
+  } catch (const InputError& error) {
+    EXPECT_EQ(error.line(), 2);
+    EXPECT_STREQ(error.what(), "the header names the distances in bohr ('R/bohr'), and in angstrom on line 1 "
+                               "('R (Angstrom)')");
   }
 }
 

@@ -52,8 +52,8 @@ void check_case(const DeckCase& c) {
     if (i > 0 && !(c.points[i - 1].distance < p.distance)) fail("distance order");
   }
   if (!std::isfinite(c.shift)) fail("shift");
-  if ((c.npert == 0) != c.molecule.has_value()) fail("npert");
-  if (c.molecule) {
+  if ((c.npert == 0) != (c.molecule && c.molecule->in_isotope_table())) fail("npert");
+  if (c.npert == 0) {
     if (c.norder > kMaxOrderForConstants) fail("norder with constants");
     if (brevon::ISOTAB(c.molecule->first.isotope_number).mass == 0.0 ||
         brevon::ISOTAB(c.molecule->second.isotope_number).mass == 0.0) {
@@ -84,7 +84,7 @@ void check_read_back(const DeckCase& c) {
       fail("point read back");
     }
   }
-  if (c.molecule && (got.first_isotope != c.molecule->first.isotope_number ||
+  if (c.npert == 0 && (got.first_isotope != c.molecule->first.isotope_number ||
                      got.second_isotope != c.molecule->second.isotope_number)) {
     fail("isotopes read back");
   }

@@ -12,7 +12,8 @@ set -eu
 # then dpkg-shlibdeps for the dependencies of `make package`, then GNU
 # parallel for the test of the README's campaign recipe, then the Python
 # module for Debian's own python3 (its headers, pybind11, numpy, and pytest
-# for its tests).
+# for its tests), then the source of the tables of atomic masses and
+# covalent radii that tools/make_atomic_tables.py writes and a test checks.
 PACKAGES="
 libeigen3-dev
 nlohmann-json3-dev
@@ -25,6 +26,7 @@ pybind11-dev
 python3-pybind11
 python3-numpy
 python3-pytest
+python3-qcelemental
 "
 
 installed() {

@@ -1,0 +1,182 @@
+#include "deckmaker/header_units.h"
+
+#include <array>
+
+#include "deckmaker/number_text.h"
+
+namespace brevon::deck {
+namespace {
+
+struct UnitWord {
+  std::string_view word;  // normalised: lower case, no blanks, '^', '*', '.', '_'
+  std::string_view unit;  // the name in units.h
+};
+
+// "A" alone is an angstrom only in a distance's head or label.
+constexpr std::array kDistanceWords = {
+    UnitWord{"bohr", "bohr"},         UnitWord{"bohrs", "bohr"},   UnitWord{"a0", "bohr"},
+    UnitWord{"au", "bohr"},           UnitWord{"angstrom", "angstrom"}, UnitWord{"angstroms", "angstrom"},
+    UnitWord{"angstroem", "angstrom"}, UnitWord{"ang", "angstrom"}, UnitWord{"angs", "angstrom"},
+    UnitWord{"a", "angstrom"},        UnitWord{"\xC3\xA5", "angstrom"},  // Å, lower-cased below as å
+    UnitWord{"\xE2\x84\xAB", "angstrom"},                                // the angstrom sign
+    UnitWord{"\xC3\xA5ngstr\xC3\xB6m", "angstrom"},
+};
+
+constexpr std::array kEnergyWords = {
+    UnitWord{"hartree", "hartree"},   UnitWord{"hartrees", "hartree"},   UnitWord{"eh", "hartree"},
+    UnitWord{"au", "hartree"},        UnitWord{"ev", "ev"},               UnitWord{"cm-1", "cm-1"},
+    UnitWord{"1/cm", "cm-1"},         UnitWord{"cm\xE2\x81\xBB\xC2\xB9", "cm-1"},  // cm⁻¹
+    UnitWord{"kcal/mol", "kcal/mol"}, UnitWord{"kcalmol-1", "kcal/mol"},
+    UnitWord{"kj/mol", "kj/mol"},     UnitWord{"kjmol-1", "kj/mol"},
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Lower case (ASCII, and Å as å), without the characters writers sprinkle
+// into units.
+std::string normalised(std::string_view word) {
+  std::string out;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    char c = word[i];
+    if (c == ' ' || c == '\t' || c == '^' || c == '*' || c == '.' || c == '_') continue;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == '\xC3' && i + 1 < word.size() && word[i + 1] == '\x85') {
+      out += "\xC3\xA5";
+      ++i;
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+bool is_name_character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+         c == '.';
+}
+
+bool is_name(std::string_view text) {
+  if (text.empty() || begins_like_number(text)) return false;
+  for (char c : text) {
+    if (!is_name_character(c)) return false;
+  }
+  return true;
+}
+
+// One head as the grammar of the header reads it.
+std::optional<ColumnHead> head_of(std::string_view text) {
+  text = trimmed(text);
+  ColumnHead head{std::string(text), {}};
+  if (text.empty()) return head;
+  if (text.size() > 1 && (unit_named(text, Quantity::distance) || unit_named(text, Quantity::energy))) {
+    head.unit_word = std::string(text);
+    return head;
+  }
+  const char close = text.back();
+  if (close == ')' || close == ']') {
+    std::size_t open = text.find(close == ')' ? '(' : '[');
+    if (open == std::string_view::npos) return std::nullopt;
+    std::string_view name = trimmed(text.substr(0, open));
+    if (!name.empty() && !is_name(name)) return std::nullopt;
+    head.unit_word = std::string(trimmed(text.substr(open + 1, text.size() - open - 2)));
+    return head;
+  }
+  if (std::size_t slash = text.find('/'); slash != std::string_view::npos) {
+    if (!is_name(text.substr(0, slash))) return std::nullopt;
+    head.unit_word = std::string(text.substr(slash + 1));
+    return head;
+  }
+  if (!is_name(text)) return std::nullopt;
+  return head;
+}
+
+// The words of a part between separators, a group in parentheses or
+// brackets joined to the word before it: "r (bohr)" is one word.
+std::vector<std::string_view> words_of(std::string_view part) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < part.size()) {
+    while (i < part.size() && is_blank(part[i])) ++i;
+    if (i == part.size()) break;
+    std::size_t begin = i;
+    // A word ends at a blank outside parentheses and brackets: "E(kJ mol-1)".
+    int depth = 0;
+    while (i < part.size() && (depth > 0 || !is_blank(part[i]))) {
+      if (part[i] == '(' || part[i] == '[') ++depth;
+      if ((part[i] == ')' || part[i] == ']') && depth > 0) --depth;
+      ++i;
+    }
+    bool group = part[begin] == '(' || part[begin] == '[';
+    if (group && !words.empty()) {
+      const char* start = words.back().data();
+      words.back() = std::string_view(start, static_cast<std::size_t>(part.data() + i - start));
+    } else {
+      words.push_back(part.substr(begin, i - begin));
+    }
+  }
+  return words;
+}
+
+}  // namespace
+
+std::optional<Unit> unit_named(std::string_view word, Quantity quantity) {
+  const std::string key = normalised(word);
+  auto look_up = [&](const auto& words, std::span<const Unit> units) -> std::optional<Unit> {
+    for (const UnitWord& entry : words) {
+      if (entry.word == key) return find_unit(units, entry.unit);
+    }
+    return std::nullopt;
+  };
+  return quantity == Quantity::distance ? look_up(kDistanceWords, distance_units())
+                                        : look_up(kEnergyWords, energy_units());
+}
+
+std::optional<std::vector<ColumnHead>> column_heads(std::string_view line) {
+  std::vector<ColumnHead> heads;
+  std::size_t start = 0;
+  while (start <= line.size()) {
+    std::size_t end = line.find_first_of(",;\t", start);
+    std::string_view part = line.substr(start, end == std::string_view::npos ? end : end - start);
+    std::vector<std::string_view> words = words_of(part);
+    if (words.empty() && end != std::string_view::npos) heads.push_back({});
+    for (std::string_view word : words) {
+      std::optional<ColumnHead> head = head_of(word);
+      if (!head) return std::nullopt;
+      heads.push_back(std::move(*head));
+    }
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  if (heads.empty()) return std::nullopt;
+  return heads;
+}
+
+std::optional<AxisLabel> axis_label(std::string_view line) {
+  line = trimmed(line);
+  if (line.empty() || line.front() != '@') return std::nullopt;
+  line = trimmed(line.substr(1));
+  if (line.size() < 5 || (line[0] != 'x' && line[0] != 'y') || line.substr(1, 4) != "axis") return std::nullopt;
+  const char axis = line[0];
+  line = trimmed(line.substr(5));
+  if (line.substr(0, 5) != "label") return std::nullopt;
+  line = trimmed(line.substr(5));
+  if (line.size() < 2 || line.front() != '"' || line.back() != '"') return std::nullopt;
+  std::string_view text = line.substr(1, line.size() - 2);
+  std::string_view unit;
+  std::string_view body = trimmed(text);
+  if (!body.empty() && (body.back() == ')' || body.back() == ']')) {
+    std::size_t open = body.rfind(body.back() == ')' ? '(' : '[');
+    if (open != std::string_view::npos) unit = body.substr(open + 1, body.size() - open - 2);
+  } else if (std::size_t slash = body.find('/'); slash != std::string_view::npos) {
+    unit = body.substr(slash + 1);
+  }
+  return AxisLabel{axis, std::string(text), std::string(trimmed(unit))};
+}
+
+}  // namespace brevon::deck
