@@ -11,7 +11,6 @@
 #include "deckmaker/deck_text.h"
 #include "deckmaker/input_error.h"
 #include "deckmaker/options.h"
-#include "deckmaker/scan_table.h"
 
 #ifndef BREVON_VERSION
 #define BREVON_VERSION "1.0"
@@ -108,21 +107,10 @@ int run_brevon_deck(std::span<const std::string_view> arguments, std::FILE* in, 
     std::optional<std::string_view> title;
     if (!options.titles.empty()) title = options.titles[options.titles.size() == 1 ? 0 : i];
     std::vector<Warning> warnings;
-    ScanTable table;
     try {
-      table = read_scan_table(*text, options.columns);
-      CaseSettings settings = settings_for_file(table, options.settings, warnings);
-      cases.push_back(make_case(table.points, settings, name, title, warnings));
-      if (table.decimal_comma_line > 0) {
-        warnings.push_back({table.decimal_comma_line, decimal_comma_hint(table.decimal_comma_text)});
-      }
+      cases.push_back(make_case_of_text(*text, options.columns, options.settings, name, title, warnings));
     } catch (const InputError& error) {
-      // What decimal commas made of a file is no help: say what they are.
-      if (table.decimal_comma_line > 0) {
-        say(err, where(name, table.decimal_comma_line) + decimal_comma_hint(table.decimal_comma_text));
-      } else {
-        say(err, where(name, error.line()) + error.what());
-      }
+      say(err, where(name, error.line()) + error.what());
       refused = true;
     }
     for (const Warning& warning : warnings) {

@@ -218,4 +218,23 @@ DeckCase make_case(std::vector<ScanPoint> points, const CaseSettings& settings, 
   return deck_case;
 }
 
+DeckCase make_case_of_text(std::string_view text, ColumnChoice columns, const CaseSettings& settings,
+                           std::string_view source, std::optional<std::string_view> title,
+                           std::vector<Warning>& warnings) {
+  ScanTable table = read_scan_table(text, columns);
+  try {
+    DeckCase deck_case = make_case(table.points, settings_for_file(table, settings, warnings), source, title, warnings);
+    if (table.decimal_comma_line > 0) {
+      warnings.push_back({table.decimal_comma_line, decimal_comma_hint(table.decimal_comma_text)});
+    }
+    return deck_case;
+  } catch (const InputError&) {
+    // What decimal commas made of a file is no help: say what they are.
+    if (table.decimal_comma_line > 0) {
+      throw InputError(table.decimal_comma_line, decimal_comma_hint(table.decimal_comma_text));
+    }
+    throw;
+  }
+}
+
 }  // namespace brevon::deck

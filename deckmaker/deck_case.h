@@ -80,4 +80,13 @@ int default_norder(int points, bool constants);
 DeckCase make_case(std::vector<ScanPoint> points, const CaseSettings& settings, std::string_view source,
                    std::optional<std::string_view> title, std::vector<Warning>& warnings);
 
+// The case of a scan file's text, as brevon-deck makes it: read_scan_table,
+// settings_for_file (the notes of the header's units first in `warnings`),
+// make_case. A file that looks written with decimal commas is refused on its
+// first such line with decimal_comma_hint, in place of whatever the commas
+// made of it, and warned of when it is not refused.
+DeckCase make_case_of_text(std::string_view text, ColumnChoice columns, const CaseSettings& settings,
+                           std::string_view source, std::optional<std::string_view> title,
+                           std::vector<Warning>& warnings);
+
 }  // namespace brevon::deck

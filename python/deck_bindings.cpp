@@ -43,6 +43,11 @@ std::string where(const std::string& source, int line) {
   return source + (line > 0 ? ":" + std::to_string(line) : "") + ": ";
 }
 
+// A note (what brevon-deck chose) keeps its word; a warning's is the category.
+std::string warning_text(const std::string& source, const deck::Warning& warning) {
+  return where(source, warning.line) + (warning.kind == "note" ? "note: " : "") + warning.message;
+}
+
 struct MadeCase {
   DeckCase deck_case;
   std::vector<std::string> warnings;
@@ -58,19 +63,24 @@ MadeCase make_case(std::vector<deck::ScanPoint> points, const deck::Options& opt
   } catch (const deck::InputError& error) {
     throw py::value_error(where(source, error.line()) + error.what());
   }
-  for (const deck::Warning& warning : warnings) made.warnings.push_back(where(source, warning.line) + warning.message);
+  for (const deck::Warning& warning : warnings) made.warnings.push_back(warning_text(source, warning));
   return made;
 }
 
 MadeCase case_of_text(const py::bytes& text, const std::string& source, const std::vector<std::string>& arguments) {
   deck::Options options = options_of(arguments);
-  std::vector<deck::ScanPoint> points;
+  std::optional<std::string_view> title;
+  if (!options.titles.empty()) title = options.titles.front();
+  std::vector<deck::Warning> warnings;
+  MadeCase made;
   try {
-    points = deck::read_scan(std::string_view(text), options.columns);
+    made.deck_case = deck::make_case_of_text(std::string_view(text), options.columns, options.settings, source, title,
+                                             warnings);
   } catch (const deck::InputError& error) {
     throw py::value_error(where(source, error.line()) + error.what());
   }
-  return make_case(std::move(points), options, source);
+  for (const deck::Warning& warning : warnings) made.warnings.push_back(warning_text(source, warning));
+  return made;
 }
 
 // A non-finite value cannot come from a scan's text (brevon-deck refuses it

@@ -35,7 +35,9 @@ def test_read_scan_gives_brevon_decks_case(morse_scan, brevon_deck, options, arg
         scan = brevon.read_scan(morse_scan, **options)
     assert scan.deck.encode() == command.stdout
     told = [line.decode() for line in command.stderr.splitlines()]
-    assert ["brevon-deck: " + str(w.message).replace(": ", ": warning: ", 1) for w in caught] == told
+    def as_told(message):  # a note keeps its word, a warning's is the category
+        return "brevon-deck: " + (message if ": note: " in message else message.replace(": ", ": warning: ", 1))
+    assert [as_told(str(w.message)) for w in caught] == told
     assert all(w.category is brevon.DeckWarning for w in caught)
     # The arrays are the deck's points, by increasing distance.
     r, e = scan
