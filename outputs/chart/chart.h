@@ -28,6 +28,16 @@ inline constexpr std::string_view reddish_purple = "#CC79A7";
 enum class Marker { none, dot, ring, square, diamond, cross };
 enum class Dash { solid, dashed, dotted };
 
+// What a joined series does at a point outside the axes.
+enum class OffAxis {
+  clip,  // the line runs on to the plot's edge: a densely sampled curve
+  // The line ends at the last point inside and starts again at the next one
+  // inside; each point outside is an arrowhead on the edge it lies beyond,
+  // and its error bar is not drawn. For values at separate abscissae, where
+  // a stroke to the edge would read as data.
+  cut,
+};
+
 struct DataPoint {
   double x = 0.0, y = 0.0;
   double error = 0.0;  // half-length of an error bar (0: none)
@@ -45,6 +55,7 @@ struct Series {
   double marker_size = 1.0;  // a multiple of the usual size
   double opacity = 1.0;
   bool sets_extent = true;  // false: drawn where it falls inside the axes, clipped
+  OffAxis off_axis = OffAxis::clip;
 };
 
 // Horizontal segments, such as vibrational levels between their turning points.

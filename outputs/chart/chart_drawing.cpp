@@ -80,6 +80,47 @@ std::vector<std::vector<Point>> clipped_runs(const std::vector<Point>& points, c
   return runs;
 }
 
+// The runs of a polyline between its points outside r: a segment is drawn
+// only when both of its ends lie inside.
+std::vector<std::vector<Point>> runs_inside(const std::vector<Point>& points, const Rect& r) {
+  std::vector<std::vector<Point>> runs;
+  std::vector<Point> run;
+  const auto flush = [&] {
+    if (run.size() >= 2) runs.push_back(std::move(run));
+    run.clear();
+  };
+  for (const Point& p : points) {
+    if (finite(p) && inside(r, p)) {
+      run.push_back(p);
+    } else {
+      flush();
+    }
+  }
+  flush();
+  return runs;
+}
+
+// An arrowhead just inside the edge of r that p lies beyond, pointing out
+// of the plot: above or below first, then left or right.
+std::string edge_arrow_path(const Rect& r, Point p, double size) {
+  const double half = 0.6 * size, length = size;
+  Point tip{std::clamp(p.x, r.left + half, r.right() - half), std::clamp(p.y, r.top + half, r.bottom() - half)};
+  Point side_a, side_b;
+  if (p.y < r.top || p.y > r.bottom()) {
+    const double out = p.y < r.top ? -1.0 : 1.0;
+    tip.y = p.y < r.top ? r.top + 1.0 : r.bottom() - 1.0;
+    side_a = {tip.x - half, tip.y - out * length};
+    side_b = {tip.x + half, tip.y - out * length};
+  } else {
+    const double out = p.x < r.left ? -1.0 : 1.0;
+    tip.x = p.x < r.left ? r.left + 1.0 : r.right() - 1.0;
+    side_a = {tip.x - out * length, tip.y - half};
+    side_b = {tip.x - out * length, tip.y + half};
+  }
+  return "M" + svg_number(tip.x) + ',' + svg_number(tip.y) + "L" + svg_number(side_a.x) + ',' +
+         svg_number(side_a.y) + "L" + svg_number(side_b.x) + ',' + svg_number(side_b.y) + "Z";
+}
+
 class ChartPainter {
  public:
   ChartPainter(const ChartSpec& chart, const ChartLayout& layout)
@@ -141,11 +182,14 @@ class ChartPainter {
       points.reserve(series.points.size());
       for (const DataPoint& point : series.points) points.push_back(at(point.x, point.y));
       const Stroke stroke{series.colour, series.line_width, dash_pattern(series.dash), series.opacity};
-      for (const auto& run : clipped_runs(points, plot())) svg_.polyline(run, stroke);
+      const auto runs = series.off_axis == OffAxis::cut ? runs_inside(points, plot()) : clipped_runs(points, plot());
+      for (const auto& run : runs) svg_.polyline(run, stroke);
     }
     const Stroke bar{series.colour, 1.0, {}, series.opacity};
     for (const DataPoint& point : series.points) {
       if (!(point.error > 0.0)) continue;
+      // A bar without its marker would be a stroke that reads as data.
+      if (series.off_axis == OffAxis::cut && !inside(plot(), at(point.x, point.y))) continue;
       Point low = at(point.x, point.y - point.error), high = at(point.x, point.y + point.error);
       // A bar shorter than a pixel would be a dot under the marker: its
       // value is in the tooltip.
@@ -198,7 +242,13 @@ class ChartPainter {
     svg_.begin_group({}, series.colour);
     for (const DataPoint& point : series.points) {
       const Point p = at(point.x, point.y);
-      if (!finite(p) || !inside(plot(), p)) continue;
+      if (!finite(p)) continue;
+      if (!inside(plot(), p)) {
+        if (series.off_axis == OffAxis::cut)
+          svg_.path(edge_arrow_path(plot(), p, 2.6 * kMarkerRadius * series.marker_size), nullptr,
+                    {series.colour, series.opacity}, point.hover);
+        continue;
+      }
       const int column = static_cast<int>((p.x - plot().left) / cell) + 1;
       const int row = static_cast<int>((p.y - plot().top) / cell) + 1;
       const std::size_t index = static_cast<std::size_t>(row) * columns + column;

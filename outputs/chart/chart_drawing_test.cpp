@@ -86,6 +86,25 @@ TEST(ChartDrawing, DegenerateDataStillDrawsAxesAndNothingNonFinite) {
   }
 }
 
+struct Vertex {
+  double x, y;
+};
+
+// Every vertex of every polyline, read back from its points="x,y x,y" text,
+// one list a polyline.
+std::vector<std::vector<Vertex>> polylines_of(const std::string& svg) {
+  std::vector<std::vector<Vertex>> lines;
+  const std::string marker = "<polyline points=\"";
+  for (std::size_t at = svg.find(marker); at != std::string::npos; at = svg.find(marker, at + 1)) {
+    std::istringstream points(svg.substr(at + marker.size(), svg.find('"', at + marker.size()) - at - marker.size()));
+    lines.emplace_back();
+    double x = 0.0, y = 0.0;
+    char comma = 0;
+    while (points >> x >> comma >> y) lines.back().push_back({x, y});
+  }
+  return lines;
+}
+
 TEST(ChartDrawing, ACurveBeyondTheAxesIsClippedAtThePlotsEdge) {
   ChartSpec chart = chart_of({{1.0, 0.0, 0.0, {}}, {2.0, 10.0, 0.0, {}}});
   Series tail;
@@ -98,22 +117,80 @@ TEST(ChartDrawing, ACurveBeyondTheAxesIsClippedAtThePlotsEdge) {
   chart.series.push_back(tail);
   const ChartLayout layout = lay_out_chart(chart);
   const std::string svg = draw_chart(chart, layout);
-  // Every vertex of every polyline, read back from its points="x,y x,y" text.
   std::size_t seen = 0;
-  const std::string marker = "<polyline points=\"";
-  for (std::size_t at = svg.find(marker); at != std::string::npos; at = svg.find(marker, at + 1)) {
-    std::istringstream points(svg.substr(at + marker.size(), svg.find('"', at + marker.size()) - at - marker.size()));
-    double x = 0.0, y = 0.0;
-    char comma = 0;
-    while (points >> x >> comma >> y) {
-      EXPECT_GE(x, layout.plot.left - 0.01);
-      EXPECT_LE(x, layout.plot.right() + 0.01);
-      EXPECT_GE(y, layout.plot.top - 0.01);
-      EXPECT_LE(y, layout.plot.bottom() + 0.01);
+  for (const auto& line : polylines_of(svg)) {
+    for (const Vertex& v : line) {
+      EXPECT_GE(v.x, layout.plot.left - 0.01);
+      EXPECT_LE(v.x, layout.plot.right() + 0.01);
+      EXPECT_GE(v.y, layout.plot.top - 0.01);
+      EXPECT_LE(v.y, layout.plot.bottom() + 0.01);
       ++seen;
     }
   }
   EXPECT_GT(seen, 2u);
+}
+
+// Values at separate abscissae on a fixed axis, some beyond it: the line
+// joins only neighbours that are both inside, never runs to the edge, and
+// each value beyond is an arrowhead on its edge with its tooltip.
+TEST(ChartDrawing, ACutLineEndsAtTheLastValueOnTheAxisAndMarksTheRest) {
+  ChartSpec chart = chart_of({{1.0, 5.0, 0.0, "one"},
+                              {2.0, 100.0, 30.0, "two, above"},
+                              {3.0, 6.0, 0.0, "three"},
+                              {4.0, 7.0, 0.0, "four"},
+                              {5.0, 8.0, 0.0, "five"},
+                              {6.0, -50.0, 0.0, "six, below"},
+                              {7.0, 9.0, 0.0, "seven"}});
+  chart.y.low = 0.0;
+  chart.y.high = 10.0;
+  Series& values = chart.series[0];
+  values.joined = true;
+  values.marker = Marker::square;
+  values.colour = palette::blue;
+  values.off_axis = OffAxis::cut;
+  const ChartLayout layout = lay_out_chart(chart);
+  const std::string svg = draw_chart(chart, layout);
+
+  // One line, through degrees 3 to 5 and nowhere else: 1 and 7 have no
+  // neighbour inside, and no vertex lies on the plot's top or bottom.
+  const auto lines = polylines_of(svg);
+  ASSERT_EQ(lines.size(), 1u) << svg;
+  ASSERT_EQ(lines[0].size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(lines[0][i].x, layout.x(3.0 + double(i)), 0.01);
+    EXPECT_NEAR(lines[0][i].y, layout.y(6.0 + double(i)), 0.01);
+  }
+  // Arrowheads: the tip one pixel inside the edge the value lies beyond.
+  const auto arrow_tip = [&](const std::string& hover) {
+    const std::size_t title = svg.find("<title>" + hover + "</title>");
+    EXPECT_NE(title, std::string::npos) << hover;
+    const std::size_t data = svg.rfind("<path d=\"M", title) + 10;
+    std::istringstream tip(svg.substr(data, svg.find('L', data) - data));
+    Vertex v{};
+    char comma = 0;
+    tip >> v.x >> comma >> v.y;
+    return v;
+  };
+  const Vertex above = arrow_tip("two, above"), below = arrow_tip("six, below");
+  EXPECT_NEAR(above.x, layout.x(2.0), 0.01);
+  EXPECT_NEAR(above.y, layout.plot.top + 1.0, 0.01);
+  EXPECT_NEAR(below.x, layout.x(6.0), 0.01);
+  EXPECT_NEAR(below.y, layout.plot.bottom() - 1.0, 0.01);
+  // The value above has an error bar reaching into the axis: not drawn
+  // without its marker (the only blue one-pixel strokes would be its bar).
+  EXPECT_EQ(count(svg, "stroke=\"#0072B2\" stroke-width=\"1\""), 0u) << svg;
+
+  // The same values clipped, as a curve is: the line runs to both edges.
+  values.off_axis = OffAxis::clip;
+  const auto clipped = polylines_of(draw_chart(chart, layout));
+  const auto touches = [&](double y) {
+    for (const auto& line : clipped)
+      for (const Vertex& v : line)
+        if (std::fabs(v.y - y) < 0.01) return true;
+    return false;
+  };
+  EXPECT_TRUE(touches(layout.plot.top));
+  EXPECT_TRUE(touches(layout.plot.bottom()));
 }
 
 }  // namespace

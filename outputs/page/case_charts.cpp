@@ -257,7 +257,8 @@ ChartSpec residual_chart(const CaseInput& input) {
 // The degrees a scan panel's axis is fitted to: from two below the deck's
 // degree up. The lowest degrees are usually far off (a parabola has no
 // anharmonicity) and would flatten the convergence that the panel is for;
-// they are drawn clipped at the edge and named in a note.
+// the line stops short of them, an arrowhead on the edge marks each, and a
+// note names them with their values.
 constexpr int kDegreesShownBelowDeck = 2;
 
 // One panel of the degree scan: a value of each row against the degree with
@@ -277,6 +278,7 @@ ChartSpec scan_panel(const CaseInput& input, const CaseAnalysis& analysis, const
   scan.colour = palette::blue;
   scan.joined = true;
   scan.marker = Marker::square;
+  scan.off_axis = OffAxis::cut;
   std::vector<std::pair<int, double>> off_axis;
   // The bars of the unfocused rows, which would stretch the axis as much.
   std::vector<std::pair<double, double>> unfocused_bars;
@@ -345,7 +347,7 @@ ChartSpec scan_panel(const CaseInput& input, const CaseAnalysis& analysis, const
     chart.y.high = high + pad;
   }
   if (low <= high && !off_axis.empty()) {
-    std::string note = "Off the axis: ";
+    std::string note = "Off the axis (arrowheads at the edge): ";
     for (std::size_t i = 0; i < off_axis.size(); ++i)
       note += (i ? ", degree " : "degree ") + std::to_string(off_axis[i].first) + " (" +
               significant_text(off_axis[i].second, 6) + ")";

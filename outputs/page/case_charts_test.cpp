@@ -99,7 +99,9 @@ TEST(CaseCharts, TheDegreeScanAxisFollowsTheDegreesNearTheDecksAndNamesTheRest) 
   EXPECT_LT(*panel.y.low, 2172.78);
   EXPECT_GT(*panel.y.high, 2178.1);
   ASSERT_EQ(panel.notes.size(), 1u);
-  EXPECT_EQ(panel.notes[0], "Off the axis: degree 2 (2089), degree 3 (2217).");
+  EXPECT_EQ(panel.notes[0], "Off the axis (arrowheads at the edge): degree 2 (2089), degree 3 (2217).");
+  // The line stops at the values on the axis instead of running to its edge.
+  EXPECT_EQ(panel.series[0].off_axis, OffAxis::cut);
   ASSERT_EQ(panel.rules.size(), 1u);
   EXPECT_EQ(panel.rules[0].x, 6.0);
   // All omega_e x_e alike: the axis is left to the layout, nothing is off it.

@@ -8,6 +8,7 @@
 #include "outputs/page/case_charts.h"
 #include "outputs/page/html_builder.h"
 #include "outputs/page/html_page.h"
+#include "outputs/page/isotope_text.h"
 #include "outputs/page/number_text.h"
 #include "textio/fields.h"
 
@@ -75,9 +76,9 @@ void facts_table(HtmlBuilder& html, const CaseInput& input, const CaseAnalysis& 
   if (input.constants) {
     const analysis::ReportedConstants& c = *input.constants;
     row(html, "Isotopes",
-        std::string(trim_trailing_blanks(c.isotope_a.label)) + " (" + printed_fixed(c.isotope_a.mass_u, 10, 6) +
-            " u) and " + std::string(trim_trailing_blanks(c.isotope_b.label)) + " (" +
-            printed_fixed(c.isotope_b.mass_u, 10, 6) + " u); reduced mass " + full_text(c.reduced_mass_u) + " u");
+        isotope_text(c.isotope_a.label) + " (" + printed_fixed(c.isotope_a.mass_u, 10, 6) + " u) and " +
+            isotope_text(c.isotope_b.label) + " (" + printed_fixed(c.isotope_b.mass_u, 10, 6) +
+            " u); reduced mass " + full_text(c.reduced_mass_u) + " u");
   }
   html.close().close();
 }
@@ -172,7 +173,7 @@ void dunham_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
     std::string_view name, meaning;
     const std::optional<double>& value;
   } rows[] = {
-      {"Y00", "", d.y00},
+      {"Y00", "the zero-point correction term: G(0) = Y00 + Y10/2 + Y20/4 + \u2026", d.y00},
       {"Y10", "\u2248 \u03C9e", d.y10},
       {"Y20", "\u2248 \u2212\u03C9exe", d.y20},
       {"Y30", "\u2248 \u03C9eye", d.y30},
