@@ -78,17 +78,9 @@ CaseInput reported_case(const Curve& curve) {
     const SpectroscopicConstants report = spectroscopic_constants(
         {c[0], c[2], c[3], c[4], in.expansion_point_bohr, in.energy_hartree.front(), in.energy_hartree.back()},
         curve.mass_a, curve.mass_b);
-    in.constants = ReportedConstants{{12, curve.mass_a, "^12C  "},
-                                     {16, curve.mass_b, "^16O  "},
-                                     report.reduced_mass,
-                                     report.energy_first_in_omega,
-                                     report.energy_last_in_omega,
-                                     report.bond_length_angstrom,
-                                     report.rotational_constant_mhz,
-                                     report.vibration_rotation_cm,
-                                     report.centrifugal_distortion_khz,
-                                     report.harmonic_frequency_cm,
-                                     report.anharmonicity_cm};
+    in.constants = report;
+    in.constants->isotope_a = {12, curve.mass_a, "^12C  "};
+    in.constants->isotope_b = {16, curve.mass_b, "^16O  "};
   }
   return in;
 }

@@ -10,19 +10,11 @@
 
 #include <cmath>
 
+#include "spectro/physical_constants.h"
+
 namespace brevon::analysis {
 
-inline constexpr double kAvogadro = 6.0221367e23;       // per mole
-inline constexpr double kBohrAngstrom = 0.529177249;    // bohr radius, angstrom
-inline constexpr double kPi = 3.141592653589793;
-inline constexpr double kHartreeJoule = 4.3597482e-18;  // J
-inline constexpr double kLightSpeed = 29979245800.0;    // cm/s
-inline constexpr double kPlanck = 6.6260755e-34;        // J s
-inline constexpr double kMetrePerAngstrom = 1e-10;
-// 219474.6 and 0.52917725 in single precision, widened to double, as the
-// report uses them: the hartree in cm-1 and the bohr of the printed r_e.
-inline constexpr double kHartreeWavenumber = 219474.59375;
-inline constexpr double kBohrAngstromPrinted = 0.5291772484779358;
+using namespace brevon::physical;
 
 // The lowest degree of fit whose coefficients hold all that a constant's
 // formula reads: alpha_e reads c3, omega_e x_e reads c3 and c4; r_e, B_e,

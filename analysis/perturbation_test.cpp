@@ -22,7 +22,7 @@ TEST(PerturbationConstants, AreTheReportsDoubles) {
   for (const Case& c : cases) {
     const SpectroscopicConstants report =
         spectroscopic_constants({-1.0, c.c2, c.c3, c.c4, c.re, -0.9, -0.9}, c.mass_a, c.mass_b);
-    const auto mine = perturbation_constants(c.c2, c.c3, c.c4, c.re, report.reduced_mass);
+    const auto mine = perturbation_constants(c.c2, c.c3, c.c4, c.re, report.reduced_mass_u);
     EXPECT_EQ(mine.re_angstrom, report.bond_length_angstrom);
     EXPECT_EQ(mine.be_mhz, report.rotational_constant_mhz);
     EXPECT_EQ(mine.alpha_e_cm, report.vibration_rotation_cm);

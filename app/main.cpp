@@ -14,6 +14,5 @@ int main(int argc, char** argv) {
   if (auto failure = brevon::outputs::add_requested_outputs(command.options, session)) {
     return brevon::refuse_command_line(STDERR_FILENO, *failure);
   }
-  if (!session.empty()) brevon::set_case_observer(&session);
-  return brevon::run_program();
+  return brevon::run_program(session.empty() ? nullptr : &session);
 }

@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <setjmp.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,9 +9,11 @@
 
 #include "driver/case_observer.h"
 #include "driver/run_end.h"
+#include "driver/run_state.h"
 #include "fit/case_checks.h"
 #include "fit/case_data.h"
 #include "fit/polyfit.h"
+#include "spectro/isotab.h"
 #include "spectro/specpt.h"
 #include "textio/edit_list.h"
 #include "textio/traps.h"
@@ -19,20 +22,8 @@
 namespace brevon {
 namespace {
 
-constexpr int kWorkAreaSize = 923;
 constexpr int kHandoverSlots = 14;
 constexpr int kMaxOrderWithConstants = kHandoverSlots - 1;
-
-double g_work_area[kWorkAreaSize];
-double g_handover[kHandoverSlots];
-
-// The observer of the run, and what it is told besides the case record:
-// the distances as read (R holds displacements once the case is read) and
-// the run's progress.
-CaseObserver* g_observer = nullptr;
-double g_distances[kMaxPoints];
-int g_cases_completed = 0;
-int g_case_in_progress = 0;
 
 // Calls the observer with the traps masked; whatever it throws is dropped,
 // so that it can neither end nor change the run.
@@ -45,25 +36,6 @@ void call_observer(const Call& call) {
   }
 }
 
-ObservedIsotope observed_isotope(std::int32_t number, const IsotopeSlot& slot) {
-  return ObservedIsotope{number, slot.mass, slot.label};
-}
-
-ObservedConstants observed_constants(const SpecptOutcome& spectro) {
-  const SpectroscopicConstants& k = spectro.constants;
-  return ObservedConstants{.isotope_a = observed_isotope(spectro.isotope_a, spectro.slot_a),
-                           .isotope_b = observed_isotope(spectro.isotope_b, spectro.slot_b),
-                           .reduced_mass_u = k.reduced_mass,
-                           .energy_first_in_omega = k.energy_first_in_omega,
-                           .energy_last_in_omega = k.energy_last_in_omega,
-                           .bond_length_angstrom = k.bond_length_angstrom,
-                           .rotational_constant_mhz = k.rotational_constant_mhz,
-                           .vibration_rotation_cm = k.vibration_rotation_cm,
-                           .centrifugal_distortion_khz = k.centrifugal_distortion_khz,
-                           .harmonic_frequency_cm = k.harmonic_frequency_cm,
-                           .anharmonicity_cm = k.anharmonicity_cm};
-}
-
 const EditList& first_banner() {
   static const EditList list("(/,30X,'Program Brevon',/,/)");
   return list;
@@ -73,8 +45,7 @@ const EditList& later_banner() {
   return list;
 }
 
-void write_banner(int case_number) {
-  ReportStream& report = report_unit();
+void write_banner(ReportStream& report, int case_number) {
   if (case_number > 1) {
     write_statement(report, later_banner(), {});
     return;
@@ -88,202 +59,258 @@ void write_banner(int case_number) {
   write_statement(report, version, {});
 }
 
-struct ControlValues {
-  std::int32_t npts = 0, norder = 0, nexpnd = 0, npert = 0;
-};
-
 // The deck must keep within the storage: refuse a case before anything of
 // it is read beyond its control values.
-void check_limits(const ControlValues& control) {
+void check_limits(const RunState& run) {
+  const CaseRecord& control = run.record;
   std::int64_t n = std::int64_t{control.norder} + 1;
   std::int64_t points = control.npts > 0 ? control.npts : 0;
   std::int64_t work = n * n + 2 * n + 2 * points;
   // A negative degree first: its work-area sum would be meaningless.
   if (control.norder < 0) {
-    throw input_error("Norder is " + std::to_string(control.norder) + "; it must be at least 0.");
+    throw input_error(run.fit, "Norder is " + std::to_string(control.norder) + "; it must be at least 0.");
   }
   if (control.npts > kMaxPoints) {
-    throw input_error("Npts is " + std::to_string(control.npts) + "; at most " + std::to_string(kMaxPoints) +
-                      " points are allowed.");
+    throw input_error(run.fit, "Npts is " + std::to_string(control.npts) + "; at most " +
+                                   std::to_string(kMaxPoints) + " points are allowed.");
   }
   if (work > kWorkAreaSize) {
-    throw input_error("Norder " + std::to_string(control.norder) + " with Npts " +
-                      std::to_string(control.npts) + " needs " + std::to_string(work) +
-                      " work values; at most " + std::to_string(kWorkAreaSize) + " are available.");
+    throw input_error(run.fit, "Norder " + std::to_string(control.norder) + " with Npts " +
+                                   std::to_string(control.npts) + " needs " + std::to_string(work) +
+                                   " work values; at most " + std::to_string(kWorkAreaSize) + " are available.");
   }
   if (control.norder > kMaxOrderWithConstants && control.npert == 0) {
-    throw input_error("Norder is " + std::to_string(control.norder) + "; at most " +
-                      std::to_string(kMaxOrderWithConstants) + " is allowed when Npert is 0.");
+    throw input_error(run.fit, "Norder is " + std::to_string(control.norder) + "; at most " +
+                                   std::to_string(kMaxOrderWithConstants) + " is allowed when Npert is 0.");
   }
 }
 
-// The fit of a finished case, as the driver carved and POLYFIT filled it.
-struct FittedCase {
-  double initial_shift = 0.0;
-  int n = 0;
-  const double* c = nullptr;
-  const double* p = nullptr;
-  const double* d = nullptr;
-  FitOutcome outcome;
-};
-
-void hand_over_case(int case_number, const ControlValues& control, const FittedCase& fit,
-                    const SpecptOutcome* spectro) {
-  const CaseData& data = case_data();
-  const auto points = static_cast<std::size_t>(data.Npts > 0 ? data.Npts : 0);
-  FinishedCase finished;
-  finished.case_number = case_number;
-  finished.title = std::string_view(data.title.data(), data.title.size());
-  finished.npts = control.npts;
-  finished.norder = control.norder;
-  finished.nexpnd = control.nexpnd;
-  finished.npert = control.npert;
-  finished.initial_shift_bohr = fit.initial_shift;
-  finished.expansion_point_bohr = data.Shift;
-  finished.distance_bohr = std::span<const double>(g_distances, points);
-  finished.energy_hartree = std::span<const double>(data.E, points);
-  finished.coefficients = std::span<const double>(fit.c, static_cast<std::size_t>(fit.n));
-  finished.fitted_hartree = std::span<const double>(fit.p, points);
-  finished.residual_hartree = std::span<const double>(fit.d, points);
-  finished.sum_of_squares = fit.outcome.sum_of_squares;
-  finished.sigma_hartree = fit.outcome.sigma;
-  finished.stationary_point_not_found = fit.outcome.stationary_point_not_found;
-  ObservedConstants constants;
-  if (spectro != nullptr) {
-    constants = observed_constants(*spectro);
-    finished.constants = &constants;
+void check_isotope_number(const RunState& run, std::int32_t number) {
+  if (number < 1 || number > kIsotopeSlots) {
+    throw input_error(run.fit, "isotope number " + std::to_string(number) + " is outside the range 1 to " +
+                                   std::to_string(kIsotopeSlots) + ".");
   }
-  call_observer([&] { g_observer->case_finished(finished); });
 }
 
-void run_case(int case_number, ControlValues& control) {
-  ReportStream& report = report_unit();
-  Reader& deck = deck_unit();
-  CaseData& data = case_data();
+// What a case brings of its own; the control values and the expansion point
+// keep the previous case's until the deck gives new ones.
+void start_case(RunState& run, int case_number) {
+  CaseRecord& record = run.record;
+  record.case_number = case_number;
+  run.fit.case_number = case_number;
+  record.distance_bohr.clear();
+  record.energy_hartree.clear();
+  record.coefficients.clear();
+  record.fitted_hartree.clear();
+  record.residual_hartree.clear();
+  record.sum_of_squares = 0.0;
+  record.sigma_hartree = 0.0;
+  record.stationary_point_not_found = false;
+  record.constants.reset();
+  record.warnings.clear();
+}
 
-  write_banner(case_number);
+// The isotope numbers and the constants, once the fit is reported.
+void run_constants(RunState& run, const double* c, int n) {
+  CaseRecord& record = run.record;
+  Reader& deck = run.units.deck();
+  // Nothing is kept between cases: a null isotope number reads as 0.
+  std::int32_t isotope_a = 0;
+  std::int32_t isotope_b = 0;
+  const FreeformTarget targets[] = {&isotope_a, &isotope_b};
+  deck.set_context({DeckGroup::kIsotopes, record.case_number});
+  deck.read_freeform(targets);
+  check_isotope_number(run, isotope_a);
+  check_isotope_number(run, isotope_b);
+
+  double handover[kHandoverSlots];
+  for (int i = 0; i < kHandoverSlots; ++i) handover[i] = i < n ? c[i] : 0.0;
+  SpecptCase in;
+  in.isotope_a = isotope_a;
+  in.isotope_b = isotope_b;
+  in.coefficients = handover;
+  in.shift = record.expansion_point_bohr;
+  // With no points E(Npts) is not defined; the fit is singular before this.
+  in.e_first = run.fit.E[0];
+  in.e_last = run.fit.E[record.npts > 0 ? record.npts - 1 : 0];
+  in.moved_to_minimum = record.nexpnd == 0;
+  in.norder = record.norder;
+  record.constants = SPECPT(run.units.report(), run.constants, in);
+}
+
+void run_case(RunState& run, int case_number) {
+  ReportStream& report = run.units.report();
+  Reader& deck = run.units.deck();
+  CaseRecord& record = run.record;
+  CaseState& fit = run.fit;
+  start_case(run, case_number);
+
+  write_banner(report, case_number);
 
   deck.set_context({DeckGroup::kTitle, case_number});
-  deck.read_title(data.title);
+  Title title;
+  deck.read_title(title);
+  record.title.assign(title.data(), title.size());
   static const EditList title_echo("(/,/,1X,A80,/)");
-  write_statement(report, title_echo, {std::string_view(data.title.data(), data.title.size())});
+  write_statement(report, title_echo, {std::string_view(record.title)});
 
-  const FreeformTarget control_targets[] = {&control.npts, &control.norder, &control.nexpnd, &control.npert};
+  const FreeformTarget control_targets[] = {&record.npts, &record.norder, &record.nexpnd, &record.npert};
   deck.set_context({DeckGroup::kControlValues, case_number});
   deck.read_freeform(control_targets);
   static const EditList control_echo(
       "(/,/,1X,'Npts........... ',I4,/,1X,'Norder......... ',I4,/,1X,'Nexpnd......... ',I4,/,1X,"
       "'Npert.......... ',I4,/)");
-  write_statement(report, control_echo, {control.npts, control.norder, control.nexpnd, control.npert});
-  check_limits(control);
-  set_case_order(control.norder);
-  check_point_count(control.npts, control.norder + 1);
-  data.Npts = control.npts;
-  data.Nexpnd = control.nexpnd;
+  write_statement(report, control_echo, {record.npts, record.norder, record.nexpnd, record.npert});
+  check_limits(run);
+  const int n = record.norder + 1;
+  check_point_count(fit, record.npts, n);
 
-  const FreeformTarget shift_target[] = {&data.Shift};
+  const FreeformTarget shift_target[] = {&record.expansion_point_bohr};
   deck.set_context({DeckGroup::kInitialPoint, case_number});
   deck.read_freeform(shift_target);
   static const EditList shift_echo("(/,/,1X,'The initial shift was (bohr) :',/,/,20X,F10.6)");
-  write_statement(report, shift_echo, {data.Shift});
+  write_statement(report, shift_echo, {record.expansion_point_bohr});
 
-  deck.set_context({DeckGroup::kPoint, case_number, 0, data.Npts});
-  for (int k = 0; k < data.Npts; ++k) {
-    const FreeformTarget point[] = {&data.R[k], &data.E[k]};
+  const int points = record.npts > 0 ? record.npts : 0;
+  record.distance_bohr.resize(static_cast<std::size_t>(points));
+  record.energy_hartree.resize(static_cast<std::size_t>(points));
+  deck.set_context({DeckGroup::kPoint, case_number, 0, record.npts});
+  for (int k = 0; k < record.npts; ++k) {
+    const FreeformTarget point[] = {&fit.R[k], &fit.E[k]};
     deck.set_point(k + 1);
     deck.read_freeform(point);
-    check_point(k + 1, data.Npts, data.R[k], deck);
-    if (g_observer != nullptr) g_distances[k] = data.R[k];
-    data.R[k] = data.R[k] - data.Shift;
+    check_point(fit, k + 1, record.npts, fit.R[k], deck);
+    record.distance_bohr[static_cast<std::size_t>(k)] = fit.R[k];
+    record.energy_hartree[static_cast<std::size_t>(k)] = fit.E[k];
+    fit.R[k] = fit.R[k] - record.expansion_point_bohr;
   }
-  const double initial_shift = data.Shift;
+  record.initial_shift_bohr = record.expansion_point_bohr;
 
-  // The fit's work area: A (N x N), C, B (N each), P and D (Npts each).
-  int n = control.norder + 1;
-  int points = data.Npts > 0 ? data.Npts : 0;
-  double* a = g_work_area;
-  double* c = a + n * n;
-  double* b = c + n;
-  double* p = b + n;
-  double* d = p + points;
-  const FitOutcome outcome = POLYFIT(n, a, c, b, p, d);
+  // The normal equations' A (N x N) and B (N) in the work area; C, P and D
+  // on the record.
+  record.coefficients.resize(static_cast<std::size_t>(n));
+  record.fitted_hartree.resize(static_cast<std::size_t>(points));
+  record.residual_hartree.resize(static_cast<std::size_t>(points));
+  double* a = run.work_area;
+  double* b = a + n * n;
+  const FitOutcome outcome =
+      POLYFIT(fit, record.npts, record.nexpnd, record.expansion_point_bohr, n, a, record.coefficients.data(), b,
+              record.fitted_hartree.data(), record.residual_hartree.data());
+  record.sum_of_squares = outcome.sum_of_squares;
+  record.sigma_hartree = outcome.sigma;
+  record.stationary_point_not_found = outcome.stationary_point_not_found;
 
-  SpecptOutcome spectro;
-  if (control.npert == 0) {
-    for (int i = 0; i < kHandoverSlots; ++i) g_handover[i] = i < n ? c[i] : 0.0;
-    spectro = SPECPT(g_handover, data.Shift);
-  }
-  if (g_observer != nullptr) {
-    hand_over_case(case_number, control, FittedCase{initial_shift, n, c, p, d, outcome},
-                   control.npert == 0 ? &spectro : nullptr);
-  }
+  if (record.npert == 0) run_constants(run, record.coefficients.data(), n);
+  if (run.observer != nullptr) call_observer([&] { run.observer->case_finished(record); });
 }
 
 // The observer hears how the run ended once its legacy outputs are complete;
 // when it lost an output of its own, a status 0 becomes 1.
-int finish_run(const RunEnding& ending) {
-  if (g_observer == nullptr) return ending.status;
+int finish_run(RunState& run, const RunEnding& ending) {
+  if (run.observer == nullptr) return ending.status;
   RunOutcome outcome;
   outcome.kind = ending.error ? RunOutcome::Kind::error : RunOutcome::Kind::normal;
   outcome.exit_status = ending.status;
-  outcome.cases_completed = g_cases_completed;
-  outcome.case_in_progress = g_case_in_progress;
+  outcome.cases_completed = run.cases_completed;
+  outcome.case_in_progress = run.case_in_progress;
   outcome.error_number = ending.number;
   outcome.error_text = ending.text;
   bool outputs_kept = true;
-  call_observer([&] { outputs_kept = g_observer->run_ended(outcome); });
+  call_observer([&] { outputs_kept = run.observer->run_ended(outcome); });
   return !outputs_kept && ending.status == 0 ? kFailureStatus : ending.status;
 }
 
-// A trap in the program's own arithmetic: the floating-point error report
-// and the end of run, from inside the signal handler.
-[[noreturn]] void end_run_on_trap(std::string_view number) {
-  _exit(finish_run(error_stop(make_error(number, kMath))));
-}
-
-// The start-up settings: the arithmetic traps armed, and a write beyond the
-// file-size limit failing with an error (reported) instead of killing the run.
-void start_run() {
-  signal(SIGXFSZ, SIG_IGN);
-  arm_floating_point_traps(end_run_on_trap);
-}
-
-void run_cases() {
+void run_cases(RunState& run) {
   std::int32_t case_count = 0;
   const FreeformTarget count_target[] = {&case_count};
-  deck_unit().set_context({DeckGroup::kCaseCount});
-  deck_unit().read_freeform(count_target);
-  // Control values keep what the previous case read when a value is null.
-  ControlValues control;
+  run.units.deck().set_context({DeckGroup::kCaseCount});
+  run.units.deck().read_freeform(count_target);
   for (int i = 1; i <= case_count; ++i) {
-    set_case_number(i);
-    g_case_in_progress = i;
-    run_case(i, control);
-    g_case_in_progress = 0;
-    ++g_cases_completed;
+    run.case_in_progress = i;
+    run_case(run, i);
+    run.case_in_progress = 0;
+    ++run.cases_completed;
   }
 }
 
-RunEnding run_to_its_end() {
+RunEnding run_to_its_end(RunState& run) {
   try {
-    run_cases();
+    run_cases(run);
   } catch (const RunError& error) {
-    return error_stop(error);
+    return error_stop(run, error);
   } catch (const StopWithMessage& stop) {
-    return stop_with_message(stop);
+    return stop_with_message(run, stop);
   } catch (const InputError& error) {
-    return input_error_stop(error);
+    return input_error_stop(run, error);
   }
-  return plain_stop();
+  return plain_stop(run);
 }
+
+// A trap in the run's own arithmetic: the floating-point error report and the
+// end of run, from inside the signal handler; then the process ends, or the
+// run returns to where it began.
+class TrapEnd final : public TrapCatcher {
+ public:
+  TrapEnd(RunState& run, TrapEnding ending) : run_(run), ending_(ending) {}
+
+  void trapped(std::string_view number) override {
+    status_ = finish_run(run_, error_stop(run_, make_error(number, kMath)));
+    if (ending_ == TrapEnding::kExitProcess) _exit(status_);
+    siglongjmp(return_point_, 1);
+  }
+
+  sigjmp_buf return_point_;
+  volatile int status_ = 0;
+
+ private:
+  RunState& run_;
+  TrapEnding ending_;
+};
+
+// A write beyond the file-size limit fails with an error (reported) instead
+// of killing the run: SIGXFSZ ignored for the length of a scope.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &saved_);
+  }
+  ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &saved_, nullptr); }
+  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+ private:
+  struct sigaction saved_ {};
+};
 
 }  // namespace
 
-void set_case_observer(CaseObserver* observer) { g_observer = observer; }
+int run_deck(const UnitConnections& connections, CaseObserver* observer, TrapEnding trap_ending,
+             std::string* numerov_bytes) {
+  RunState run(connections, observer);
+  const FileSizeSignalIgnored file_size_signal_ignored;
+  TrapEnd trap_end(run, trap_ending);
+  const ArmedTraps armed(trap_end);
+  int status = 0;
+  // A trap comes back here, its error report and end of run done.
+  if (sigsetjmp(trap_end.return_point_, 1) != 0) {
+    status = trap_end.status_;
+  } else {
+    status = finish_run(run, run_to_its_end(run));
+  }
+  if (numerov_bytes != nullptr) *numerov_bytes = run.units.numerov().bytes();
+  return status;
+}
 
-int run_program() {
-  start_run();
-  return finish_run(run_to_its_end());
+int run_program(CaseObserver* observer) {
+  FdSource deck(STDIN_FILENO);
+  FdSink report(STDOUT_FILENO);
+  FdSink standard_error(STDERR_FILENO);
+  UnitConnections connections{deck, report, standard_error};
+  connections.shared_console = standard_streams_share_a_console();
+  return run_deck(connections, observer, TrapEnding::kExitProcess);
 }
 
 }  // namespace brevon

@@ -1,20 +1,14 @@
 #include "driver/driver.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "driver/case_observer.h"
+#include "driver/run_in_memory.h"
 #include "spectro/constants.h"
 #include "spectro/isotab.h"
 #include "textio/test_support.h"
@@ -35,78 +29,33 @@ constexpr std::string_view kParabolaForConstants =
 const std::string kHydrogenParabola = std::string(kParabolaForConstants) + "1 1\r\n";
 const std::string kEmptyIsotopeSlot = std::string(kParabolaForConstants) + "1 5\r\n";
 
-// What the observer of the child run saw, in memory the parent reads after
-// the child ended (however it ended).
-struct RecordedCase {
-  FinishedCase view;  // its spans and pointers are the child's: not read here
-  char title[81];
-  double distance[8], energy[8], fitted[8], residual[8];
-  std::size_t points;
-  double coefficients[16];
-  std::size_t coefficient_count;
-  bool has_constants;
-  ObservedConstants constants;
-  char label_a[7], label_b[7];
-};
-
-struct Recording {
-  int cases;
-  RecordedCase recorded[4];
-  int run_ended_calls;
-  RunOutcome outcome;  // its texts are the child's: copied below
-  char error_number[8];
-  char error_text[128];
-};
-
-template <std::size_t N>
-void copy_text(std::string_view text, char (&to)[N]) {
-  const std::size_t length = std::min(text.size(), N - 1);
-  std::memcpy(to, text.data(), length);
-  to[length] = '\0';
-}
-
-template <std::size_t N>
-std::size_t copy_values(std::span<const double> values, double (&to)[N]) {
-  const std::size_t count = std::min(values.size(), N);
-  std::copy_n(values.begin(), count, to);
-  return count;
-}
-
 enum class Behaviour { kRecords, kThrows, kLosesItsOutput };
 
+// Keeps a copy of every case record and of the run's end.
 class RecordingObserver final : public CaseObserver {
  public:
-  RecordingObserver(Recording& recording, Behaviour behaviour) : recording_(recording), behaviour_(behaviour) {}
+  explicit RecordingObserver(Behaviour behaviour = Behaviour::kRecords) : behaviour_(behaviour) {}
 
-  void case_finished(const FinishedCase& finished) override {
-    if (recording_.cases < 4) {
-      RecordedCase& to = recording_.recorded[recording_.cases];
-      to.view = finished;
-      copy_text(finished.title, to.title);
-      to.points = copy_values(finished.distance_bohr, to.distance);
-      copy_values(finished.energy_hartree, to.energy);
-      copy_values(finished.fitted_hartree, to.fitted);
-      copy_values(finished.residual_hartree, to.residual);
-      to.coefficient_count = copy_values(finished.coefficients, to.coefficients);
-      to.has_constants = finished.constants != nullptr;
-      if (to.has_constants) {
-        to.constants = *finished.constants;
-        copy_text(finished.constants->isotope_a.label, to.label_a);
-        copy_text(finished.constants->isotope_b.label, to.label_b);
-      }
-    }
-    ++recording_.cases;
+  void case_finished(const CaseRecord& record) override {
+    cases.push_back(record);
     misbehave();
   }
 
   bool run_ended(const RunOutcome& outcome) override {
-    ++recording_.run_ended_calls;
-    recording_.outcome = outcome;
-    copy_text(outcome.error_number, recording_.error_number);
-    copy_text(outcome.error_text, recording_.error_text);
+    ++run_ended_calls;
+    ending = outcome;
+    error_number = outcome.error_number;
+    error_text = outcome.error_text;
+    ending.error_number = {};
+    ending.error_text = {};
     misbehave();
     return behaviour_ != Behaviour::kLosesItsOutput;
   }
+
+  std::vector<CaseRecord> cases;
+  int run_ended_calls = 0;
+  RunOutcome ending;  // its texts are in error_number and error_text
+  std::string error_number, error_text;
 
  private:
   // Arithmetic that would trap under the run's traps, then an exception.
@@ -118,129 +67,88 @@ class RecordingObserver final : public CaseObserver {
     throw std::runtime_error("observer failure");
   }
 
-  Recording& recording_;
   Behaviour behaviour_;
 };
 
-struct ChildRun {
-  int status = -1;
-  std::string out, err, numerov;
-  Recording* recording = nullptr;  // null for a run without an observer
-};
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs the program's entry on `deck` in a child process, in a scratch
-// directory, with standard input, output and error on files there.
-ChildRun run_deck(std::string_view deck, bool observed, Behaviour behaviour = Behaviour::kRecords) {
-  char pattern[] = "/tmp/brevon-driver-XXXXXX";
-  const std::string dir = ::mkdtemp(pattern);
-  std::ofstream(dir + "/deck", std::ios::binary) << deck;
-  void* shared = ::mmap(nullptr, sizeof(Recording), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  auto* recording = new (shared) Recording{};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(dir.c_str()) != 0) std::_Exit(90);
-    const int in = ::open("deck", O_RDONLY);
-    const int out = ::open("out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open("err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) std::_Exit(91);
-    ::dup2(in, STDIN_FILENO);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(err, STDERR_FILENO);
-    RecordingObserver observer(*recording, behaviour);
-    if (observed) set_case_observer(&observer);
-    std::_Exit(run_program());
-  }
-  int wait_status = 0;
-  ::waitpid(child, &wait_status, 0);
-  ChildRun run;
-  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  run.out = file_text(dir + "/out");
-  run.err = file_text(dir + "/err");
-  run.numerov = file_text(dir + "/numerov.inp");
-  run.recording = observed ? recording : nullptr;
-  std::system(("rm -rf " + dir).c_str());
-  return run;
+InMemoryRun run_deck(std::string_view deck, CaseObserver* observer = nullptr) {
+  InMemoryRunOptions options;
+  options.observer = observer;
+  return run_in_memory(deck, options);
 }
 
 // The legacy outputs of a run with the observer are those of a run without.
-void expect_same_outputs(const ChildRun& plain, const ChildRun& observed) {
-  EXPECT_EQ(plain.out, observed.out);
-  EXPECT_EQ(plain.err, observed.err);
+void expect_same_outputs(const InMemoryRun& plain, const InMemoryRun& observed) {
+  EXPECT_EQ(plain.report, observed.report);
+  EXPECT_EQ(plain.standard_error, observed.standard_error);
   EXPECT_EQ(plain.numerov, observed.numerov);
 }
 
-void expect_consistent_statistics(const RecordedCase& c) {
+void expect_consistent_statistics(const CaseRecord& c) {
+  ASSERT_EQ(c.fitted_hartree.size(), c.energy_hartree.size());
+  ASSERT_EQ(c.residual_hartree.size(), c.energy_hartree.size());
   double sum = 0.0;
-  for (std::size_t k = 0; k < c.points; ++k) {
-    EXPECT_EQ(bits(c.fitted[k] - c.energy[k]), bits(c.residual[k])) << "point " << k + 1;
-    sum = c.residual[k] * c.residual[k] + sum;
+  for (std::size_t k = 0; k < c.energy_hartree.size(); ++k) {
+    EXPECT_EQ(bits(c.fitted_hartree[k] - c.energy_hartree[k]), bits(c.residual_hartree[k])) << "point " << k + 1;
+    sum = c.residual_hartree[k] * c.residual_hartree[k] + sum;
   }
-  EXPECT_EQ(bits(sum), bits(c.view.sum_of_squares));
-  EXPECT_EQ(bits(std::sqrt(sum / static_cast<double>(c.points))), bits(c.view.sigma_hartree));
+  EXPECT_EQ(bits(sum), bits(c.sum_of_squares));
+  EXPECT_EQ(bits(std::sqrt(sum / static_cast<double>(c.energy_hartree.size()))), bits(c.sigma_hartree));
 }
 
 TEST(CaseObserver, HearsEveryFinishedCaseAndTheNormalEndOnce) {
   const std::string deck = "2\r\n" + std::string(kExactParabola) + kHydrogenParabola;
-  const ChildRun plain = run_deck(deck, false);
-  const ChildRun observed = run_deck(deck, true);
-  ASSERT_EQ(0, plain.status);
-  EXPECT_EQ(0, observed.status);
+  const InMemoryRun plain = run_deck(deck);
+  RecordingObserver r;
+  const InMemoryRun observed = run_deck(deck, &r);
+  ASSERT_EQ(0, plain.exit_status);
+  EXPECT_EQ(0, observed.exit_status);
   expect_same_outputs(plain, observed);
-  const Recording& r = *observed.recording;
-  ASSERT_EQ(2, r.cases);
+  ASSERT_EQ(2u, r.cases.size());
 
-  const RecordedCase& first = r.recorded[0];
-  EXPECT_EQ(1, first.view.case_number);
+  const CaseRecord& first = r.cases[0];
+  EXPECT_EQ(1, first.case_number);
   EXPECT_EQ("Exact parabola" + std::string(66, ' '), first.title);
-  EXPECT_EQ(5, first.view.npts);
-  EXPECT_EQ(2, first.view.norder);
-  EXPECT_EQ(1, first.view.nexpnd);
-  EXPECT_EQ(1, first.view.npert);
-  EXPECT_EQ(2.0, first.view.initial_shift_bohr);
-  EXPECT_EQ(2.0, first.view.expansion_point_bohr);
-  ASSERT_EQ(5u, first.points);
-  const double distances[] = {1.5, 1.75, 2.0, 2.25, 2.5};
-  const double energies[] = {0.25, 0.0625, 0.0, 0.0625, 0.25};
-  for (std::size_t k = 0; k < 5; ++k) {
-    EXPECT_EQ(distances[k], first.distance[k]) << "distances as read, not displacements";
-    EXPECT_EQ(energies[k], first.energy[k]);
-  }
-  ASSERT_EQ(3u, first.coefficient_count);
+  EXPECT_EQ(5, first.npts);
+  EXPECT_EQ(2, first.norder);
+  EXPECT_EQ(1, first.nexpnd);
+  EXPECT_EQ(1, first.npert);
+  EXPECT_EQ(2.0, first.initial_shift_bohr);
+  EXPECT_EQ(2.0, first.expansion_point_bohr);
+  EXPECT_EQ((std::vector<double>{1.5, 1.75, 2.0, 2.25, 2.5}), first.distance_bohr)
+      << "distances as read, not displacements";
+  EXPECT_EQ((std::vector<double>{0.25, 0.0625, 0.0, 0.0625, 0.25}), first.energy_hartree);
+  ASSERT_EQ(3u, first.coefficients.size());
   EXPECT_NEAR(0.0, first.coefficients[0], 1e-15);
   EXPECT_NEAR(0.0, first.coefficients[1], 1e-15);
   EXPECT_NEAR(1.0, first.coefficients[2], 1e-15);
   expect_consistent_statistics(first);
-  EXPECT_FALSE(first.view.stationary_point_not_found);
-  EXPECT_FALSE(first.has_constants);
+  EXPECT_FALSE(first.stationary_point_not_found);
+  EXPECT_FALSE(first.constants.has_value());
+  EXPECT_TRUE(first.warnings.empty());
 
-  const RecordedCase& second = r.recorded[1];
-  EXPECT_EQ(2, second.view.case_number);
-  EXPECT_EQ(0, second.view.nexpnd);
-  EXPECT_EQ(0, second.view.npert);
-  EXPECT_EQ(1.5, second.view.initial_shift_bohr);
-  EXPECT_NEAR(1.5, second.view.expansion_point_bohr, 1e-12);
-  EXPECT_EQ(1.3, second.distance[0]);
-  EXPECT_EQ(1.7, second.distance[4]);
+  const CaseRecord& second = r.cases[1];
+  EXPECT_EQ(2, second.case_number);
+  EXPECT_EQ(0, second.nexpnd);
+  EXPECT_EQ(0, second.npert);
+  EXPECT_EQ(1.5, second.initial_shift_bohr);
+  EXPECT_NEAR(1.5, second.expansion_point_bohr, 1e-12);
+  ASSERT_EQ(5u, second.distance_bohr.size());
+  EXPECT_EQ(1.3, second.distance_bohr[0]);
+  EXPECT_EQ(1.7, second.distance_bohr[4]);
   expect_consistent_statistics(second);
-  ASSERT_TRUE(second.has_constants);
-  const ObservedConstants& k = second.constants;
+  ASSERT_TRUE(second.constants.has_value());
+  const SpectroscopicConstants& k = *second.constants;
   EXPECT_EQ(1, k.isotope_a.number);
   EXPECT_EQ(1, k.isotope_b.number);
   EXPECT_EQ(bits(1.007825035), bits(k.isotope_a.mass_u));
-  EXPECT_EQ(std::string(" ^1H  "), second.label_a);
-  EXPECT_EQ(std::string(" ^1H  "), second.label_b);
+  EXPECT_EQ(" ^1H  ", k.isotope_a.label);
+  EXPECT_EQ(" ^1H  ", k.isotope_b.label);
   // The constants of the handed-over fit, computed again from it.
   const PotentialAtMinimum potential{second.coefficients[0], second.coefficients[2], 0.0, 0.0,
-                                     second.view.expansion_point_bohr, second.energy[0], second.energy[4]};
+                                     second.expansion_point_bohr, second.energy_hartree[0],
+                                     second.energy_hartree[4]};
   const SpectroscopicConstants again = spectroscopic_constants(potential, ISOTAB(1).mass, ISOTAB(1).mass);
-  EXPECT_EQ(bits(again.reduced_mass), bits(k.reduced_mass_u));
+  EXPECT_EQ(bits(again.reduced_mass_u), bits(k.reduced_mass_u));
   EXPECT_EQ(bits(again.energy_first_in_omega), bits(k.energy_first_in_omega));
   EXPECT_EQ(bits(again.energy_last_in_omega), bits(k.energy_last_in_omega));
   EXPECT_EQ(bits(again.bond_length_angstrom), bits(k.bond_length_angstrom));
@@ -251,20 +159,45 @@ TEST(CaseObserver, HearsEveryFinishedCaseAndTheNormalEndOnce) {
   EXPECT_EQ(bits(again.anharmonicity_cm), bits(k.anharmonicity_cm));
 
   EXPECT_EQ(1, r.run_ended_calls);
-  EXPECT_EQ(RunOutcome::Kind::normal, r.outcome.kind);
-  EXPECT_EQ(0, r.outcome.exit_status);
-  EXPECT_EQ(2, r.outcome.cases_completed);
-  EXPECT_EQ(0, r.outcome.case_in_progress);
-  EXPECT_EQ(std::string(""), r.error_number);
-  EXPECT_EQ(std::string(""), r.error_text);
+  EXPECT_EQ(RunOutcome::Kind::normal, r.ending.kind);
+  EXPECT_EQ(0, r.ending.exit_status);
+  EXPECT_EQ(2, r.ending.cases_completed);
+  EXPECT_EQ(0, r.ending.case_in_progress);
+  EXPECT_EQ("", r.error_number);
+  EXPECT_EQ("", r.error_text);
 }
 
 TEST(CaseObserver, HearsTheEquilibriumSearchGiveUp) {
-  const ChildRun observed = run_deck("1\nNo stationary point\n4 3 0 1\n0.5\n-1 -2\n-0.5 -0.625\n0.5 0.625\n1 2\n", true);
-  EXPECT_EQ(0, observed.status);
-  ASSERT_EQ(1, observed.recording->cases);
-  EXPECT_TRUE(observed.recording->recorded[0].view.stationary_point_not_found);
-  EXPECT_EQ(0.5, observed.recording->recorded[0].view.expansion_point_bohr);
+  RecordingObserver r;
+  const InMemoryRun observed = run_deck("1\nNo stationary point\n4 3 0 1\n0.5\n-1 -2\n-0.5 -0.625\n0.5 0.625\n1 2\n", &r);
+  EXPECT_EQ(0, observed.exit_status);
+  ASSERT_EQ(1u, r.cases.size());
+  EXPECT_TRUE(r.cases[0].stationary_point_not_found);
+  EXPECT_EQ(0.5, r.cases[0].expansion_point_bohr);
+  // The run's warnings about the case, in the order standard error has them.
+  EXPECT_EQ((std::vector<std::string>{"as many points as coefficients (4): no residual degrees of freedom are left, "
+                                      "so the standard deviation means nothing",
+                                      "no stationary point found in 1500 Newton steps; the expansion point is kept"}),
+            r.cases[0].warnings);
+}
+
+// A case's own results never carry over into the next case's record: the
+// constants, the search's give-up and the warnings are the case's own.
+TEST(CaseObserver, EachRecordHoldsOnlyItsOwnCase) {
+  const std::string deck = "3\r\n" + kHydrogenParabola +
+                           "No stationary point\n4 3 0 1\n0.5\n-1 -2\n-0.5 -0.625\n0.5 0.625\n1 2\n" +
+                           std::string(kExactParabola);
+  RecordingObserver r;
+  ASSERT_EQ(0, run_deck(deck, &r).exit_status);
+  ASSERT_EQ(3u, r.cases.size());
+  EXPECT_TRUE(r.cases[0].constants.has_value());
+  EXPECT_FALSE(r.cases[1].constants.has_value());
+  EXPECT_TRUE(r.cases[1].stationary_point_not_found);
+  EXPECT_EQ(2u, r.cases[1].warnings.size());
+  EXPECT_FALSE(r.cases[2].stationary_point_not_found);
+  EXPECT_TRUE(r.cases[2].warnings.empty());
+  EXPECT_EQ(5u, r.cases[2].distance_bohr.size());
+  EXPECT_EQ(3u, r.cases[2].coefficients.size());
 }
 
 // Every way a run ends reaches the observer once, after the legacy outputs.
@@ -289,20 +222,20 @@ TEST(CaseObserver, HearsEveryEndOnceWithItsReport) {
   };
   for (const End& end : ends) {
     SCOPED_TRACE(end.what);
-    const ChildRun plain = run_deck(end.deck, false);
-    const ChildRun observed = run_deck(end.deck, true);
-    ASSERT_EQ(1, plain.status);
-    EXPECT_EQ(1, observed.status);
+    const InMemoryRun plain = run_deck(end.deck);
+    RecordingObserver r;
+    const InMemoryRun observed = run_deck(end.deck, &r);
+    ASSERT_EQ(1, plain.exit_status);
+    EXPECT_EQ(1, observed.exit_status);
     expect_same_outputs(plain, observed);
-    const Recording& r = *observed.recording;
-    EXPECT_EQ(end.cases_completed, r.cases);
+    EXPECT_EQ(end.cases_completed, static_cast<int>(r.cases.size()));
     EXPECT_EQ(1, r.run_ended_calls);
-    EXPECT_EQ(RunOutcome::Kind::error, r.outcome.kind);
-    EXPECT_EQ(1, r.outcome.exit_status);
-    EXPECT_EQ(end.cases_completed, r.outcome.cases_completed);
-    EXPECT_EQ(end.case_in_progress, r.outcome.case_in_progress);
-    EXPECT_EQ(std::string(end.number), r.error_number);
-    EXPECT_EQ(std::string(end.text), r.error_text);
+    EXPECT_EQ(RunOutcome::Kind::error, r.ending.kind);
+    EXPECT_EQ(1, r.ending.exit_status);
+    EXPECT_EQ(end.cases_completed, r.ending.cases_completed);
+    EXPECT_EQ(end.case_in_progress, r.ending.case_in_progress);
+    EXPECT_EQ(end.number, r.error_number);
+    EXPECT_EQ(end.text, r.error_text);
   }
 }
 
@@ -312,20 +245,21 @@ TEST(CaseObserver, AThrowingObserverChangesNothing) {
       "1\r\n" + kEmptyIsotopeSlot,  // ends in a trap
   };
   for (const std::string& deck : decks) {
-    const ChildRun plain = run_deck(deck, false);
-    const ChildRun observed = run_deck(deck, true, Behaviour::kThrows);
-    EXPECT_EQ(plain.status, observed.status);
+    const InMemoryRun plain = run_deck(deck);
+    RecordingObserver r(Behaviour::kThrows);
+    const InMemoryRun observed = run_deck(deck, &r);
+    EXPECT_EQ(plain.exit_status, observed.exit_status);
     expect_same_outputs(plain, observed);
-    EXPECT_EQ(1, observed.recording->run_ended_calls);
+    EXPECT_EQ(1, r.run_ended_calls);
   }
 }
 
 TEST(CaseObserver, ALostObserverOutputTurnsStatusZeroIntoOne) {
-  const ChildRun normal = run_deck("1\r\n" + std::string(kExactParabola), true, Behaviour::kLosesItsOutput);
-  EXPECT_EQ(1, normal.status);
-  EXPECT_EQ(0, normal.recording->outcome.exit_status);
-  const ChildRun failed = run_deck("1\nNo points\n0 2 1 1\n1.5\n", true, Behaviour::kLosesItsOutput);
-  EXPECT_EQ(1, failed.status);
+  RecordingObserver normal_observer(Behaviour::kLosesItsOutput);
+  EXPECT_EQ(1, run_deck("1\r\n" + std::string(kExactParabola), &normal_observer).exit_status);
+  EXPECT_EQ(0, normal_observer.ending.exit_status);
+  RecordingObserver failed_observer(Behaviour::kLosesItsOutput);
+  EXPECT_EQ(1, run_deck("1\nNo points\n0 2 1 1\n1.5\n", &failed_observer).exit_status);
 }
 
 }  // namespace

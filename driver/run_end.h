@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "fit/case_data.h"
-#include "fit/polyfit.h"
 #include "textio/run_error.h"
 
 namespace brevon {
+
+struct RunState;
 
 // The exit status of every end but the plain stop.
 inline constexpr int kFailureStatus = 1;
@@ -24,22 +24,22 @@ struct RunEnding {
 
 // Writes "Stop - Program terminated." (after the owed line end) and performs
 // the end of run: exit status 0 (or the write error's report and 1).
-RunEnding plain_stop();
+RunEnding plain_stop(RunState& run);
 
 // Writes the message on a line of its own and performs the end of run: exit
 // status 1.
-RunEnding stop_with_message(const StopWithMessage& stop);
+RunEnding stop_with_message(RunState& run, const StopWithMessage& stop);
 
 // Writes the error report to standard error and performs the end of run:
 // exit status 1.
-RunEnding error_stop(const RunError& error);
+RunEnding error_stop(RunState& run, const RunError& error);
 
 // "input error: case K: <sentence>" on standard error, then the end of run:
 // exit status 1.
-RunEnding input_error_stop(const InputError& error);
+RunEnding input_error_stop(RunState& run, const InputError& error);
 
 // Closes unit 3 if connected and writes the report's last owed line end;
 // returns `status` (a failure closing unit 3 is reported and skips the line end).
-int end_of_run(int status);
+int end_of_run(RunState& run, int status);
 
 }  // namespace brevon

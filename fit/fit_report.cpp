@@ -2,45 +2,41 @@
 
 #include <cmath>
 
-#include "fit/case_data.h"
+#include "fit/case_checks.h"
 #include "fit/powers.h"
 #include "textio/edit_list.h"
-#include "textio/units.h"
+#include "textio/report_stream.h"
 
 namespace brevon {
 namespace {
 
 constexpr int kMaxTableItems = 5 * kMaxPoints;
 
-// The residual table's items, one statement for all points.
-WriteItem g_table_items[kMaxTableItems];
-
 }  // namespace
 
-void write_potential_constants(double shift, int n, const double* c) {
+void write_potential_constants(ReportStream& report, double shift, int n, const double* c) {
   static const EditList final_shift("(/,/,1X,'The final shift is (bohr) :',/,/,20X,F10.6)");
   static const EditList heading("(/,/,1X,'The potential constants in atomic units :',/,/)");
   static const EditList constant_term("(20X,I4,4X,F16.7)");
   static const EditList higher_term("(20X,I4,5X,0P,E15.6)");
-  ReportStream& report = report_unit();
   write_statement(report, final_shift, {shift});
   write_statement(report, heading, {});
   write_statement(report, constant_term, {0, c[0]});
   for (int i = 1; i < n; ++i) write_statement(report, higher_term, {i, c[i]});
 }
 
-ResidualStatistics write_residual_report(int n, const double* c, double* p, double* d) {
-  const CaseData& data = case_data();
+ResidualStatistics write_residual_report(ReportStream& report, int npts, const double* r, const double* e, int n,
+                                         const double* c, double* p, double* d) {
   double sum_of_squares = 0.0;
-  for (int k = 0; k < data.Npts; ++k) {
+  for (int k = 0; k < npts; ++k) {
     p[k] = 0.0;
     // Terms in increasing power, each power formed afresh (no nesting).
-    for (int i = 0; i < n; ++i) p[k] = p[k] + times_power(c[i], data.R[k], i);
-    d[k] = p[k] - data.E[k];
+    for (int i = 0; i < n; ++i) p[k] = p[k] + times_power(c[i], r[k], i);
+    d[k] = p[k] - e[k];
     sum_of_squares = d[k] * d[k] + sum_of_squares;
   }
   // The divisor is the number of points itself.
-  double deviation = std::sqrt(sum_of_squares / data.Npts);
+  double deviation = std::sqrt(sum_of_squares / npts);
 
   static const EditList statistics(
       "(/,/,5X,'The sum of squares of residuals =         ',1P,E14.3,/,/,5X,"
@@ -48,18 +44,19 @@ ResidualStatistics write_residual_report(int n, const double* c, double* p, doub
   static const EditList table_heading(
       "(/,7X,'Delta R',10X,'Observed',10X,'Predicted',9X,'Pred-Obs',/,1X,77('-'))");
   static const EditList table_row("(1X,0P,I2,3X,0P,F8.4,4X,0P,F15.8,4X,0P,F15.8,3X,1P,E14.3)");
-  ReportStream& report = report_unit();
   write_statement(report, statistics, {sum_of_squares, deviation});
   write_statement(report, table_heading, {});
+  // The residual table's items, one statement for all points.
+  WriteItem table_items[kMaxTableItems];
   int items = 0;
-  for (int k = 0; k < data.Npts; ++k) {
-    g_table_items[items++] = WriteItem(k + 1);
-    g_table_items[items++] = WriteItem(data.R[k]);
-    g_table_items[items++] = WriteItem(data.E[k]);
-    g_table_items[items++] = WriteItem(p[k]);
-    g_table_items[items++] = WriteItem(d[k]);
+  for (int k = 0; k < npts; ++k) {
+    table_items[items++] = WriteItem(k + 1);
+    table_items[items++] = WriteItem(r[k]);
+    table_items[items++] = WriteItem(e[k]);
+    table_items[items++] = WriteItem(p[k]);
+    table_items[items++] = WriteItem(d[k]);
   }
-  write_statement(report, table_row, std::span<const WriteItem>(g_table_items, static_cast<std::size_t>(items)));
+  write_statement(report, table_row, std::span<const WriteItem>(table_items, static_cast<std::size_t>(items)));
   return ResidualStatistics{sum_of_squares, deviation};
 }
 

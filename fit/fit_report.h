@@ -5,6 +5,8 @@
 
 namespace brevon {
 
+class ReportStream;
+
 // The statistics of the residual half, as reported.
 struct ResidualStatistics {
   double sum_of_squares = 0.0;  // hartree^2
@@ -13,13 +15,14 @@ struct ResidualStatistics {
 
 // The final expansion point, then C(1) in fixed form and C(2..n) in
 // exponent form, each constant on a record of its own.
-void write_potential_constants(double shift, int n, const double* c);
+void write_potential_constants(ReportStream& report, double shift, int n, const double* c);
 
-// The residual pass over the points of the current case (R already about
-// the final expansion point): p receives each prediction, summed in
-// increasing power, and d each residual p - E. Then the sum of squares, the
-// standard deviation sqrt(sum / Npts) and the residual table. Returns the
-// two statistics as written.
-ResidualStatistics write_residual_report(int n, const double* c, double* p, double* d);
+// The residual pass over the npts points r, e (r already about the final
+// expansion point): p receives each prediction, summed in increasing power,
+// and d each residual p - e. Then the sum of squares, the standard deviation
+// sqrt(sum / Npts) and the residual table. Returns the two statistics as
+// written.
+ResidualStatistics write_residual_report(ReportStream& report, int npts, const double* r, const double* e, int n,
+                                         const double* c, double* p, double* d);
 
 }  // namespace brevon

@@ -14,13 +14,6 @@
 namespace brevon {
 namespace {
 
-// The powers of one point's displacement, R^0 .. R^(2n-2), and its energy
-// times R^0 .. R^(n-1).
-double g_powers[2 * kSolvlinMaxOrder - 1];
-double g_energy_powers[kSolvlinMaxOrder];
-// The sums over the points of R^t, t = 0 .. 2n-2.
-double g_power_sums[2 * kSolvlinMaxOrder - 1];
-
 // Why the fit stopped: "the normal equations are singular (3 coefficients
 // from 2 points)".
 std::string singular_sentence(int n, int npts) {
@@ -31,57 +24,61 @@ std::string singular_sentence(int n, int npts) {
 
 }  // namespace
 
-void build_normal_equations(int n, double* a, double* c, double* b) {
+void build_normal_equations(int npts, const double* r, const double* e, int n, double* a, double* c, double* b) {
   assert(n >= 1 && n <= kSolvlinMaxOrder);
-  const CaseData& data = case_data();
+  // The powers of one point's displacement, R^0 .. R^(2n-2), and its energy
+  // times R^0 .. R^(n-1); the sums over the points of R^t, t = 0 .. 2n-2.
+  double point_powers[2 * kSolvlinMaxOrder - 1];
+  double energy_powers[kSolvlinMaxOrder];
+  double power_sums[2 * kSolvlinMaxOrder - 1];
   const int powers = 2 * n - 1;
-  for (int t = 0; t < powers; ++t) g_power_sums[t] = 0.0;
+  for (int t = 0; t < powers; ++t) power_sums[t] = 0.0;
   for (int i = 0; i < n; ++i) {
     c[i] = 0.0;
     b[i] = 0.0;
   }
-  for (int k = 0; k < data.Npts; ++k) {
-    double r = data.R[k];
-    repeated_powers(1.0, r, powers, g_powers);
-    repeated_powers(data.E[k], r, n, g_energy_powers);
-    for (int t = 0; t < powers; ++t) g_power_sums[t] = g_power_sums[t] + g_powers[t];
-    for (int i = 0; i < n; ++i) b[i] = b[i] + g_energy_powers[i];
+  for (int k = 0; k < npts; ++k) {
+    repeated_powers(1.0, r[k], powers, point_powers);
+    repeated_powers(e[k], r[k], n, energy_powers);
+    for (int t = 0; t < powers; ++t) power_sums[t] = power_sums[t] + point_powers[t];
+    for (int i = 0; i < n; ++i) b[i] = b[i] + energy_powers[i];
   }
   // A(i, j) is the sum of the same terms in the same order for every i + j,
   // so each sum is formed once: the same doubles as summing element by element.
   for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) a[i + j * n] = g_power_sums[i + j];
+    for (int j = 0; j < n; ++j) a[i + j * n] = power_sums[i + j];
   }
 }
 
-FitOutcome POLYFIT(int n, double* a, double* c, double* b, double* p, double* d) {
-  CaseData& data = case_data();
-  build_normal_equations(n, a, c, b);
+FitOutcome POLYFIT(CaseState& state, int npts, int nexpnd, double& shift, int n, double* a, double* c, double* b,
+                   double* p, double* d) {
+  build_normal_equations(npts, state.R, state.E, n, a, c, b);
   if (SOLVLIN(n, n, a, b, c) == kSolvlinSingular) {
-    throw StopWithMessage{"Singular matrix in POLYFIT", singular_sentence(n, data.Npts)};
+    throw StopWithMessage{"Singular matrix in POLYFIT", singular_sentence(n, npts)};
   }
 
   FitOutcome outcome;
   bool moved = false;
-  if (data.Nexpnd == 0) {
+  if (nexpnd == 0) {
     // Without a stationary point xmin stays 0.0: the shift, the coefficients
     // and the displacements all see that one value.
     double xmin = 0.0;
     moved = FINDMIN(n, c, xmin);
     if (!moved) {
       outcome.stationary_point_not_found = true;
-      warn("no stationary point found in " + std::to_string(kFindminMaxSteps) +
-           " Newton steps; the expansion point is kept");
+      warn(state, "no stationary point found in " + std::to_string(kFindminMaxSteps) +
+                      " Newton steps; the expansion point is kept");
     }
-    data.Shift = data.Shift + xmin;
+    shift = shift + xmin;
     REEXPAND(n, c, xmin);
-    for (int k = 0; k < data.Npts; ++k) data.R[k] = data.R[k] - xmin;
+    for (int k = 0; k < npts; ++k) state.R[k] = state.R[k] - xmin;
   }
-  check_expansion_point(data.Shift, moved);
+  check_expansion_point(state, shift, moved);
 
-  write_potential_constants(data.Shift, n, c);
-  write_numerov_file(data.Shift, n, c);
-  const ResidualStatistics statistics = write_residual_report(n, c, p, d);
+  write_potential_constants(state.units.report(), shift, n, c);
+  write_numerov_file(state.units.numerov(), shift, n, c);
+  const ResidualStatistics statistics =
+      write_residual_report(state.units.report(), npts, state.R, state.E, n, c, p, d);
   outcome.sum_of_squares = statistics.sum_of_squares;
   outcome.sigma = statistics.sigma;
   return outcome;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "fit/case_data.h"
+#include "fit/case_checks.h"  // kMaxPoints
 #include "fit/powers.h"
 #include "fit/solvlin.h"
 
@@ -15,21 +15,28 @@ namespace {
 // Points on 0.5 - 0.25 y + 0.125 y^2 - 0.0625 y^3 at small integer and
 // half-integer displacements: every power and sum of the normal equations
 // is exact, so only the solver's rounding separates the fit from the curve.
-void load_cubic_points() {
-  CaseData& data = case_data();
+struct Points {
+  int npts = 0;
+  double R[kMaxPoints] = {};
+  double E[kMaxPoints] = {};
+};
+
+Points cubic_points() {
+  Points data;
   const double ys[] = {-2.0, -1.5, -1.0, -0.5, 0.0, 0.5, 1.0, 1.5, 2.0};
-  data.Npts = 9;
-  for (int k = 0; k < data.Npts; ++k) {
+  data.npts = 9;
+  for (int k = 0; k < data.npts; ++k) {
     double y = ys[k];
     data.R[k] = y;
     data.E[k] = 0.5 - 0.25 * y + 0.125 * y * y - 0.0625 * y * y * y;
   }
+  return data;
 }
 
 TEST(PolyfitTest, NormalEquationsHoldTheExactPowerSums) {
-  load_cubic_points();
+  const Points data = cubic_points();
   double a[16], c[4], b[4];
-  build_normal_equations(4, a, c, b);
+  build_normal_equations(data.npts, data.R, data.E, 4, a, c, b);
   // Sums of y^p over the nine points, by hand: p = 0, 2, 4, 6 give 9, 15,
   // 44.25 (2*(16 + 5.0625 + 1 + 0.0625)) and 2*(64 + 11.390625 + 1 + 0.015625).
   EXPECT_EQ(a[0 + 0 * 4], 9.0);
@@ -45,9 +52,9 @@ TEST(PolyfitTest, NormalEquationsHoldTheExactPowerSums) {
 }
 
 TEST(PolyfitTest, ExactCubicComesBackToTheLastBits) {
-  load_cubic_points();
+  const Points data = cubic_points();
   double a[16], c[4], b[4];
-  build_normal_equations(4, a, c, b);
+  build_normal_equations(data.npts, data.R, data.E, 4, a, c, b);
   ASSERT_EQ(SOLVLIN(4, 4, a, b, c), kSolvlinSolved);
   // Equilibration by reciprocals (1/152.8125 is not exact) and elimination
   // round a few times in each unknown: a handful of units in the last place.
@@ -60,31 +67,31 @@ TEST(PolyfitTest, ExactCubicComesBackToTheLastBits) {
 // Displacements whose powers round at every step: each sum must be the one
 // that forming every power afresh, for each (i, j), gives to the last bit.
 TEST(PolyfitTest, NormalEquationsEqualThoseOfPowersFormedAfresh) {
-  CaseData& data = case_data();
-  data.Npts = 7;
-  for (int k = 0; k < data.Npts; ++k) {
+  Points data;
+  data.npts = 7;
+  for (int k = 0; k < data.npts; ++k) {
     data.R[k] = (k - 3) * 0.1 + 1.0 / 3.0;
     data.E[k] = 0.1745 / (k + 1.7);
   }
   constexpr int n = 9;
   double a[n * n], c[n], b[n];
-  build_normal_equations(n, a, c, b);
+  build_normal_equations(data.npts, data.R, data.E, n, a, c, b);
   for (int i = 0; i < n; ++i) {
     double want_b = 0.0;
-    for (int k = 0; k < data.Npts; ++k) want_b = want_b + times_power(data.E[k], data.R[k], i);
+    for (int k = 0; k < data.npts; ++k) want_b = want_b + times_power(data.E[k], data.R[k], i);
     EXPECT_EQ(b[i], want_b) << "B(" << i + 1 << ")";
     for (int j = 0; j < n; ++j) {
       double want_a = 0.0;
-      for (int k = 0; k < data.Npts; ++k) want_a = want_a + times_power(1.0, data.R[k], i + j);
+      for (int k = 0; k < data.npts; ++k) want_a = want_a + times_power(1.0, data.R[k], i + j);
       EXPECT_EQ(a[i + j * n], want_a) << "A(" << i + 1 << ", " << j + 1 << ")";
     }
   }
 }
 
 TEST(PolyfitTest, NoPointsGiveAnAllZeroSystem) {
-  case_data().Npts = 0;
+  const Points none;
   double a[9], c[3], b[3];
-  build_normal_equations(3, a, c, b);
+  build_normal_equations(none.npts, none.R, none.E, 3, a, c, b);
   for (double value : a) EXPECT_EQ(value, 0.0);
   EXPECT_EQ(SOLVLIN(3, 3, a, b, c), kSolvlinSingular);
 }

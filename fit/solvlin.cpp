@@ -7,12 +7,13 @@ namespace brevon {
 namespace {
 
 // The working matrix: row i, columns 1..n hold the scaled row i of A and
-// column n + 1 the scaled B(i). Shared by all calls and never cleared; a call
-// writes and reads only its own rows and columns 1..n + 1.
-double W[kSolvlinMaxOrder][kSolvlinMaxOrder + 1];
-
-// W(i, j) with 1-based i and j.
-double& w(int i, int j) { return W[i - 1][j - 1]; }
+// column n + 1 the scaled B(i). Never cleared: a call writes and reads only
+// its own rows and columns 1..n + 1.
+struct WorkingMatrix {
+  double rows[kSolvlinMaxOrder][kSolvlinMaxOrder + 1];
+  // W(i, j) with 1-based i and j.
+  double& operator()(int i, int j) { return rows[i - 1][j - 1]; }
+};
 
 // A(i, j) of a matrix stored column by column with leading dimension ndim.
 double element(const double* a, int ndim, int i, int j) {
@@ -21,7 +22,7 @@ double element(const double* a, int ndim, int i, int j) {
 
 // Copies row i of A and B(i) into W, multiplied by the reciprocal of the
 // row's largest magnitude. Returns false, writing nothing, for a zero row.
-bool equilibrate_row(int ndim, int n, const double* a, const double* b, int i) {
+bool equilibrate_row(WorkingMatrix& w, int ndim, int n, const double* a, const double* b, int i) {
   // Largest magnitude of the row.
   double m = 0.0;
   for (int j = 1; j <= n; ++j) {
@@ -38,7 +39,7 @@ bool equilibrate_row(int ndim, int n, const double* a, const double* b, int i) {
 
 // Eliminates column k below the diagonal after choosing its pivot row.
 // Returns false when rows k..n of column k are all zero.
-bool eliminate_column(int n, int k) {
+bool eliminate_column(WorkingMatrix& w, int n, int k) {
   // Pivot search: strictly greater, so of equal magnitudes the topmost wins.
   double p = 0.0;
   int r = k;
@@ -70,7 +71,7 @@ bool eliminate_column(int n, int k) {
 }
 
 // Solves the upper triangle of W into x(1..n); W(n, n) is nonzero.
-void back_substitute(int n, double* x) {
+void back_substitute(WorkingMatrix& w, int n, double* x) {
   x[n - 1] = w(n, n + 1) / w(n, n);
   for (int i = n - 1; i >= 1; --i) {
     double t = 0.0;
@@ -87,17 +88,18 @@ void back_substitute(int n, double* x) {
 
 int SOLVLIN(int ndim, int n, const double* a, const double* b, double* x) {
   assert(n >= 1 && n <= kSolvlinMaxOrder && n <= ndim);
+  WorkingMatrix w;
   // Row equilibration; a zero row ends the call before later rows are looked at.
   for (int i = 1; i <= n; ++i) {
-    if (!equilibrate_row(ndim, n, a, b, i)) return kSolvlinSingular;
+    if (!equilibrate_row(w, ndim, n, a, b, i)) return kSolvlinSingular;
   }
   // Forward elimination.
   for (int k = 1; k <= n - 1; ++k) {
-    if (!eliminate_column(n, k)) return kSolvlinSingular;
+    if (!eliminate_column(w, n, k)) return kSolvlinSingular;
   }
   // Back substitution; for n >= 2 W(n, n) is the last pivot, which has no search.
   if (w(n, n) == 0.0) return kSolvlinSingular;
-  back_substitute(n, x);
+  back_substitute(w, n, x);
   return kSolvlinSolved;
 }
 

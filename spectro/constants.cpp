@@ -2,23 +2,14 @@
 
 #include <cmath>
 
+#include "spectro/physical_constants.h"
 #include "textio/run_error.h"
 #include "textio/traps.h"
 
 namespace brevon {
 namespace {
 
-constexpr double kAvogadro = 6.0221367e23;             // per mole
-constexpr double kBohrAngstrom = 0.529177249;          // bohr radius, angstrom
-constexpr double kPi = 3.141592653589793;
-constexpr double kHartreeJoule = 4.3597482e-18;        // J
-constexpr double kLightSpeed = 29979245800.0;          // cm/s
-constexpr double kPlanck = 6.6260755e-34;              // J s
-constexpr double kMetrePerAngstrom = 1e-10;
-// 219474.6 and 0.52917725 in single precision, widened to double: these two
-// factors are used at the widened values, not at the decimals.
-constexpr double kHartreeWavenumber = 219474.59375;    // cm-1 per hartree
-constexpr double kBohrAngstromPrinted = 0.5291772484779358;
+using namespace physical;
 
 // The power operation x**2: the square formed with the floating-point traps
 // masked, so that an overflow is this operation's own error.
@@ -80,7 +71,7 @@ SpectroscopicConstants spectroscopic_constants(const PotentialAtMinimum& potenti
   SpectroscopicConstants out{};
   // Reduced mass, in u and in kg.
   const ReducedMass mu = reduced_mass(mass_a, mass_b);
-  out.reduced_mass = mu.u;
+  out.reduced_mass_u = mu.u;
   const double reduced_mass_kg = mu.kg;
   // Bond length in metres.
   const double re_metre = re * kBohrAngstrom * kMetrePerAngstrom;

@@ -2,6 +2,8 @@
 // constants by second-order perturbation theory.
 #pragma once
 
+#include "spectro/case_record.h"
+
 namespace brevon {
 
 struct PotentialAtMinimum {
@@ -10,22 +12,10 @@ struct PotentialAtMinimum {
   double e_first, e_last; // energies of the case's first and last points (hartree)
 };
 
-struct SpectroscopicConstants {
-  double reduced_mass;            // u
-  double energy_first_in_omega;   // (E_first - c0) in units of omega_e
-  double energy_last_in_omega;
-  double bond_length_angstrom;
-  double rotational_constant_mhz;
-  double vibration_rotation_cm;   // alpha_e
-  double centrifugal_distortion_khz;
-  double harmonic_frequency_cm;   // omega_e
-  double anharmonicity_cm;        // omega_e x_e
-};
-
 // spectroscopic_constants derives the constants of one isotopic molecule from
 // the potential constants at the expansion point by second-order perturbation
 // theory. Every formula is evaluated in its own grouping, left to right; each
-// named intermediate is rounded to double.
+// named intermediate is rounded to double. The isotopes are left empty.
 //
 // potential (in) c0, c2, c3, c4 (hartree/bohr^k), re_bohr > 0 and the end-point
 //                energies; c3 and c4 are zero above the fitted degree.

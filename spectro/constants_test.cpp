@@ -33,8 +33,15 @@ constexpr double kOxygen = 15.99491463;
 #define EXPECT_SAME_BITS(expected, actual) \
   EXPECT_EQ(bits(expected), bits(actual)) << #actual << ": expected " << hex(expected) << ", got " << hex(actual)
 
-void expect_same(const SpectroscopicConstants& expected, const SpectroscopicConstants& actual) {
-  EXPECT_SAME_BITS(expected.reduced_mass, actual.reduced_mass);
+// The numbers of a constants record, in its order.
+struct ExpectedConstants {
+  double reduced_mass_u, energy_first_in_omega, energy_last_in_omega, bond_length_angstrom, rotational_constant_mhz,
+      vibration_rotation_cm, centrifugal_distortion_khz, harmonic_frequency_cm, anharmonicity_cm;
+};
+
+template <class Expected>
+void expect_same(const Expected& expected, const SpectroscopicConstants& actual) {
+  EXPECT_SAME_BITS(expected.reduced_mass_u, actual.reduced_mass_u);
   EXPECT_SAME_BITS(expected.energy_first_in_omega, actual.energy_first_in_omega);
   EXPECT_SAME_BITS(expected.energy_last_in_omega, actual.energy_last_in_omega);
   EXPECT_SAME_BITS(expected.bond_length_angstrom, actual.bond_length_angstrom);
@@ -51,7 +58,7 @@ struct Case {
   const char* name;
   PotentialAtMinimum potential;
   double mass_a, mass_b;
-  SpectroscopicConstants expected;
+  ExpectedConstants expected;
 };
 
 TEST(SpectroscopicConstants, MatchIndependentTranscript) {

@@ -3,32 +3,20 @@
 #include <cstdint>
 #include <string>
 
-#include "fit/case_data.h"
 #include "spectro/constants.h"
 #include "spectro/isotab.h"
 #include "textio/edit_list.h"
 #include "textio/freeform_writer.h"
-#include "textio/units.h"
+#include "textio/read_context.h"
+#include "textio/report_stream.h"
 
 namespace brevon {
 namespace {
 
-// What SPECPT computes the constants from, kept while it computes them for
-// the note that explains an arithmetic error report.
-struct ConstantsInput {
-  bool computing = false;
-  std::int32_t isotope_a = 0, isotope_b = 0;
-  double mass_a = 0.0, mass_b = 0.0;
-  double c2 = 0.0;
-  double shift = 0.0;
-  bool moved_to_minimum = false;  // Nexpnd 0: the search placed the expansion point
-};
-
-ConstantsInput g_input;
-
-std::string empty_slot_sentence(const ConstantsInput& in) {
-  const bool a_empty = in.mass_a == 0.0;
-  const bool b_empty = in.mass_b == 0.0;
+std::string empty_slot_sentence(const ConstantsWatch& watch) {
+  const SpecptCase& in = watch.input;
+  const bool a_empty = watch.mass_a == 0.0;
+  const bool b_empty = watch.mass_b == 0.0;
   if (a_empty && b_empty && in.isotope_a != in.isotope_b) {
     return "isotope numbers " + std::to_string(in.isotope_a) + " and " + std::to_string(in.isotope_b) +
            " name empty slots of the isotope table";
@@ -37,22 +25,15 @@ std::string empty_slot_sentence(const ConstantsInput& in) {
          " names an empty slot of the isotope table";
 }
 
-std::string negative_curvature_sentence(const ConstantsInput& in) {
+std::string negative_curvature_sentence(const SpecptCase& in) {
   const std::string start =
       "the second derivative at the expansion point (" + bohr_text(in.shift) + " bohr) is negative: ";
   if (in.moved_to_minimum) return start + "it is a maximum of the fitted curve; start the search nearer the minimum";
   return start + "the fitted curve bends down there; give an expansion point nearer the minimum";
 }
 
-void check_isotope_number(std::int32_t number) {
-  if (number < 1 || number > kIsotopeSlots) {
-    throw input_error("isotope number " + std::to_string(number) + " is outside the range 1 to " +
-                      std::to_string(kIsotopeSlots) + ".");
-  }
-}
-
-void write_constants(const IsotopeSlot& a, const IsotopeSlot& b, const SpectroscopicConstants& k,
-                     double c0) {
+void write_constants(ReportStream& report, const IsotopeSlot& a, const IsotopeSlot& b,
+                     const SpectroscopicConstants& k, double c0) {
   static const EditList masses(
       "(/,/,10X,'Spectroscopic constants using 2nd-order PT',/,/,3X,'Atomic Masses: ',F10.6,',',"
       "F10.6,' for isotopes (',A6,',',A6,')',/,/)");
@@ -69,9 +50,8 @@ void write_constants(const IsotopeSlot& a, const IsotopeSlot& b, const Spectrosc
   static const EditList summary("(/,/,F16.8,2X,'...',F9.5,2X,F9.2,2X,F9.2,2X,F9.5)");
   static const EditList column("(/,/,F16.10,/,/,/,/,F9.5,/,/,F9.2,/,F9.2,/,F9.5,/,/,F9.1,/,F9.2,/,/)");
 
-  ReportStream& report = report_unit();
   write_statement(report, masses, {a.mass, b.mass, a.label, b.label});
-  write_freeform(report, {"Reduced Mass=", k.reduced_mass});
+  write_freeform(report, {"Reduced Mass=", k.reduced_mass_u});
   write_statement(report, end_points, {k.energy_first_in_omega, k.energy_last_in_omega});
   write_statement(report, constants,
                   {k.bond_length_angstrom, k.rotational_constant_mhz, k.vibration_rotation_cm,
@@ -86,47 +66,40 @@ void write_constants(const IsotopeSlot& a, const IsotopeSlot& b, const Spectrosc
 
 }  // namespace
 
-SpecptOutcome SPECPT(const double* coefficients, double shift) {
-  const CaseData& data = case_data();
-  // Nothing is kept between cases: a null isotope number reads as 0.
-  std::int32_t isotope_a = 0;
-  std::int32_t isotope_b = 0;
-  const FreeformTarget targets[] = {&isotope_a, &isotope_b};
-  deck_unit().set_context({DeckGroup::kIsotopes, case_number()});
-  deck_unit().read_freeform(targets);
-  check_isotope_number(isotope_a);
-  check_isotope_number(isotope_b);
-  IsotopeSlot a = ISOTAB(isotope_a);
-  IsotopeSlot b = ISOTAB(isotope_b);
+SpectroscopicConstants SPECPT(ReportStream& report, ConstantsWatch& watch, const SpecptCase& in) {
+  IsotopeSlot a = ISOTAB(in.isotope_a);
+  IsotopeSlot b = ISOTAB(in.isotope_b);
 
   PotentialAtMinimum potential{};
-  potential.c0 = coefficients[0];
-  potential.c2 = coefficients[2];
-  potential.c3 = coefficients[3];
-  potential.c4 = coefficients[4];
-  potential.re_bohr = shift;
-  // With no points E(Npts) is not defined; the fit is singular before this.
-  potential.e_first = data.E[0];
-  potential.e_last = data.E[data.Npts > 0 ? data.Npts - 1 : 0];
+  potential.c0 = in.coefficients[0];
+  potential.c2 = in.coefficients[2];
+  potential.c3 = in.coefficients[3];
+  potential.c4 = in.coefficients[4];
+  potential.re_bohr = in.shift;
+  potential.e_first = in.e_first;
+  potential.e_last = in.e_last;
 
   // All computation is done before the first line is written.
-  g_input = ConstantsInput{true, isotope_a, isotope_b, a.mass, b.mass, potential.c2, shift, data.Nexpnd == 0};
+  watch = ConstantsWatch{true, in, a.mass, b.mass, potential.c2};
   SpectroscopicConstants constants = spectroscopic_constants(potential, a.mass, b.mass);
-  g_input.computing = false;
-  write_constants(a, b, constants, potential.c0);
-  return SpecptOutcome{isotope_a, isotope_b, a, b, constants};
+  watch.computing = false;
+  constants.isotope_a = Isotope{in.isotope_a, a.mass, std::string(a.label)};
+  constants.isotope_b = Isotope{in.isotope_b, b.mass, std::string(b.label)};
+  write_constants(report, a, b, constants, potential.c0);
+  return constants;
 }
 
 // The first condition in the order of the computation decides: the error
 // came from the step it breaks, or from something else (an overflow) before.
-std::string constants_error_cause(std::string_view number) {
-  const ConstantsInput& in = g_input;
-  if (!in.computing) return "";
+std::string constants_error_cause(const ConstantsWatch& watch, std::string_view number) {
+  if (!watch.computing) return "";
+  const SpecptCase& in = watch.input;
   const bool division = number == "M6101" || number == "M6103";
-  if (in.mass_a == 0.0 || in.mass_b == 0.0) return division ? empty_slot_sentence(in) : "";
-  if (in.c2 < 0.0) return number == "M6201" ? negative_curvature_sentence(in) : "";
-  if (harmonic_frequency_is_zero(in.c2, in.mass_a, in.mass_b)) {
-    return division && case_order() < 2 ? "Norder is below 2, so there is no harmonic frequency" : "";
+  if (watch.mass_a == 0.0 || watch.mass_b == 0.0) return division ? empty_slot_sentence(watch) : "";
+  const double c2 = watch.c2;
+  if (c2 < 0.0) return number == "M6201" ? negative_curvature_sentence(in) : "";
+  if (harmonic_frequency_is_zero(c2, watch.mass_a, watch.mass_b)) {
+    return division && in.norder < 2 ? "Norder is below 2, so there is no harmonic frequency" : "";
   }
   if (in.shift == 0.0) return number == "M6103" ? "the expansion point is 0 bohr" : "";
   return "";

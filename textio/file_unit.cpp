@@ -47,6 +47,14 @@ FileUnit::~FileUnit() {
 }
 
 void FileUnit::open() {
+  if (!to_file()) {
+    fd_ = kMemoryConnection;
+    read_only_ = false;
+    directory_ = false;
+    cut_ = false;
+    buffered_ = 0;
+    return;
+  }
   struct stat status {};
   bool exists = ::stat(name_.c_str(), &status) == 0;
   // A new file is created exclusively: one that appears after the existence
@@ -63,6 +71,7 @@ void FileUnit::open() {
       // A directory opens for reading only; say so when the write is refused.
       directory_ = read_only_ && read_write_error == EISDIR;
       cut_ = !exists;
+      if (cut_) bytes_.clear();
       buffered_ = 0;
       return;
     }
@@ -83,7 +92,8 @@ void FileUnit::emit(std::string_view text, bool /*starts_with_field*/) {
     }
     // Cut before anything new is written: however the run ends from here, the
     // file never holds new content followed by a stale tail of the old.
-    if (::ftruncate(fd_, 0) != 0) fail_write(errno);
+    if (to_file() && ::ftruncate(fd_, 0) != 0) fail_write(errno);
+    bytes_.clear();
     cut_ = true;
   }
   for (char byte : text) put_byte(byte);
@@ -99,8 +109,11 @@ void FileUnit::put_byte(char byte) {
 void FileUnit::flush() {
   std::size_t length = buffered_;
   buffered_ = 0;
-  int error = write_all(fd_, buffer_, length);
-  if (error != 0) fail_write(error);
+  if (to_file()) {
+    int error = write_all(fd_, buffer_, length);
+    if (error != 0) fail_write(error);
+  }
+  if (to_memory()) bytes_.append(buffer_, length);
 }
 
 void FileUnit::fail_write(int error) const {
@@ -108,6 +121,11 @@ void FileUnit::fail_write(int error) const {
 }
 
 void FileUnit::close() {
+  if (fd_ == kMemoryConnection) {
+    flush();
+    fd_ = -1;
+    return;
+  }
   if (fd_ < 0) return;
   int fd = fd_;
   try {

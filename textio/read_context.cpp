@@ -1,9 +1,12 @@
 #include "textio/read_context.h"
 
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <span>
 
 #include "textio/run_error.h"
+#include "textio/traps.h"
 
 namespace brevon {
 namespace {
@@ -150,6 +153,18 @@ std::string read_error_message(const ReadContext& context, const ReadFailure& fa
   }
   return std::string(error_text(failure.number)) + " " + quoted_deck_text(failure.text) + " " + place + " (" +
          read_item(context, failure.item) + ")";
+}
+
+}  // namespace brevon
+
+namespace brevon {
+
+std::string bohr_text(double bohr) {
+  // The C library's conversion may raise flags of its own.
+  const TrapsMasked masked;
+  char text[400];
+  std::snprintf(text, sizeof text, std::fabs(bohr) < 1e7 ? "%.6f" : "%.6e", bohr);
+  return text;
 }
 
 }  // namespace brevon

@@ -53,6 +53,10 @@ std::string deck_place(int line, bool console);
 // is the target's index within the statement.
 std::string read_item(const ReadContext& context, std::size_t item);
 
+// A distance or a position in bohr for a sentence: six decimals ("1.401083"),
+// in exponent form from 1e7 on ("1.000000e+300").
+std::string bohr_text(double bohr);
+
 // What the reader knows when a read fails.
 struct ReadFailure {
   std::string_view number;  // "F6103"

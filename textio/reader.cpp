@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include <unistd.h>
 
@@ -251,8 +252,16 @@ std::size_t FdSource::read_some(char* buffer, std::size_t capacity) {
   }
 }
 
-Reader::Reader(ByteSource& source, bool console, void (*line_close)())
-    : source_(source), console_(console), line_close_(line_close) {}
+std::size_t MemorySource::read_some(char* buffer, std::size_t capacity) {
+  const std::size_t count = std::min(capacity, bytes_.size());
+  if (count == 0) return 0;
+  std::memcpy(buffer, bytes_.data(), count);
+  bytes_.remove_prefix(count);
+  return count;
+}
+
+Reader::Reader(ByteSource& source, bool console, std::function<void()> line_close)
+    : source_(source), console_(console), line_close_(std::move(line_close)) {}
 
 // ---------------------------------------------------------------------------
 // Byte layer
@@ -376,7 +385,7 @@ void Reader::discard_leftover() {
 
 void Reader::start_statement() {
   if (!console_) return;
-  if (line_close_ != nullptr) line_close_();
+  if (line_close_) line_close_();
   // Characters left over from an earlier typed line are never read.
   if (pos_ != limit_) {
     pos_ = limit_;

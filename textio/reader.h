@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <variant>
@@ -25,6 +26,17 @@ class ByteSource {
   // Reads up to `capacity` bytes into `buffer`; returns how many, 0 at the end
   // of the input. Throws RunError F6500 when the operating system fails.
   virtual std::size_t read_some(char* buffer, std::size_t capacity) = 0;
+};
+
+// Hands out bytes held in memory (the deck of a run inside a host program);
+// the bytes must outlive the source.
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t read_some(char* buffer, std::size_t capacity) override;
+
+ private:
+  std::string_view bytes_;
 };
 
 // Reads a file descriptor (standard input) with read(2).
@@ -52,7 +64,7 @@ class Reader {
   // most 130 characters besides the line end, else F6407), a line ending in
   // Ctrl-Z marks the end of the deck, and `line_close` (the report stream's
   // line close) runs at the start of every read statement.
-  Reader(ByteSource& source, bool console, void (*line_close)() = nullptr);
+  Reader(ByteSource& source, bool console, std::function<void()> line_close = {});
 
   // One free-form read statement: fills the targets in order; a null value,
   // and every target after a slash, keeps its value. Consumes whole records.
@@ -123,7 +135,7 @@ class Reader {
 
   ByteSource& source_;
   bool console_;
-  void (*line_close_)();
+  std::function<void()> line_close_;
   std::array<char, kChunkBytes> buffer_{};
   std::size_t pos_ = 0;     // next byte to hand out
   std::size_t limit_ = 0;   // end of the bytes that may be handed out (a console line's end)

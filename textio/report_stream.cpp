@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "textio/os_write.h"
+#include "textio/os_write.h"  // write_error_number
 #include "textio/run_error.h"
 
 namespace brevon {
@@ -53,7 +53,7 @@ void ReportStream::close_open_line() {
 }
 
 void ReportStream::write_bytes(std::string_view bytes) {
-  int error = write_all(fd_, bytes.data(), bytes.size());
+  int error = sink_.write(bytes);
   if (error != 0) throw make_error(write_error_number(error), kWriteConsole, write_error_message(error));
 }
 

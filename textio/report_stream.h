@@ -6,13 +6,19 @@
 #include <string>
 #include <string_view>
 
+#include "textio/byte_sink.h"
 #include "textio/record_sink.h"
 
 namespace brevon {
 
 class ReportStream final : public RecordSink {
  public:
-  explicit ReportStream(int fd) : fd_(fd) {}
+  // Writes to `sink`, which outlives the stream.
+  explicit ReportStream(ByteSink& sink) : sink_(sink) {}
+  // Writes to a file descriptor (standard output).
+  explicit ReportStream(int fd) : own_sink_(fd), sink_(own_sink_) {}
+  ReportStream(const ReportStream&) = delete;
+  ReportStream& operator=(const ReportStream&) = delete;
 
   // Writes the record after the prefix its carriage-control character asks
   // for. Throws RunError F6421/F6422 ": WRITE(CON)" when the write fails.
@@ -29,7 +35,8 @@ class ReportStream final : public RecordSink {
  private:
   void write_bytes(std::string_view bytes);
 
-  int fd_;
+  FdSink own_sink_{-1};
+  ByteSink& sink_;
   bool line_open_ = false;
   std::string record_bytes_;
 };

@@ -17,6 +17,20 @@ struct RunError {
   std::string message;  // the text after "- "
 };
 
+// A deck that asks for more than the program's storage holds: "input error:
+// case K: <sentence>" on standard error, exit status 1.
+struct InputError {
+  std::string sentence;  // "case K: <sentence>"
+};
+
+// The stop the fit ends the run with when the normal equations are singular:
+// the message on a line of its own on standard output, exit status 1.
+// Standard error gets the note that says why, after the stop.
+struct StopWithMessage {
+  std::string message;  // "Singular matrix in POLYFIT"
+  std::string note;     // "the normal equations are singular (3 coefficients from 2 points)"; may be empty
+};
+
 // Contexts of the error reports.
 inline constexpr std::string_view kReadConsole = ": READ(CON)";
 inline constexpr std::string_view kWriteConsole = ": WRITE(CON)";

@@ -3,10 +3,14 @@
 #include <fenv.h>
 #include <signal.h>
 
+#include <cstdlib>
+
 namespace brevon {
 namespace {
 
-TrapHandler g_on_trap = nullptr;
+// The one process-wide pointer of the program: where the handler of SIGFPE
+// finds the run that trapped.
+TrapCatcher* g_catcher = nullptr;
 
 std::string_view trap_error_number(int code) {
   switch (code) {
@@ -23,7 +27,10 @@ std::string_view trap_error_number(int code) {
 // Traps come only from the program's own arithmetic, never from inside a
 // library call (those run with the traps masked), so the handler may do the
 // ordinary work of the error report and the end of run.
-void on_floating_point_trap(int, siginfo_t* info, void*) { g_on_trap(trap_error_number(info->si_code)); }
+void on_floating_point_trap(int, siginfo_t* info, void*) {
+  if (g_catcher == nullptr) std::abort();
+  g_catcher->trapped(trap_error_number(info->si_code));
+}
 
 }  // namespace
 
@@ -32,14 +39,21 @@ void enable_traps() {
   feenableexcept(kArmedTraps);
 }
 
-void arm_floating_point_traps(TrapHandler on_trap) {
-  g_on_trap = on_trap;
+ArmedTraps::ArmedTraps(TrapCatcher& catcher) : saved_catcher_(g_catcher) {
+  std::fegetenv(&saved_environment_);
+  g_catcher = &catcher;
   struct sigaction action {};
   action.sa_sigaction = on_floating_point_trap;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGFPE, &action, nullptr);
+  sigaction(SIGFPE, &action, &saved_action_);
   enable_traps();
+}
+
+ArmedTraps::~ArmedTraps() {
+  std::fesetenv(&saved_environment_);
+  sigaction(SIGFPE, &saved_action_, nullptr);
+  g_catcher = saved_catcher_;
 }
 
 }  // namespace brevon

@@ -5,6 +5,8 @@
 // HUGE_VAL and the overflow flag); they run inside a TrapsMasked scope.
 #pragma once
 
+#include <signal.h>
+
 #include <cfenv>
 #include <string_view>
 
@@ -19,15 +21,37 @@ inline constexpr int kArmedTraps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
 // What a trap leads to: `number` is the error number of the trap ("M6101"
 // invalid, "M6103" divide by zero, "M6104" overflow). Runs inside the signal
-// handler and must not return.
-using TrapHandler = void (*)(std::string_view number);
+// handler and must not return (it ends the process or jumps back to where
+// the run began).
+class TrapCatcher {
+ public:
+  virtual void trapped(std::string_view number) = 0;
+
+ protected:
+  ~TrapCatcher() = default;
+};
 
 // Clears the raised flags and enables the armed traps, with no handler of
 // its own (a trap then kills the process with SIGFPE unless one is set).
 void enable_traps();
 
-// Installs `on_trap` as the SIGFPE handler, then enables the traps.
-void arm_floating_point_traps(TrapHandler on_trap);
+// The run's arithmetic for the length of a scope: SIGFPE handled by passing
+// the trap to `catcher`, the flags cleared and the armed traps enabled. On
+// leaving it, the floating-point environment (enabled traps and raised
+// flags), the SIGFPE action and the catcher are put back as they were.
+class ArmedTraps {
+ public:
+  explicit ArmedTraps(TrapCatcher& catcher);
+  ~ArmedTraps();
+
+  ArmedTraps(const ArmedTraps&) = delete;
+  ArmedTraps& operator=(const ArmedTraps&) = delete;
+
+ private:
+  std::fenv_t saved_environment_;
+  struct sigaction saved_action_;
+  TrapCatcher* saved_catcher_;
+};
 
 // A scope in which every floating-point trap is masked. Inside it nothing can
 // trap, and on leaving it the flags raised inside are dropped before the

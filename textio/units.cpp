@@ -11,29 +11,16 @@ bool is_character_device(int fd) {
   return ::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
-void close_report_line() { report_unit().close_open_line(); }
-
 }  // namespace
 
-Reader& deck_unit() {
-  static FdSource source(STDIN_FILENO);
-  static Reader reader(source, shared_console(), close_report_line);
-  return reader;
-}
+Units::Units(const UnitConnections& connections)
+    : report_(connections.report),
+      deck_(connections.deck, connections.shared_console, [this] { report_.close_open_line(); }),
+      numerov_(connections.numerov_path, connections.numerov_target),
+      standard_error_(connections.standard_error) {}
 
-ReportStream& report_unit() {
-  static ReportStream unit(STDOUT_FILENO);
-  return unit;
-}
-
-FileUnit& numerov_unit() {
-  static FileUnit unit("numerov.inp");
-  return unit;
-}
-
-bool shared_console() {
-  static const bool shared = is_character_device(STDIN_FILENO) && is_character_device(STDOUT_FILENO);
-  return shared;
+bool standard_streams_share_a_console() {
+  return is_character_device(STDIN_FILENO) && is_character_device(STDOUT_FILENO);
 }
 
 }  // namespace brevon

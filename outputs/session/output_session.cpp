@@ -22,18 +22,7 @@ void OutputSession::lose_all(const std::string& reason) {
   }
 }
 
-void OutputSession::case_finished(const FinishedCase& finished) {
-  std::optional<analysis::CaseInput> input;
-  try {
-    input = analysis::copy_finished_case(finished);
-  } catch (const std::exception& error) {
-    lose_all("case " + std::to_string(finished.case_number) + " was not copied: " + error.what());
-    return;
-  }
-  case_finished(*input);
-}
-
-void OutputSession::case_finished(const analysis::CaseInput& input) {
+void OutputSession::case_finished(const CaseRecord& input) {
   if (ended_) return;
   std::optional<analysis::CaseAnalysis> analysis;
   try {

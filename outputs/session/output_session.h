@@ -1,6 +1,6 @@
 // The extra outputs of one run: the observer that the program registers with
 // the run when --json (or another extra output) is asked for. Each finished
-// case is copied out of the run, analysed once and handed to every sink;
+// case is analysed once, while the run waits, and handed to every sink;
 // when the run ends each sink writes its last part and closes its file.
 //
 // A lost output (a write that fails, a full disk) never stops the run or
@@ -28,11 +28,9 @@ class OutputSession final : public CaseObserver {
   void add(std::unique_ptr<OutputSink> sink);
   bool empty() const { return outputs_.empty(); }
 
-  void case_finished(const FinishedCase& finished) override;
+  // Analyses the case while the run waits, and hands it to every sink.
+  void case_finished(const CaseRecord& record) override;
   bool run_ended(const RunOutcome& outcome) override;
-
-  // The same, for a case already copied out (the tests' door).
-  void case_finished(const analysis::CaseInput& input);
 
  private:
   struct Output {

@@ -1,0 +1,9 @@
+#include "textio/byte_sink.h"
+
+#include "textio/os_write.h"
+
+namespace brevon {
+
+int FdSink::write(std::string_view bytes) { return write_all(fd_, bytes.data(), bytes.size()); }
+
+}  // namespace brevon
