@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace brevon::analysis {
 namespace {
@@ -135,6 +137,37 @@ TEST(LevelSolver, HutsonsDvAndBvAreTheCurvatureAndSlopeOfTheRotatingLevels) {
       EXPECT_NEAR(hutson.dv_hartree / (-0.5 * curvature), 1.0, 1e-4) << morse.name << " v = " << v;
       // Near Kratzer's 4 Be^3 / we^2 of the rigid harmonic limit.
       EXPECT_NEAR(hutson.dv_hartree / (4.0 * be * be * be / (we * we)), 1.0, 0.2) << morse.name << " v = " << v;
+    }
+  }
+}
+
+// A returned level is the discrete problem's root to the stated 1e-12 hartree
+// (relative to max(1, |E|)): the Sturm count, exact for the discrete problem,
+// must change within that distance of it, on either side. Checked from no
+// guess, from the closed form (a few 1e-11 hartree off the discrete root) and
+// from guesses up to half a spacing off, whose corrections stop at the
+// tolerance at different points of their quadratic descent, with either
+// model of the outer end.
+TEST(LevelSolver, EveryReturnedLevelIsARootToTheStatedTolerance) {
+  for (const Morse& morse : kMorseCurves) {
+    const double top = 0.8 * morse.depth_hartree;
+    for (GridEnd outer : {GridEnd::hard_wall, GridEnd::level_continuation}) {
+      RadialProblem problem = wide_morse_problem(morse);
+      problem.outer = outer;
+      for (int v = 0; v < 10 && morse.level(v + 1) < top; ++v) {
+        const double spacing = morse.level(v + 1) - morse.level(v);
+        std::vector<std::optional<double>> guesses = {std::nullopt};
+        for (double off : {0.0, -0.45, -0.3, -0.1, -1e-3, 1e-3, 1.0 / 3.0}) guesses.push_back(morse.level(v) + off * spacing);
+        for (const auto& guess : guesses) {
+          const auto energy = level_energy(problem, v, 0.0, top, guess);
+          ASSERT_TRUE(energy.has_value()) << morse.name << " v = " << v;
+          const double tolerance = 1e-12 * std::max(1.0, std::abs(*energy));
+          EXPECT_EQ(levels_below(problem, *energy - tolerance), v)
+              << morse.name << " v = " << v << (guess ? " from a guess" : "") << ": above its root by more";
+          EXPECT_EQ(levels_below(problem, *energy + tolerance), v + 1)
+              << morse.name << " v = " << v << (guess ? " from a guess" : "") << ": below its root by more";
+        }
+      }
     }
   }
 }
