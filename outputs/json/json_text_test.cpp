@@ -73,5 +73,26 @@ TEST(JsonText, NestsObjectsAndArraysWithTheirCommas) {
   EXPECT_TRUE(nlohmann::json::accept(out));
 }
 
+// Each character JSON treats specially, alone in its string: an escape that
+// is taken only when another special character is present shows here.
+TEST(JsonText, StringsEscapeEachSpecialCharacterAlone) {
+  const struct {
+    std::string_view text;
+    const char* json;
+  } rows[] = {{"plain", "\"plain\""},
+              {"say \"hi\"", "\"say \\\"hi\\\"\""},
+              {"a\\b", "\"a\\\\b\""},
+              {"a\tb", "\"a\\tb\""},
+              {std::string_view("a\0b", 3), "\"a\\u0000b\""},
+              {"\x1f", "\"\\u001f\""},
+              {"\xc3\xa5", "\"\xc3\xa5\""},
+              {"\xe9", "\"\xef\xbf\xbd\""}};
+  for (const auto& row : rows) {
+    std::string out;
+    JsonText(out).string(row.text);
+    EXPECT_EQ(out, row.json);
+  }
+}
+
 }  // namespace
 }  // namespace brevon::outputs

@@ -126,6 +126,30 @@ def check_extreme_decks(program, scratch):
                     fail(what, f"a warning with a number that is not one: {sentence}")
 
 
+def check_titles(program, scratch):
+    """Titles that each hold one kind of character JSON treats specially: the
+    case line carries the title's exact JSON spelling, trailing blanks gone."""
+    titles = [
+        ('CO "bent" test', rb'"title":"CO \"bent\" test"'),
+        ("back\\slash", rb'"title":"back\\slash"'),
+        ("a\tb", rb'"title":"a\tb"'),
+        ("\u00e5ngstr\u00f6m", '"title":"\u00e5ngstr\u00f6m"'.encode()),
+        ("Latin-1 \udce9", b'"title":"Latin-1 \xef\xbf\xbd"'),
+    ]
+    for title, spelled in titles:
+        deck = b"1\n" + (title + "   \n").encode("utf-8", "surrogateescape") + PARABOLA.split("\n", 1)[1].encode()
+        observed, _, written = run(program, scratch, deck, ["--json", "run.json"])
+        what = f"title {title!r}"
+        if observed.returncode != 0 or written is None:
+            fail(what, f"exit status {observed.returncode}, {observed.stderr[-200:]!r}")
+            continue
+        case_line = written.split(b"\n")[0]
+        if spelled + b"," not in case_line:
+            fail(what, f"the case line starts {case_line[:80]!r}, expected {spelled!r}")
+        if json.loads(case_line)["title"] != title.encode("utf-8", "surrogateescape").decode("utf-8", "replace"):
+            fail(what, f"reads back as {json.loads(case_line)['title']!r}")
+
+
 def check_refusals(program, scratch):
     """A bad option value is refused with status 2 before any deck is read."""
     refusals = [
@@ -191,6 +215,7 @@ def main() -> int:
     program, scratch = os.path.abspath(sys.argv[1]), sys.argv[2]
     check_ends(program, scratch)
     check_extreme_decks(program, scratch)
+    check_titles(program, scratch)
     check_refusals(program, scratch)
     check_report_file_refused(program, scratch)
     check_lost_file(program, scratch)
