@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "outputs/chart/chart_layout.h"
 
@@ -191,6 +192,38 @@ TEST(ChartDrawing, ACutLineEndsAtTheLastValueOnTheAxisAndMarksTheRest) {
   };
   EXPECT_TRUE(touches(layout.plot.top));
   EXPECT_TRUE(touches(layout.plot.bottom()));
+}
+
+// The SVG's y grows downwards: a higher energy must be drawn higher up, and a
+// larger r further right, each point inside the plot at the place its scale
+// gives. Read back from the dots' path ("Mx,y" once a point).
+TEST(ChartDrawing, HigherValuesAreDrawnHigherAndLargerRFurtherRight) {
+  const std::vector<DataPoint> points = {{1.0, 0.0, 0.0, {}}, {2.0, 10.0, 0.0, {}}, {3.0, 5.0, 0.0, {}}};
+  const ChartSpec chart = chart_of(points);
+  const ChartLayout layout = lay_out_chart(chart);
+  std::istringstream path(dots_of(draw_chart(chart, layout)));
+  std::vector<Point> drawn;
+  for (char command = 0; path >> command;) {
+    if (command != 'M') continue;
+    Point p;
+    char comma = 0;
+    path >> p.x >> comma >> p.y;
+    drawn.push_back(p);
+  }
+  ASSERT_EQ(drawn.size(), points.size());
+  EXPECT_LT(drawn[0].x, drawn[1].x);
+  EXPECT_LT(drawn[1].x, drawn[2].x);
+  EXPECT_LT(drawn[1].y, drawn[2].y);  // E = 10 above E = 5
+  EXPECT_LT(drawn[2].y, drawn[0].y);  // E = 5 above E = 0
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    EXPECT_GE(drawn[i].x, layout.plot.left);
+    EXPECT_LE(drawn[i].x, layout.plot.right());
+    EXPECT_GE(drawn[i].y, layout.plot.top);
+    EXPECT_LE(drawn[i].y, layout.plot.bottom());
+  }
+  // The axes agree: the largest tick value sits at the top, the largest r at the right.
+  EXPECT_LT(layout.y(layout.y_ticks.values.back()), layout.y(layout.y_ticks.values.front()));
+  EXPECT_GT(layout.x(layout.x_ticks.values.back()), layout.x(layout.x_ticks.values.front()));
 }
 
 }  // namespace
