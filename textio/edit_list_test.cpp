@@ -62,6 +62,17 @@ TEST(EditListTest, ReversionGoesToTheLastTopLevelGroupWithItsCount) {
   EXPECT_EQ(run("('x',I1)", {1, 2}), (Records{"x1", "x2"}));
 }
 
+// A nested group is not a reversion point: the walk goes back to the group
+// that encloses it at the top level, with that group's own count.
+TEST(EditListTest, ReversionWithANestedGroupGoesToItsTopLevelGroup) {
+  // 2(I3,2(I1)) takes six items a pass: I3, I1, I1, I3, I1, I1.
+  EXPECT_EQ(run("(I2,2(I3,2(I1)))", {1, 10, 1, 2, 20, 3, 4, 30, 5, 6, 40, 7, 8, 50}),
+            (Records{" 1 1012 2034", " 3056 4078", " 50"}));
+  // The nested group first, a field after it: reversion to the whole first group.
+  EXPECT_EQ(run("(2(I3,2(I2)),I4)", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+            (Records{"  1 2 3  4 5 6   7", "  8 910"}));
+}
+
 TEST(EditListTest, ScaleFactorSurvivesReversionButNotTheStatement) {
   EXPECT_EQ(run("(E11.3,1P)", {1.23, 1.23}), (Records{"   .123E+01", "  1.230E+00"}));
   EXPECT_EQ(run("(E11.3,1P)", {1.23}), Records{"   .123E+01"});
