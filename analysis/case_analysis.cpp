@@ -110,7 +110,7 @@ void check_expansion_point(Work& work) {
   if (in.stationary_point_not_found) {
     work.warn("The search for the minimum did not converge; the report kept the expansion point " +
               text(in.expansion_point_bohr, 8) + " bohr, so its constants are not taken at a minimum.");
-  } else if (in.nexpnd != 0 && in.npert == 0 && work.minimum_displacement &&
+  } else if (in.nexpnd != 0 && in.constants && work.minimum_displacement &&
              std::fabs(*work.minimum_displacement) > 1e-6) {
     work.warn("With Nexpnd " + std::to_string(in.nexpnd) + " the constants are taken at the deck's expansion point, " +
               text(std::fabs(*work.minimum_displacement), 3) + " bohr from the minimum of the fit.");
@@ -317,6 +317,20 @@ void check_degree_convergence(Work& work) {
   }
 }
 
+// The masses of --masses: what they gave the case, or why not.
+void say_where_the_masses_come_from(Work& work) {
+  const CaseInput& in = work.input;
+  if (in.given_masses == CaseInput::GivenMasses::used) {
+    work.warn("The constants, Dunham's constants and levels take the atomic masses of --masses, " +
+              text(in.constants->isotope_a.mass_u, 12) + " u and " + text(in.constants->isotope_b.mass_u, 12) +
+              " u (reduced mass " + text(in.constants->reduced_mass_u, 12) +
+              " u): the deck names no isotopes, so the report has no constants.");
+  } else if (in.given_masses == CaseInput::GivenMasses::not_used) {
+    work.warn("The deck names the isotopes of this case, so its constants take the isotope table's masses, as the "
+              "report's do; --masses is not used for it.");
+  }
+}
+
 }  // namespace
 
 CaseAnalysis analyse_case(const CaseInput& input) {
@@ -328,7 +342,8 @@ CaseAnalysis analyse_case(const CaseInput& input) {
   analyse_stable_fit(work);
   check_points_around_minimum(work);
   check_expansion_point(work);
-  const bool with_constants = input.npert == 0 && input.constants.has_value();
+  say_where_the_masses_come_from(work);
+  const bool with_constants = input.constants.has_value();
   std::optional<double> reduced_mass;
   if (with_constants) reduced_mass = input.constants->reduced_mass_u;
   out.degree_scan = scan_degrees(work.x, std::span(input.energy_hartree).first(points), input.expansion_point_bohr,

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,7 @@ namespace {
 constexpr std::string_view kVersion = "brevon 1.0\n";
 
 constexpr std::string_view kUsage =
-    "usage: brevon [--json FILE] [--html FILE] < DECK\n"
+    "usage: brevon [--json FILE] [--html FILE] [--masses [K:]A,B]... < DECK\n"
     "       brevon --help | --version\n"
     "\n"
     "Reads a deck of cases from standard input: for each case a title, the\n"
@@ -47,6 +48,11 @@ constexpr std::string_view kUsage =
     "               ends; the last one says how the run ended. The same rules as\n"
     "               --json for the legacy outputs and for a lost FILE; both\n"
     "               options may be given, each with its own FILE.\n"
+    "  --masses A,B the atomic masses (u) of the two atoms for the analysis of\n"
+    "               every case whose deck names no isotopes (Npert not 0): its\n"
+    "               constants, Dunham's constants and levels in FILE, as the\n"
+    "               report would give them; --masses K:A,B for case K alone\n"
+    "               (once per case, before A,B). The report is unchanged.\n"
     "  --help       show this text and exit\n"
     "  --version    show the version and exit\n"
     "\n"
@@ -67,6 +73,48 @@ constexpr FileOption kFileOptions[] = {
     {"--json", &RunOptions::json_path},
     {"--html", &RunOptions::html_path},
 };
+
+// A positive finite number, all of `text`.
+std::optional<double> mass_value(std::string_view text) {
+  const std::string digits(text);
+  if (digits.empty() || digits.find_first_not_of("0123456789.eE+-") != std::string::npos) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(digits.c_str(), &end);
+  if (end != digits.c_str() + digits.size() || !(value > 0.0) || !(value < 1e6)) return std::nullopt;
+  return value;
+}
+
+// "A,B" or "K:A,B" into `masses`; the message of a refusal, or nullopt.
+std::optional<std::string> take_masses(std::string_view value, GivenMasses& masses) {
+  const std::string form = "'--masses' takes two atomic masses in u, A,B (or K:A,B for case K), not '" +
+                           std::string(value) + "'";
+  std::optional<int> case_number;
+  if (const std::size_t colon = value.find(':'); colon != std::string_view::npos) {
+    const std::string digits(value.substr(0, colon));
+    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(digits) < 1) {
+      return form;
+    }
+    case_number = std::stoi(digits);
+    value.remove_prefix(colon + 1);
+  }
+  const std::size_t comma = value.find(',');
+  if (comma == std::string_view::npos) return form;
+  const std::optional<double> first = mass_value(value.substr(0, comma));
+  const std::optional<double> second = mass_value(value.substr(comma + 1));
+  if (!first || !second) return form;
+  const AtomMasses pair{*first, *second};
+  if (!case_number) {
+    if (masses.every_case) return std::string("'--masses A,B' is given twice");
+    masses.every_case = pair;
+    return std::nullopt;
+  }
+  for (const auto& [number, given] : masses.single_cases) {
+    if (number == *case_number) return "'--masses " + std::to_string(number) + ":' is given twice";
+  }
+  masses.single_cases.emplace_back(*case_number, pair);
+  return std::nullopt;
+}
 
 CommandLine refused(int err_fd, std::string_view message) {
   return {refuse_command_line(err_fd, message), {}};
@@ -111,6 +159,17 @@ CommandLine parse_arguments(int argc, const char* const* argv, int out_fd, int e
       continue;
     }
     if (looks_like_file_name(argument)) return refused_file_name(err_fd, argument);
+    if (argument == "--masses" || argument.starts_with("--masses=")) {
+      std::optional<std::string_view> value;
+      if (argument.size() > 8) {
+        value = argument.substr(9);
+      } else if (i + 1 < argc && argv[i + 1] != nullptr) {
+        value = argv[++i];
+      }
+      if (!value) return refused(err_fd, "option '--masses' needs A,B");
+      if (auto refusal = take_masses(*value, command.options.masses)) return refused(err_fd, *refusal);
+      continue;
+    }
     const FileOption* option = nullptr;
     std::optional<std::string_view> value;
     for (const FileOption& candidate : kFileOptions) {

@@ -6,16 +6,40 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace brevon {
 
 // The exit status of a refused command line.
 inline constexpr int kRefusedArgumentStatus = 2;
 
+// The atomic masses (u) of the two atoms of a molecule.
+struct AtomMasses {
+  double first_u = 0.0;
+  double second_u = 0.0;
+};
+
+// --masses: the masses the analysis gives the cases whose deck names no
+// isotopes (Npert not 0).
+struct GivenMasses {
+  std::optional<AtomMasses> every_case;                  // --masses A,B
+  std::vector<std::pair<int, AtomMasses>> single_cases;  // --masses K:A,B, by case number
+
+  // Case K's masses: its own, else those of every case.
+  std::optional<AtomMasses> for_case(int case_number) const {
+    for (const auto& [number, masses] : single_cases) {
+      if (number == case_number) return masses;
+    }
+    return every_case;
+  }
+};
+
 // What a run was asked for besides its legacy outputs.
 struct RunOptions {
   std::optional<std::string> json_path;  // --json FILE: JSON Lines of the analysed cases
   std::optional<std::string> html_path;  // --html FILE: the page of the analysed cases
+  GivenMasses masses;                    // --masses
 };
 
 // Either a run with its options, or the exit status of a command line
@@ -30,7 +54,9 @@ struct CommandLine {
 // status 0, or 1 when `out_fd` cannot be written. "--json FILE" or
 // "--json=FILE" sets the option, at most once, and likewise "--html"; FILE
 // must not be empty or begin with "-", and the two options must not name the
-// same FILE. Anything else is refused with status 2 and a one-line
+// same FILE. "--masses A,B" (two atomic masses in u, positive) once, and
+// "--masses K:A,B" once per case K (from 1), each also after "=". Anything
+// else is refused with status 2 and a one-line
 // message on `err_fd`; a word that is no option, most likely the deck's file
 // name, with "brevon reads the deck from standard input: brevon < NAME".
 // Lines end in "\n". Plain write(2): no stream library

@@ -96,6 +96,24 @@ std::string redirect(const std::string& name) {
   return "brevon reads the deck from standard input: brevon < " + name + "\n";
 }
 
+const std::string kMassesForm = "'--masses' takes two atomic masses in u, A,B (or K:A,B for case K), not ";
+
+// Every case's masses, and a case's own in place of them.
+TEST(Arguments, MassesForEveryCaseAndForOne) {
+  Outcome outcome = run({"--masses", "132.905451961,1.00782503223", "--json", "a.json", "--masses=3:1e1,2.5"});
+  EXPECT_FALSE(outcome.status.has_value());
+  EXPECT_EQ("", outcome.err);
+  const GivenMasses& masses = outcome.options.masses;
+  ASSERT_TRUE(masses.for_case(1));
+  EXPECT_EQ(masses.for_case(1)->first_u, 132.905451961);
+  EXPECT_EQ(masses.for_case(2)->second_u, 1.00782503223);
+  EXPECT_EQ(masses.for_case(3)->first_u, 10.0);
+  EXPECT_EQ(masses.for_case(3)->second_u, 2.5);
+  Outcome one = run({"--masses", "2:1,2"});
+  EXPECT_FALSE(one.options.masses.for_case(1));
+  EXPECT_EQ(one.options.masses.for_case(2)->second_u, 2.0);
+}
+
 TEST(Arguments, RefusalsNameTheFirstUnknownArgumentWithStatusTwo) {
   struct Refusal {
     std::vector<const char*> arguments;
@@ -135,6 +153,18 @@ TEST(Arguments, RefusalsNameTheFirstUnknownArgumentWithStatusTwo) {
       {{"--html=-x"}, unknown("option '--html' needs a FILE, not '-x'")},
       {{"--html", "a.html", "--html", "b.html"}, unknown("option '--html' is given twice")},
       {{"--json", "out", "--html", "out"}, unknown("--json and --html name the same FILE 'out'")},
+      // --masses takes two positive masses, for every case once and for case K once.
+      {{"--masses"}, unknown("option '--masses' needs A,B")},
+      {{"--masses", "1.0"}, unknown(kMassesForm + "'1.0'")},
+      {{"--masses=1,x"}, unknown(kMassesForm + "'1,x'")},
+      {{"--masses", "1,0"}, unknown(kMassesForm + "'1,0'")},
+      {{"--masses", "-1,2"}, unknown(kMassesForm + "'-1,2'")},
+      {{"--masses", "1,nan"}, unknown(kMassesForm + "'1,nan'")},
+      {{"--masses", "1,2,3"}, unknown(kMassesForm + "'1,2,3'")},
+      {{"--masses", "0:1,2"}, unknown(kMassesForm + "'0:1,2'")},
+      {{"--masses", "x:1,2"}, unknown(kMassesForm + "'x:1,2'")},
+      {{"--masses", "1,2", "--masses=3,4"}, unknown("'--masses A,B' is given twice")},
+      {{"--masses", "2:1,2", "--masses", "2:3,4"}, unknown("'--masses 2:' is given twice")},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.line);

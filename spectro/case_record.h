@@ -49,7 +49,12 @@ struct CaseRecord {
   double sum_of_squares = 0.0;           // the report's, hartree^2
   double sigma_hartree = 0.0;            // the report's: sqrt(sum of squares / Npts)
   bool stationary_point_not_found = false;  // the Newton search gave up and the point was kept
-  std::optional<SpectroscopicConstants> constants;  // exactly when npert is 0
+  // The report's exactly when npert is 0; for the analysis, else those of
+  // the masses given to it (brevon --masses), if any.
+  std::optional<SpectroscopicConstants> constants;
+  // Masses given to the analysis for this case: used (the deck names no
+  // isotopes) or not (it names them, and the report's constants stand).
+  enum class GivenMasses { none, used, not_used } given_masses = GivenMasses::none;
   // The run's warnings about this case, as sentences, in the order given on
   // standard error ("points 3 and 4 are at the same distance (1.400000 bohr)").
   std::vector<std::string> warnings;

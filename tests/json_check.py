@@ -113,7 +113,8 @@ def check_case_line(line: dict, expected_case: int, report: str, problems: list[
         problems.append("%s: the line says case %r" % (name, line.get("case")))
         return
     keys = list(line)
-    expected = CASE_KEYS + (CONSTANTS_KEYS if line.get("npert") == 0 else [])
+    # The constants' keys: of the report's (Npert 0), or of --masses.
+    expected = CASE_KEYS + (CONSTANTS_KEYS if line.get("npert") == 0 or "isotopes" in line else [])
     if keys != expected:
         problems.append("%s: keys %s, expected %s" % (name, keys, expected))
         return
@@ -133,7 +134,7 @@ def check_case_line(line: dict, expected_case: int, report: str, problems: list[
         problems.append(name + ": a warning that is not a sentence")
     elif any(re.search(r"\b(nan|inf|infinity)\b", w, re.IGNORECASE) for w in line["warnings"]):
         problems.append(name + ": a warning with a number that is not one")
-    if line.get("npert") == 0:
+    if line.get("npert") == 0 or "isotopes" in line:
         if line["constants"] is None or list(line["constants"]) != CONSTANT_NAMES or any(
                 list(v) != ["value", "standard_error"] for v in line["constants"].values()):
             problems.append(name + ": constants keys")

@@ -158,7 +158,7 @@ std::string case_json_line(const CaseInput& in, const CaseAnalysis& analysis) {
   json.key("warnings").begin_array();
   for (const std::string& sentence : analysis.warnings) json.string(sentence);
   json.end_array();
-  if (in.npert == 0 && in.constants) {
+  if (in.constants) {
     json.key("isotopes").begin_array();
     isotope(json, in.constants->isotope_a);
     isotope(json, in.constants->isotope_b);

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "analysis/case_analysis.h"
+#include "analysis/given_masses.h"
 #include "textio/os_write.h"
 
 namespace brevon::outputs {
@@ -22,8 +23,15 @@ void OutputSession::lose_all(const std::string& reason) {
   }
 }
 
-void OutputSession::case_finished(const CaseRecord& input) {
+void OutputSession::case_finished(const CaseRecord& record) {
   if (ended_) return;
+  // The masses of --masses go into a copy: the run's record stays the report's.
+  std::optional<CaseRecord> with_masses;
+  if (const std::optional<AtomMasses> masses = masses_.for_case(record.case_number)) {
+    with_masses = record;
+    analysis::give_masses(*with_masses, masses->first_u, masses->second_u);
+  }
+  const CaseRecord& input = with_masses ? *with_masses : record;
   std::optional<analysis::CaseAnalysis> analysis;
   try {
     analysis = analysis::analyse_case(input);

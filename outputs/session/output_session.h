@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/arguments.h"
 #include "driver/case_observer.h"
 #include "outputs/session/output_sink.h"
 
@@ -26,6 +27,8 @@ class OutputSession final : public CaseObserver {
   explicit OutputSession(int error_fd = STDERR_FILENO) : error_fd_(error_fd) {}
 
   void add(std::unique_ptr<OutputSink> sink);
+  // The masses of --masses, given to each case as it is copied out.
+  void give_masses(GivenMasses masses) { masses_ = std::move(masses); }
   bool empty() const { return outputs_.empty(); }
 
   // Analyses the case while the run waits, and hands it to every sink.
@@ -41,6 +44,7 @@ class OutputSession final : public CaseObserver {
   void lose_all(const std::string& reason);
 
   std::vector<Output> outputs_;
+  GivenMasses masses_;
   int error_fd_;
   bool ended_ = false;
 };

@@ -10,13 +10,16 @@ usage: end_to_end.py BREVON_DECK BREVON SCRATCH_DIR [--data DIR]
 2. With --data: the H2 curve converted by this script to angstrom and eV,
    and the CO curve to bohr and kJ/mol (Python's decimal, CODATA 2018), give
    the examples' spectroscopic constants to every printed digit.
-3. At the program's limits: a case of 200 points of degree 20 (883 work
+3. With --data: brevon --masses gives a deck without isotope numbers the
+   analysis the isotope table's masses give the same deck with them.
+4. At the program's limits: a case of 200 points of degree 20 (883 work
    values) and one of degree 13 with the constants are run by brevon
    without an input error; 201 points are refused by brevon-deck.
 
 Python 3 standard library only.
 """
 import argparse
+import json
 import os
 import re
 import shutil
@@ -168,6 +171,40 @@ def check_limits(tools, scratch):
         fail(f"201 points: brevon-deck status {status}, {err!r}")
 
 
+def json_line(path):
+    with open(path, encoding="utf-8") as f:
+        return json.loads(f.readline())
+
+
+def check_masses(tools, data, scratch):
+    """The analysis of a deck without isotopes given --masses is that of the
+    same deck with the isotope table's numbers: the masses of 1H in the table
+    are 1.007825035 u, so both give the constants the report prints."""
+    status, with_isotopes, err = make_deck(tools.brevon_deck, ["--molecule", "H2", "--window", "0.05",
+                                                                os.path.join(data, "h2-born-oppenheimer.txt")])
+    lines = with_isotopes.decode().split("\n")
+    control = lines[2].split()
+    without = "\n".join(lines[:2] + [" ".join(control[:3] + ["1"])] + lines[3:-2] + [""]).encode()
+    folder = os.path.join(scratch, "masses")
+    results = []
+    for deck, options in ((with_isotopes, []), (without, ["--masses", "1.007825035,1.007825035"])):
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        run = subprocess.run([tools.brevon, "--json", "case.json"] + options, input=deck, capture_output=True,
+                             cwd=folder, timeout=60)
+        if run.returncode != 0:
+            fail(f"--masses: brevon status {run.returncode}, {run.stderr!r}")
+            return
+        results.append((json_line(os.path.join(folder, "case.json")), run.stdout))
+    (table, table_report), (given, given_report) = results
+    for key in ("reduced_mass_u", "constants", "dunham", "levels", "zero_point_energy_cm"):
+        if table.get(key) != given.get(key):
+            fail(f"--masses: {key} differs from the isotope table's: {table.get(key)!r} {given.get(key)!r}")
+    if "Harmonic frequency" in given_report.decode("latin-1"):
+        fail("--masses: the report of a deck without isotopes has constants")
+    print("--masses: the analysis as with the isotope table's masses")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("brevon_deck")
@@ -180,6 +217,7 @@ def main():
     if tools.data:
         check_window_path(tools, tools.data, tools.scratch)
         check_units(tools, tools.data, tools.scratch)
+        check_masses(tools, tools.data, tools.scratch)
     check_limits(tools, tools.scratch)
     print(f"{len(failures)} failed" if failures else "all passed")
     return 1 if failures else 0
