@@ -75,10 +75,14 @@ void facts_table(HtmlBuilder& html, const CaseInput& input, const CaseAnalysis& 
           ")");
   if (input.constants) {
     const analysis::ReportedConstants& c = *input.constants;
-    row(html, "Isotopes",
-        isotope_text(c.isotope_a.label) + " (" + printed_fixed(c.isotope_a.mass_u, 10, 6) + " u) and " +
-            isotope_text(c.isotope_b.label) + " (" + printed_fixed(c.isotope_b.mass_u, 10, 6) +
-            " u); reduced mass " + full_text(c.reduced_mass_u) + " u");
+    // Masses of --masses have no isotope label.
+    const bool given = c.isotope_a.label.empty() && c.isotope_b.label.empty();
+    row(html, given ? "Masses" : "Isotopes",
+        (given ? std::string("--masses ") : isotope_text(c.isotope_a.label) + " (") +
+            printed_fixed(c.isotope_a.mass_u, 10, 6) + (given ? " u and " : " u) and ") +
+            (given ? std::string() : isotope_text(c.isotope_b.label) + " (") +
+            printed_fixed(c.isotope_b.mass_u, 10, 6) + (given ? " u" : " u)") + "; reduced mass " +
+            full_text(c.reduced_mass_u) + " u");
   }
   html.close().close();
 }
