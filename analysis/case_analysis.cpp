@@ -4,12 +4,16 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/degree_convergence.h"
 #include "analysis/degree_scan.h"
 #include "analysis/dunham.h"
 #include "analysis/error_propagation.h"
 #include "analysis/finite.h"
+#include "analysis/level_trust.h"
 #include "analysis/perturbation.h"
 #include "analysis/polynomial.h"
+#include "analysis/recommended_values.h"
+#include "analysis/residual_waves.h"
 #include "analysis/sentence_text.h"
 #include "analysis/stable_fit.h"
 
@@ -26,6 +30,7 @@ struct Work {
   std::vector<double> x;
   std::optional<PolynomialFit> fit;
   std::optional<double> minimum_displacement;  // of the stable fit, from the expansion point
+  std::vector<std::optional<DegreeFit>> scanned_fits;  // the degree scan's, index = degree
 
   void warn(std::string sentence) { out.warnings.push_back(std::move(sentence)); }
 };
@@ -103,6 +108,25 @@ void check_points_around_minimum(Work& work) {
               " above the minimum of the fit: fewer than three on a side leave that side of the well to the "
               "polynomial's guess.");
   }
+}
+
+// Residuals that keep their sign over long stretches: the polynomial misses
+// the curve's shape by more than the points scatter.
+void check_residual_waves(Work& work) {
+  const CaseInput& in = work.input;
+  const std::vector<double>& c = work.out.stable_fit ? work.out.stable_fit->coefficients : in.coefficients;
+  if (c.empty()) return;
+  std::vector<double> residual;
+  for (std::size_t k = 0; k < work.x.size(); ++k) residual.push_back(in.energy_hartree[k] - evaluate(c, work.x[k]));
+  const auto waves = residual_waves(std::span(in.distance_bohr).first(work.x.size()), residual);
+  if (!waves || !waves->waves) return;
+  work.warn("The residuals of Norder " + std::to_string(in.norder) + " run in waves of up to " +
+            text(waves->largest_cm, 3) + " cm-1, well above their point-to-point noise of about " +
+            text(waves->point_to_point_noise_cm, 2) + " cm-1 (" + std::to_string(waves->runs) +
+            " runs of one sign in " + counted(waves->points, "point") + ", where chance gives about " +
+            text(waves->expected_runs, 2) + ": z = " + text(waves->runs_z, 2) + "; Durbin-Watson d = " +
+            text(waves->durbin_watson, 2) +
+            "): the polynomial misses the curve's shape; try a higher Norder or a narrower window.");
 }
 
 void check_expansion_point(Work& work) {
@@ -273,48 +297,26 @@ void analyse_levels(Work& work) {
   levels.first_point_energy_hartree = in.energy_hartree.front();
   levels.last_point_energy_hartree = in.energy_hartree[points - 1];
   levels.reduced_mass_u = in.constants->reduced_mass_u;
-  work.out.levels = vibrational_levels(levels);
+  const LevelTrustInput trust{std::span(in.distance_bohr).first(points), std::span(in.energy_hartree).first(points),
+                              levels, in.norder, work.scanned_fits};
+  work.out.levels = judge_level_trust(vibrational_levels(levels), trust);
   for (const std::string& sentence : work.out.levels->warnings) work.warn(sentence);
 }
 
-// Do ωe and ωexe still move when the degree goes one up? The scan's values at
-// the deck's degree are measured against their own error bars, which are the
-// constants' when the constants come from the same fit at its minimum.
 void check_degree_convergence(Work& work) {
+  for (std::string& sentence : degree_convergence_warnings(work.out.degree_scan, work.input.norder)) {
+    work.warn(std::move(sentence));
+  }
+}
+
+void recommend_constants(Work& work) {
   const CaseInput& in = work.input;
-  const auto& rows = work.out.degree_scan;
-  auto row_of = [&](int degree) -> const DegreeScanRow* {
-    for (const auto& row : rows) {
-      if (row.norder == degree) return &row;
-    }
-    return nullptr;
-  };
-  const DegreeScanRow* here = row_of(in.norder);
-  const DegreeScanRow* above = row_of(in.norder + 1);
-  if (!here || !above) {
-    work.warn("The degree scan has no degree above the deck's Norder " + std::to_string(in.norder) +
-              ", so the convergence of the constants with the degree is not checked.");
-    return;
-  }
-  struct Checked {
-    const char* name;
-    std::optional<double> at_degree, one_up, standard_error;
-  };
-  const Checked checks[] = {
-      {"omega_e", here->omega_e_cm, above->omega_e_cm, here->standard_error.omega_e_cm},
-      {"omega_e x_e", here->omega_e_x_e_cm, above->omega_e_x_e_cm, here->standard_error.omega_e_x_e_cm},
-  };
-  for (const Checked& check : checks) {
-    if (!check.at_degree || !check.one_up) continue;
-    const double change = *check.one_up - *check.at_degree;
-    const double allowed = std::max(check.standard_error.value_or(0.0), 1e-3 * std::fabs(*check.at_degree));
-    if (std::fabs(change) > allowed) {
-      work.warn(std::string(check.name) + " changes by " + text(change, 3) + " cm-1 (" +
-                text(100.0 * change / std::max(std::fabs(*check.at_degree), std::fabs(*check.one_up)), 2) + " %) from Norder " + std::to_string(in.norder) + " to " +
-                std::to_string(in.norder + 1) +
-                ", more than its standard error and 0.1 %: the constants have not converged with the degree.");
-    }
-  }
+  const std::size_t points = work.x.size();
+  Recommendation recommendation =
+      recommended_values({std::span(in.distance_bohr).first(points), work.x, std::span(in.energy_hartree).first(points),
+                          work.scanned_fits, work.out.degree_scan, in.norder});
+  work.out.recommended = recommendation.constants;
+  for (std::string& sentence : recommendation.warnings) work.warn(std::move(sentence));
 }
 
 // The masses of --masses: what they gave the case, or why not.
@@ -335,25 +337,27 @@ void say_where_the_masses_come_from(Work& work) {
 
 CaseAnalysis analyse_case(const CaseInput& input) {
   CaseAnalysis out;
-  Work work{input, out, {}, {}, {}};
+  Work work{input, out, {}, {}, {}, {}};
   const std::size_t points = std::min({input.distance_bohr.size(), input.energy_hartree.size()});
   for (std::size_t k = 0; k < points; ++k) work.x.push_back(input.distance_bohr[k] - input.expansion_point_bohr);
 
   analyse_stable_fit(work);
   check_points_around_minimum(work);
+  check_residual_waves(work);
   check_expansion_point(work);
   say_where_the_masses_come_from(work);
   const bool with_constants = input.constants.has_value();
   std::optional<double> reduced_mass;
   if (with_constants) reduced_mass = input.constants->reduced_mass_u;
-  out.degree_scan = scan_degrees(work.x, std::span(input.energy_hartree).first(points), input.expansion_point_bohr,
-                                 reduced_mass);
+  work.scanned_fits = fit_scanned_degrees(work.x, std::span(input.energy_hartree).first(points));
+  out.degree_scan = scan_degrees(work.scanned_fits, points, input.expansion_point_bohr, reduced_mass);
   check_degree_scan_rows(work);
   if (with_constants) {
     analyse_constants(work);
     check_window_height(work);
     analyse_dunham(work);
     check_degree_convergence(work);
+    recommend_constants(work);
     analyse_levels(work);
   }
   return out;

@@ -53,6 +53,8 @@ struct DegreeScanErrors {
   std::optional<double> omega_e_x_e_cm;
   std::optional<double> alpha_e_cm;
   std::optional<double> be_mhz;
+  std::optional<double> be_cm;
+  std::optional<double> de_khz;
 };
 
 // The stable fit of one degree, moved to its minimum, and its constants.
@@ -64,6 +66,8 @@ struct DegreeScanRow {
   std::optional<double> omega_e_x_e_cm;
   std::optional<double> alpha_e_cm;
   std::optional<double> be_mhz;
+  std::optional<double> be_cm;
+  std::optional<double> de_khz;  // centrifugal distortion D_e
   // Empty where the value is, or where Npts <= N leaves no scatter to
   // estimate.
   DegreeScanErrors standard_error;
@@ -90,12 +94,34 @@ struct DunhamConstants {
   std::optional<double> second_order_fundamental_cm;
 };
 
+// A constant as the analysis recommends it (recommended_values.h): the value
+// at the chosen degree, an uncertainty that covers its standard error and
+// the spread over the degrees that fit as well, and those degrees. Empty
+// value and uncertainty, and no degrees, when no degree qualifies.
+struct RecommendedValue {
+  std::optional<double> value;
+  std::optional<double> uncertainty;
+  std::vector<int> degrees;
+};
+
+// Keyed as ConstantsWithErrors.
+struct RecommendedConstants {
+  RecommendedValue re_angstrom;
+  RecommendedValue be_mhz;
+  RecommendedValue be_cm;
+  RecommendedValue alpha_e_cm;
+  RecommendedValue de_khz;
+  RecommendedValue omega_e_cm;
+  RecommendedValue omega_e_x_e_cm;
+};
+
 struct CaseAnalysis {
   std::optional<StableFit> stable_fit;  // empty when the design matrix is rank deficient
   std::optional<double> minimum_bohr;   // the stable fit's minimum, as a distance
   std::vector<DegreeScanRow> degree_scan;  // Norder 2 .. min(Npts - 2, 13)
   std::optional<ConstantsWithErrors> constants;  // exactly when Npert is 0
   std::optional<DunhamConstants> dunham;         // exactly when Npert is 0
+  std::optional<RecommendedConstants> recommended;  // exactly when Npert is 0
   // The J = 0 levels of the stable refit (of the report's curve when there
   // is none), exactly when Npert is 0; their warnings are in `warnings`.
   std::optional<VibrationalLevels> levels;

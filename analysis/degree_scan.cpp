@@ -32,6 +32,8 @@ DegreeScanErrors scan_errors(const DegreeFit& fit, const DegreeScanRow& row, dou
   errors.omega_e_x_e_cm = where_valued(row.omega_e_x_e_cm, se.omega_e_x_e_cm);
   errors.alpha_e_cm = where_valued(row.alpha_e_cm, se.alpha_e_cm);
   errors.be_mhz = where_valued(row.be_mhz, se.be_mhz);
+  errors.be_cm = where_valued(row.be_cm, se.be_cm);
+  errors.de_khz = where_valued(row.de_khz, se.de_khz);
   return errors;
 }
 
@@ -56,6 +58,8 @@ DegreeScanRow scan_row(const std::optional<DegreeFit>& fit, std::size_t points, 
     if (degree >= kOmegaExEDegree) row.omega_e_x_e_cm = finite(constants.omega_e_x_e_cm);
     if (degree >= kAlphaEDegree) row.alpha_e_cm = finite(constants.alpha_e_cm);
     row.be_mhz = finite(constants.be_mhz);
+    row.be_cm = finite(constants.be_cm);
+    row.de_khz = finite(constants.de_khz);
   }
   row.standard_error = scan_errors(*fit, row, expansion_point_bohr, reduced_mass_u);
   return row;
@@ -63,16 +67,26 @@ DegreeScanRow scan_row(const std::optional<DegreeFit>& fit, std::size_t points, 
 
 }  // namespace
 
-std::vector<DegreeScanRow> scan_degrees(std::span<const double> x, std::span<const double> energy,
+int highest_scanned_degree(std::size_t points) { return std::min(int(points) - 2, kHighestScannedDegree); }
+
+std::vector<std::optional<DegreeFit>> fit_scanned_degrees(std::span<const double> x, std::span<const double> energy) {
+  const int highest = highest_scanned_degree(x.size());
+  if (highest < 2) return {};
+  return fit_every_degree(x, energy, highest);
+}
+
+std::vector<DegreeScanRow> scan_degrees(std::span<const std::optional<DegreeFit>> fits, std::size_t points,
                                         double expansion_point_bohr, std::optional<double> reduced_mass_u) {
   std::vector<DegreeScanRow> rows;
-  const int highest = std::min(int(x.size()) - 2, kHighestScannedDegree);
-  if (highest < 2) return rows;
-  const auto fits = fit_every_degree(x, energy, highest);
-  for (int degree = 2; degree <= highest; ++degree) {
-    rows.push_back(scan_row(fits[std::size_t(degree)], x.size(), expansion_point_bohr, reduced_mass_u, degree));
+  for (int degree = 2; degree < int(fits.size()); ++degree) {
+    rows.push_back(scan_row(fits[std::size_t(degree)], points, expansion_point_bohr, reduced_mass_u, degree));
   }
   return rows;
+}
+
+std::vector<DegreeScanRow> scan_degrees(std::span<const double> x, std::span<const double> energy,
+                                        double expansion_point_bohr, std::optional<double> reduced_mass_u) {
+  return scan_degrees(fit_scanned_degrees(x, energy), x.size(), expansion_point_bohr, reduced_mass_u);
 }
 
 }  // namespace brevon::analysis

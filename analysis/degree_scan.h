@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/case_analysis.h"
+#include "analysis/stable_fit.h"
 
 namespace brevon::analysis {
 
@@ -21,5 +22,17 @@ std::vector<DegreeScanRow> scan_degrees(std::span<const double> x, std::span<con
                                         double expansion_point_bohr, std::optional<double> reduced_mass_u);
 
 inline constexpr int kHighestScannedDegree = 13;
+
+// min(Npts - 2, 13): the highest degree the scan fits for Npts points.
+int highest_scanned_degree(std::size_t points);
+
+// The fits of degrees 0 .. highest_scanned_degree (index = degree), empty
+// below 2 points of freedom: the scan's rows and the verdicts that compare
+// degrees share them.
+std::vector<std::optional<DegreeFit>> fit_scanned_degrees(std::span<const double> x, std::span<const double> energy);
+
+// The scan's rows from those fits; points is Npts.
+std::vector<DegreeScanRow> scan_degrees(std::span<const std::optional<DegreeFit>> fits, std::size_t points,
+                                        double expansion_point_bohr, std::optional<double> reduced_mass_u);
 
 }  // namespace brevon::analysis

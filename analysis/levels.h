@@ -90,7 +90,14 @@ struct VibrationalLevel {
   double inner_turning_point_bohr = 0.0;
   double outer_turning_point_bohr = 0.0;
   double edge_error_cm = 0.0;   // bound on the move of the level with the curve beyond the window
-  bool trusted = false;         // edge_error_cm < kTrustedEdgeErrorCm
+  bool trusted = false;         // edge_error_cm < kTrustedEdgeErrorCm; the case analysis then also weighs the fit
+  // Set by the case analysis's trust pass (level_trust.h), empty before it
+  // and where it could not tell: how far the fit misses the points where the
+  // level lives, how far the level moves at the higher degrees, and the sum
+  // of those two and the edge error.
+  std::optional<double> fit_miss_cm;
+  std::optional<double> degree_move_cm;
+  std::optional<double> error_budget_cm;
 };
 
 struct VibrationalLevels {

@@ -20,10 +20,13 @@ import sys
 CASE_KEYS = ["case", "title", "npts", "norder", "nexpnd", "npert", "initial_shift_bohr",
              "expansion_point_bohr", "coefficients", "residuals", "sum_of_squares", "sigma_hartree",
              "stable_fit", "degree_scan", "warnings"]
-CONSTANTS_KEYS = ["isotopes", "reduced_mass_u", "constants", "dunham", "levels", "zero_point_energy_cm",
-                  "fundamental_cm", "b0_cm"]
-LEVEL_KEYS = ["v", "energy_cm", "term_cm", "bv_cm", "dv_cm", "inner_turning_point_bohr", "outer_turning_point_bohr",
-              "edge_error_cm", "trusted"]
+CONSTANTS_KEYS = ["isotopes", "reduced_mass_u", "constants", "recommended", "dunham", "levels",
+                  "zero_point_energy_cm", "fundamental_cm", "b0_cm"]
+LEVEL_NUMBERS = ["energy_cm", "term_cm", "bv_cm", "dv_cm", "inner_turning_point_bohr", "outer_turning_point_bohr",
+                 "edge_error_cm"]
+LEVEL_BUDGET = ["fit_miss_cm", "degree_move_cm", "error_budget_cm"]  # numbers or null
+LEVEL_KEYS = ["v"] + LEVEL_NUMBERS + LEVEL_BUDGET + ["trusted"]
+RECOMMENDED_KEYS = ["value", "uncertainty", "degrees"]
 STABLE_FIT_KEYS = ["coefficients", "standard_errors", "condition_number", "max_relative_difference"]
 SCAN_KEYS = ["norder", "sigma_hartree", "re_angstrom", "omega_e_cm", "omega_e_x_e_cm", "alpha_e_cm", "be_mhz"]
 RESIDUAL_KEYS = ["r_bohr", "energy_hartree", "fitted_hartree", "residual_hartree"]
@@ -143,6 +146,7 @@ def check_case_line(line: dict, expected_case: int, report: str, problems: list[
         if [list(i) for i in line["isotopes"]] != [["number", "label", "mass_u"]] * 2:
             problems.append(name + ": isotopes keys")
         check_levels(line, name, problems)
+        check_recommended(line, name, problems)
     if not problems:
         check_report_values(line, report, problems)
 
@@ -158,13 +162,11 @@ def check_levels(line: dict, name: str, problems: list[str]):
         problems.append(name + ": levels not numbered v = 0, 1, ...")
         return
     for level in levels:
-        numbers = [level[k] for k in LEVEL_KEYS[1:-1]]
-        if any(not isinstance(x, float) for x in numbers):
+        if any(not isinstance(level[k], float) for k in LEVEL_NUMBERS) or any(
+                level[k] is not None and not isinstance(level[k], float) for k in LEVEL_BUDGET):
             problems.append("%s: level %d has a value that is not a number" % (name, level["v"]))
             return
-        if level["trusted"] != (level["edge_error_cm"] < 0.01) or level["edge_error_cm"] < 0:
-            problems.append("%s: level %d trusted %r with edge error %r" % (name, level["v"], level["trusted"],
-                                                                          level["edge_error_cm"]))
+        check_level_budget(level, name, problems)
         if not level["inner_turning_point_bohr"] < level["outer_turning_point_bohr"]:
             problems.append("%s: level %d turning points out of order" % (name, level["v"]))
         if abs(level["term_cm"] - (level["energy_cm"] - levels[0]["energy_cm"])) > 1e-9 * abs(level["energy_cm"]):
@@ -179,6 +181,51 @@ def check_levels(line: dict, name: str, problems: list[str]):
         got = line[key]
         if (got is None) != (want is None) or (got is not None and abs(got - want) > 1e-9 * abs(want)):
             problems.append("%s: %s is %r, the levels give %r" % (name, key, got, want))
+
+
+def check_level_budget(level: dict, name: str, problems: list[str]):
+    """The trust rule: an edge error below 0.01 cm-1 and an error budget
+    (edge error + the fit's miss where the level lives + its move at the
+    higher degrees) below 0.01 cm-1 or 1e-5 of the level's energy."""
+    edge, miss, move, budget = (level[k] for k in ["edge_error_cm"] + LEVEL_BUDGET)
+    if edge < 0 or any(x is not None and x < 0 for x in (miss, move, budget)):
+        problems.append("%s: level %d has a negative error" % (name, level["v"]))
+    if budget is not None:
+        parts = edge + (miss if miss is not None else float("nan")) + (move or 0.0)
+        if not abs(budget - parts) <= 1e-9 * max(budget, 1e-300):
+            problems.append("%s: level %d error budget %r is not the sum of its parts %r" % (name, level["v"],
+                                                                                          budget, parts))
+    allowed = max(0.01, 1e-5 * level["energy_cm"])
+    if level["trusted"] != (edge < 0.01 and budget is not None and budget < allowed):
+        problems.append("%s: level %d trusted %r with edge error %r and error budget %r" % (
+            name, level["v"], level["trusted"], edge, budget))
+
+
+def check_recommended(line: dict, name: str, problems: list[str]):
+    """Each recommended value is the scan's value at one of its degrees, and
+    its uncertainty covers the scan's values at all of them."""
+    recommended = line["recommended"]
+    if recommended is None or list(recommended) != CONSTANT_NAMES or any(
+            list(v) != RECOMMENDED_KEYS for v in recommended.values()):
+        problems.append(name + ": recommended keys")
+        return
+    scan = {row["norder"]: row for row in line["degree_scan"]}
+    for key, entry in recommended.items():
+        value, uncertainty, degrees = entry["value"], entry["uncertainty"], entry["degrees"]
+        if (value is None) != (uncertainty is None) or (value is None) != (degrees == []):
+            problems.append("%s: recommended %s is %r" % (name, key, entry))
+            continue
+        if value is None:
+            continue
+        if degrees != sorted(set(degrees)) or any(d not in scan for d in degrees) or not uncertainty >= 0:
+            problems.append("%s: recommended %s is %r" % (name, key, entry))
+            continue
+        if key not in SCAN_KEYS:
+            continue
+        values = [scan[d][key] for d in degrees]
+        if None in values or value not in values or any(abs(v - value) > uncertainty for v in values):
+            problems.append("%s: recommended %s %r does not cover the scan's %r at Norder %r" % (
+                name, key, entry, values, degrees))
 
 
 def expected_end(stdout: str, stderr: str):

@@ -89,6 +89,29 @@ void constants(JsonText& json, const std::optional<analysis::ConstantsWithErrors
   json.end_object();
 }
 
+void recommended_value(JsonText& json, const analysis::RecommendedValue& r) {
+  json.begin_object();
+  json.key("value").number(r.value);
+  json.key("uncertainty").number(r.uncertainty);
+  json.key("degrees").begin_array();
+  for (int degree : r.degrees) json.integer(degree);
+  json.end_array();
+  json.end_object();
+}
+
+void recommended(JsonText& json, const std::optional<analysis::RecommendedConstants>& k) {
+  if (!k) return json.null();
+  json.begin_object();
+  recommended_value(json.key("re_angstrom"), k->re_angstrom);
+  recommended_value(json.key("be_mhz"), k->be_mhz);
+  recommended_value(json.key("be_cm"), k->be_cm);
+  recommended_value(json.key("alpha_e_cm"), k->alpha_e_cm);
+  recommended_value(json.key("de_khz"), k->de_khz);
+  recommended_value(json.key("omega_e_cm"), k->omega_e_cm);
+  recommended_value(json.key("omega_e_x_e_cm"), k->omega_e_x_e_cm);
+  json.end_object();
+}
+
 void dunham(JsonText& json, const std::optional<analysis::DunhamConstants>& y) {
   if (!y) return json.null();
   json.begin_object();
@@ -119,6 +142,9 @@ void levels(JsonText& json, const std::optional<analysis::VibrationalLevels>& fo
       json.key("inner_turning_point_bohr").number(level.inner_turning_point_bohr);
       json.key("outer_turning_point_bohr").number(level.outer_turning_point_bohr);
       json.key("edge_error_cm").number(level.edge_error_cm);
+      json.key("fit_miss_cm").number(level.fit_miss_cm);
+      json.key("degree_move_cm").number(level.degree_move_cm);
+      json.key("error_budget_cm").number(level.error_budget_cm);
       json.key("trusted").boolean(level.trusted);
       json.end_object();
     }
@@ -165,6 +191,7 @@ std::string case_json_line(const CaseInput& in, const CaseAnalysis& analysis) {
     json.end_array();
     json.key("reduced_mass_u").number(in.constants->reduced_mass_u);
     constants(json.key("constants"), analysis.constants);
+    recommended(json.key("recommended"), analysis.recommended);
     dunham(json.key("dunham"), analysis.dunham);
     const auto& found = analysis.levels;
     levels(json.key("levels"), found);

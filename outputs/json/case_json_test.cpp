@@ -55,8 +55,8 @@ TEST(CaseJson, KeysAreTheDocumentedOnesInOrder) {
             (std::vector<std::string>{"case", "title", "npts", "norder", "nexpnd", "npert", "initial_shift_bohr",
                                       "expansion_point_bohr", "coefficients", "residuals", "sum_of_squares",
                                       "sigma_hartree", "stable_fit", "degree_scan", "warnings", "isotopes",
-                                      "reduced_mass_u", "constants", "dunham", "levels", "zero_point_energy_cm",
-                                      "fundamental_cm", "b0_cm"}));
+                                      "reduced_mass_u", "constants", "recommended", "dunham", "levels",
+                                      "zero_point_energy_cm", "fundamental_cm", "b0_cm"}));
   EXPECT_EQ(keys(line.at("residuals").at(0)),
             (std::vector<std::string>{"r_bohr", "energy_hartree", "fitted_hartree", "residual_hartree"}));
   EXPECT_EQ(keys(line.at("stable_fit")), (std::vector<std::string>{"coefficients", "standard_errors",
@@ -68,13 +68,17 @@ TEST(CaseJson, KeysAreTheDocumentedOnesInOrder) {
   EXPECT_EQ(keys(line.at("constants")), (std::vector<std::string>{"re_angstrom", "be_mhz", "be_cm", "alpha_e_cm",
                                                                "de_khz", "omega_e_cm", "omega_e_x_e_cm"}));
   EXPECT_EQ(keys(line.at("constants").at("omega_e_cm")), (std::vector<std::string>{"value", "standard_error"}));
+  EXPECT_EQ(keys(line.at("recommended")), keys(line.at("constants")));
+  EXPECT_EQ(keys(line.at("recommended").at("omega_e_cm")),
+            (std::vector<std::string>{"value", "uncertainty", "degrees"}));
   EXPECT_EQ(keys(line.at("dunham")),
             (std::vector<std::string>{"y00", "y10", "y20", "y30", "y01", "y11", "y21", "y02", "y12",
                                       "fundamental_cm", "second_order_fundamental_cm"}));
   ASSERT_FALSE(line.at("levels").empty());
   EXPECT_EQ(keys(line.at("levels").at(0)),
             (std::vector<std::string>{"v", "energy_cm", "term_cm", "bv_cm", "dv_cm", "inner_turning_point_bohr",
-                                      "outer_turning_point_bohr", "edge_error_cm", "trusted"}));
+                                      "outer_turning_point_bohr", "edge_error_cm", "fit_miss_cm", "degree_move_cm",
+                                      "error_budget_cm", "trusted"}));
   EXPECT_EQ(line.at("title"), "Test parabola");
   EXPECT_EQ(line.at("isotopes").at(1).at("label"), "^1H");
 
