@@ -8,9 +8,12 @@ each degree is computed here from the points alone: the exact least-squares
 polynomial (rational arithmetic on the doubles of the deck), its minimum by
 Newton's method in 50 digits and the harmonic frequency of its curvature
 there. From Norder 4 to 5 omega_e moves by about -5.3 cm-1, 0.24 %: more than
-0.1 %, so the case warns. From Norder 5 to 6 it moves by about 0.3 cm-1,
-0.014 %, more than its standard error but less than 0.1 %: no warning for
-omega_e. The two together hold the 0.1 % threshold from both sides.
+0.1 %, so the case warns, with the range omega_e covers over every degree of
+the scan (Norder 4 to 13), which holds omega_e of Norder 4, 5 and 6. From
+Norder 5 to 6 it moves by about 0.3 cm-1, 0.014 %, more than its standard
+error but less than 0.1 % (and no higher degree moves it by more): no
+warning for omega_e. The two together hold the 0.1 % threshold from both
+sides.
 """
 import os
 import re
@@ -24,10 +27,9 @@ from closed_forms_test import dec, fail, harmonic, run, FAILURES  # noqa: E402
 DECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "co.deck")
 
 
-def convergence_warning(name, change, percent, degree):
-    """The one sentence of the warning, as a case line's `warnings` carries it."""
-    return (f"{name} changes by {change:.3g} cm-1 ({percent:.2g} %) from Norder {degree} to {degree + 1}, "
-            f"more than its standard error and 0.1 %: the constants have not converged with the degree.")
+CONVERGENCE = re.compile(r"(\S+(?: x_e)?) is (\S+) cm-1 at Norder (\d+) and covers (\S+) to (\S+) cm-1 over Norder "
+                         r"(\d+) to (\d+) \(a spread of (\S+) cm-1, (\S+) %\), more than the standard errors and "
+                         r"0\.1 %: the constants have not converged with the degree\.$")
 
 
 def read_deck(norder):
@@ -75,11 +77,21 @@ def main():
     mu = line["reduced_mass_u"]
     omega = {degree: omega_e(points, degree, mu) for degree in (4, 5, 6)}
 
-    change = omega[5] - omega[4]
-    percent = 100 * change / max(abs(omega[4]), abs(omega[5]))
-    expected = convergence_warning("omega_e", float(change), float(percent), 4)
-    if expected not in line["warnings"]:
-        fail("Norder 4", f"no warning {expected!r} among {line['warnings']}")
+    found = [m for m in map(CONVERGENCE.match, line["warnings"]) if m and m.group(1) == "omega_e"]
+    if len(found) != 1:
+        fail("Norder 4", f"no omega_e convergence warning among {line['warnings']}")
+    else:
+        name, at, low, high = found[0].group(1), D(found[0].group(2)), D(found[0].group(4)), D(found[0].group(5))
+        degrees = (int(found[0].group(3)), int(found[0].group(6)), int(found[0].group(7)))
+        spread, percent = D(found[0].group(8)), D(found[0].group(9))
+        seen = [omega[d] for d in (4, 5, 6)]
+        # Six significant digits in the sentence: 0.005 cm-1 of rounding.
+        if degrees != (4, 4, 13) or abs(at - omega[4]) > D("0.005"):
+            fail("Norder 4", f"the warning names {degrees} and {at}: {found[0].group(0)}")
+        if not (low <= min(seen) + D("0.005") and high >= max(seen) - D("0.005")):
+            fail("Norder 4", f"the range {low} to {high} does not hold Norder 4 to 6's {[float(x) for x in seen]}")
+        if abs(spread - (high - low)) > D("0.01") or abs(percent - 100 * spread / omega[4]) > D("0.01"):
+            fail("Norder 4", f"spread {spread} ({percent} %) is not the range's: {found[0].group(0)}")
 
     line, _ = warnings_of(program, scratch, 5)
     change = omega[6] - omega[5]
@@ -88,7 +100,7 @@ def main():
     if not error_bar < abs(change) < D("1e-3") * omega[5]:
         fail("Norder 5", f"omega_e moves by {float(change):.3g} cm-1 with an error bar of {error_bar}: "
                          "not the case between its standard error and 0.1 % this test needs")
-    moved = [w for w in line["warnings"] if re.match(r"omega_e changes by", w)]
+    moved = [w for w in line["warnings"] if re.match(r"omega_e is ", w)]
     if moved:
         fail("Norder 5", f"omega_e moves by {float(change):.3g} cm-1, less than 0.1 %, and still warns: {moved}")
     print(f"{len(FAILURES)} failed")
