@@ -10,7 +10,8 @@ unpacked `brevon --version`, `brevon-deck --version`, the H2 example deck
 (whose report must be byte for byte that of PROGRAM, the build tree's
 program) and a deck made by the unpacked brevon-deck run. With --python, the package also holds the Python module
 brevon where Debian's python3 imports it from, recommends that Python and
-numpy, and the unpacked module, imported by PYTHON, makes a deck. The scratch
+numpy, and the unpacked module, imported by PYTHON, makes a deck and runs it
+as the unpacked programs do. The scratch
 directory is emptied first. Python 3 standard library only.
 """
 import argparse
@@ -128,6 +129,11 @@ def check_python_module(python, listing, root, brevon_deck, scan, scratch, recom
     module = run([python, "-c", script, path], env=environment)
     check(made.returncode == 0 and module.returncode == 0 and module.stdout == made.stdout,
           f"the unpacked module's deck differs from the unpacked brevon-deck's: {module}")
+    script = "import brevon, sys; sys.stdout.buffer.write(brevon.run(sys.stdin.buffer.read()).report)"
+    module = run([python, "-c", script], input=made.stdout, env=environment)
+    report = run([os.path.join(root, "usr", "bin", "brevon")], input=made.stdout, cwd=scratch)
+    check(module.returncode == 0 and module.stdout == report.stdout,
+          f"the unpacked module's run differs from the unpacked brevon's: {module}")
 
 
 if __name__ == "__main__":

@@ -16,6 +16,7 @@
 #include "deckmaker/number_text.h"
 #include "deckmaker/options.h"
 #include "deckmaker/scan_table.h"
+#include "python/fp_environment.h"
 
 namespace py = pybind11;
 
@@ -143,6 +144,7 @@ void bind_deck(py::module_& module) {
   module.def(
       "case_of_text",
       [](const py::bytes& text, const std::string& source, const std::vector<std::string>& arguments) {
+        FpEnvironmentKept kept;
         MadeCase made = case_of_text(text, source, arguments);
         return py::make_tuple(std::move(made.deck_case), std::move(made.warnings));
       },
@@ -152,6 +154,7 @@ void bind_deck(py::module_& module) {
       "case_of_arrays",
       [](const std::vector<double>& distances, const std::vector<double>& energies, const std::string& source,
          const std::vector<std::string>& arguments) {
+        FpEnvironmentKept kept;
         MadeCase made = case_of_arrays(distances, energies, source, arguments);
         return py::make_tuple(std::move(made.deck_case), std::move(made.warnings));
       },

@@ -9,10 +9,12 @@ The first that this interpreter has on its path of:
   - a site-packages or dist-packages directory of its path right under
     PREFIX/lib (Debian's python3 with /usr/local gives
     /usr/local/lib/pythonX.Y/dist-packages).
-Otherwise the directory of the interpreter's usual scheme under PREFIX,
+The user's own base (~/.local) gives the user's site-packages. Otherwise the
+directory of the interpreter's usual scheme under PREFIX,
 which PYTHONPATH then has to name (said on standard error).
 """
 import os
+import site
 import sys
 import sysconfig
 
@@ -26,6 +28,8 @@ def package_dir(prefix):
         candidate = os.path.normpath(sysconfig.get_path("platlib", scheme, vars={"base": prefix, "platbase": prefix}))
         if candidate in on_path:
             return candidate
+    if site.ENABLE_USER_SITE and prefix == os.path.abspath(site.getuserbase()):
+        return os.path.normpath(site.getusersitepackages())
     lib = os.path.join(prefix, "lib")
     for entry in sys.path:
         entry = os.path.normpath(entry) if entry else ""

@@ -4,8 +4,10 @@
 #include <pybind11/pybind11.h>
 
 #include "python/deck_bindings.h"
+#include "python/run_bindings.h"
 
 PYBIND11_MODULE(_brevon, module) {
   module.doc() = "The C++ code of the Python package brevon (use the package, not this module).";
   brevon::python::bind_deck(module);
+  brevon::python::bind_run(module);
 }

@@ -1,12 +1,18 @@
-"""Brevon from Python: a potential energy curve's points in, a deck, a fit and its constants out.
+"""Brevon from Python: a potential energy curve's points in; a fit, its constants, levels and charts out.
 
     scan = brevon.read_scan("co.txt", r_unit="angstrom", e_unit="cm-1", window=8000)
-    deck = brevon.make_deck(scan.r, scan.e, molecule="12C16O")
+    result = brevon.analyse(scan.r, scan.e, molecule="12C16O")
+    result.constants.omega_e_cm.value, result.constants.omega_e_cm.standard_error
+    result                      # in a notebook: the --html page's section for the case
+    run = brevon.run(deck_text)  # the whole program: report, numerov.inp, stderr, exit status
 
-The reading and the decks are brevon-deck's own code: the same options (as
-keywords: ``r_unit="angstrom"`` is ``--r-unit angstrom``), the same defaults,
-the same numbers to the last bit, and its refusals as ValueError with the
-sentence brevon-deck writes. Its warnings are issued as DeckWarning.
+This is the programs' own code in this process: brevon-deck's reading and
+decks (its options as keywords: ``r_unit="angstrom"`` is ``--r-unit
+angstrom``, with its defaults), the legacy run and the analysis of --json and
+--html, with the same numbers to the last bit. A refusal of brevon-deck is a
+ValueError with its sentence, and its warnings are DeckWarnings; an error of
+the legacy run is part of the run's result. No call changes the caller's
+floating-point environment.
 """
 import numbers
 import os
@@ -15,8 +21,10 @@ import warnings
 import numpy as np
 
 from . import _brevon
+from ._results import Record, Result, RunResult, Table
 
-__all__ = ["DeckWarning", "Scan", "read_scan", "make_deck"]
+__all__ = ["DeckWarning", "Scan", "read_scan", "make_deck", "run", "analyse", "Result", "RunResult", "Record",
+           "Table"]
 
 
 class DeckWarning(UserWarning):
@@ -55,9 +63,10 @@ def _option_arguments(options):
     return arguments
 
 
-def _issue(messages):
+def _issue(messages, stacklevel):
+    """The warnings, as from the line of the caller `stacklevel` frames up (1: the function calling _issue)."""
     for message in messages:
-        warnings.warn(message, DeckWarning, stacklevel=3)
+        warnings.warn(message, DeckWarning, stacklevel=stacklevel + 1)
 
 
 def _float_values(values, what):
@@ -122,14 +131,14 @@ def read_scan(path, **options):
     if isinstance(source, bytes):
         source = os.fsdecode(source)
     deck_case, messages = _brevon.case_of_text(text, source, _option_arguments(options))
-    _issue(messages)
+    _issue(messages, 2)
     return Scan(deck_case, messages)
 
 
 def _case_of_arrays(r, e, options, source="scan"):
     deck_case, messages = _brevon.case_of_arrays(_float_values(r, "distances"), _float_values(e, "energies"),
                                                  source, _option_arguments(options))
-    _issue(messages)
+    _issue(messages, 3)  # from the caller of make_deck or analyse
     return Scan(deck_case, messages)
 
 
@@ -149,3 +158,42 @@ def make_deck(*cases, **options):
     if len(cases) != 2:
         raise TypeError("make_deck takes the arrays r and e, or Scans")
     return _case_of_arrays(cases[0], cases[1], options).deck
+
+
+def run(deck, *, numerov_path=None):
+    """Runs the deck (its text, str or bytes) as `brevon --json --html` would, in this process: a RunResult.
+
+    Its report, numerov and standard_error are the command's bytes, and
+    exit_status its status; cases holds each finished case as a Result, as
+    its JSON line has it. numerov.inp is kept in memory only unless
+    numerov_path names a file to write it to, as the command writes it. An
+    error of the run (a deck it cannot read, a singular fit, an overflow) is
+    in the result (error, standard_error, exit_status), not an exception.
+    """
+    if isinstance(deck, str):
+        deck = deck.encode()
+    elif not isinstance(deck, (bytes, bytearray, memoryview)):
+        raise TypeError(f"run takes the deck's text, str or bytes, not {type(deck).__name__}")
+    if numerov_path is not None:
+        numerov_path = os.fsdecode(os.fspath(numerov_path))
+    return RunResult(_brevon.run(bytes(deck), numerov_path))
+
+
+def analyse(r, e, *, norder=None, nexpnd=0, shift=None, molecule=None, r_unit="bohr", e_unit="hartree",
+            **deck_options):
+    """Fits and analyses the curve through the distances r and energies e: the case's Result.
+
+    The deck is brevon-deck's of these points (in r_unit and e_unit) with
+    these options and its defaults (norder None: two points a coefficient,
+    at most 8; nexpnd 0: the expansion point moves to the minimum; shift
+    None: the lowest point's distance; molecule, e.g. "12C16O", asks for
+    the spectroscopic constants); deck_options are brevon-deck's others
+    (window, r_range, title). The result is the case's JSON line with
+    attribute access; result.run is the whole run (report, standard error).
+    When the legacy run ends before the case is complete, result.error says
+    why and the case's fields are absent.
+    """
+    scan = _case_of_arrays(r, e, dict(deck_options, norder=norder, nexpnd=nexpnd, shift=shift, molecule=molecule,
+                                      r_unit=r_unit, e_unit=e_unit))
+    outcome = run(scan.deck)
+    return outcome.cases[0] if outcome.cases else Result(None, outcome)

@@ -1,4 +1,5 @@
 """What the module's tests share: the command-line programs of the same build and scan files to read."""
+import json
 import math
 import os
 import subprocess
@@ -41,3 +42,37 @@ def morse_scan(tmp_path):
     path = tmp_path / "morse.txt"
     path.write_text("\n".join(morse_lines()) + "\n")
     return path
+
+
+class CommandRun:
+    """What `brevon --json --html` gives for a deck in an empty working directory."""
+
+    def __init__(self, deck, workdir):
+        os.makedirs(workdir, exist_ok=True)
+        json_path, page_path = os.path.join(workdir, "run.json"), os.path.join(workdir, "page.html")
+        done = run_command([program("brevon"), "--json", json_path, "--html", page_path], stdin=deck, cwd=workdir)
+        self.report, self.standard_error, self.exit_status = done.stdout, done.stderr, done.returncode
+        numerov = os.path.join(workdir, "numerov.inp")
+        self.numerov = open(numerov, "rb").read() if os.path.exists(numerov) else b""
+        with open(json_path, encoding="utf-8") as lines:
+            self.json_lines = [json.loads(line) for line in lines]
+        with open(page_path, encoding="utf-8") as page:
+            self.page = page.read()
+
+
+@pytest.fixture
+def command(tmp_path):
+    """command(deck) runs the command on the deck's bytes, each time in a new directory."""
+    count = iter(range(1_000_000))
+    return lambda deck: CommandRun(deck if isinstance(deck, bytes) else deck.encode(),
+                                   str(tmp_path / f"command-{next(count)}"))
+
+
+def same_run(result, command_run):
+    """The module's RunResult and the command's bytes, JSON lines and page, compared whole."""
+    assert result.report == command_run.report
+    assert result.standard_error == command_run.standard_error
+    assert result.exit_status == command_run.exit_status
+    assert result.numerov == command_run.numerov
+    assert result.json_lines() == command_run.json_lines
+    return True

@@ -1,0 +1,175 @@
+// The whole program for Python: a deck's bytes through the legacy run in
+// this process, with the analysis of --json and --html as its observer, the
+// same code and the same session the command uses.
+#include "python/run_bindings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <pybind11/stl.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/run_in_memory.h"
+#include "outputs/json/case_json.h"
+#include "outputs/page/html_page.h"
+#include "outputs/page/html_report.h"
+#include "outputs/session/output_session.h"
+#include "outputs/session/output_sink.h"
+#include "python/fp_environment.h"
+
+namespace py = pybind11;
+
+namespace brevon::python {
+namespace {
+
+// A finished case as the sinks are handed it, and its JSON line.
+struct AnalysedCase {
+  analysis::CaseInput input;
+  analysis::CaseAnalysis analysis;
+  std::string json_line;
+};
+
+using AnalysedCases = std::vector<std::shared_ptr<AnalysedCase>>;
+
+// The run's cases and its end as the JSON writer and the page writer see
+// them, kept in memory.
+struct RunRecord {
+  AnalysedCases cases;
+  outputs::RunSummary summary;
+  std::string run_line;
+};
+
+class CollectingSink final : public outputs::OutputSink {
+ public:
+  explicit CollectingSink(RunRecord& record) : record_(record) {}
+
+  std::optional<std::string> write_case(const analysis::CaseInput& input,
+                                        const analysis::CaseAnalysis& analysis) override {
+    record_.cases.push_back(
+        std::make_shared<AnalysedCase>(AnalysedCase{input, analysis, outputs::case_json_line(input, analysis)}));
+    return std::nullopt;
+  }
+
+  std::optional<std::string> finish(const outputs::RunSummary& summary) override {
+    record_.summary = summary;
+    record_.run_line = outputs::run_json_line(summary);
+    return std::nullopt;
+  }
+
+ private:
+  RunRecord& record_;
+};
+
+// The session's line about a lost output goes to a file descriptor; a pipe
+// brings it back into the run's standard error, where the command has it.
+class LostOutputLine {
+ public:
+  LostOutputLine() {
+    if (::pipe2(ends_, O_CLOEXEC | O_NONBLOCK) != 0) ends_[0] = ends_[1] = -1;
+  }
+  ~LostOutputLine() {
+    for (int end : ends_)
+      if (end >= 0) ::close(end);
+  }
+  LostOutputLine(const LostOutputLine&) = delete;
+  LostOutputLine& operator=(const LostOutputLine&) = delete;
+
+  int write_end() const { return ends_[1]; }
+
+  std::string take() {
+    std::string text;
+    if (ends_[0] < 0) return text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(ends_[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+  }
+
+ private:
+  int ends_[2];
+};
+
+struct PythonRun {
+  InMemoryRun legacy;
+  RunRecord record;
+};
+
+// The run changes process-wide state while it lasts (the SIGFPE handler, the
+// traps): one at a time, whichever Python thread asks.
+std::mutex run_mutex;
+
+PythonRun run_deck_text(const std::string& deck, std::optional<std::string> numerov_path) {
+  PythonRun run;
+  LostOutputLine lost;
+  outputs::OutputSession session(lost.write_end());
+  session.add(std::make_unique<CollectingSink>(run.record));
+  InMemoryRunOptions options;
+  options.numerov_path = std::move(numerov_path);
+  options.observer = &session;
+  {
+    std::lock_guard<std::mutex> one_run(run_mutex);
+    run.legacy = run_in_memory(deck, options);
+  }
+  run.legacy.standard_error += lost.take();
+  return run;
+}
+
+// The page of the run as --html writes it, or of its one case.
+std::string page_of(const std::vector<const AnalysedCase*>& cases, const outputs::RunSummary* summary) {
+  outputs::HtmlReport report;
+  std::string page = report.opening();
+  for (const AnalysedCase* analysed : cases) page += report.case_section(analysed->input, analysed->analysis);
+  page += summary ? report.closing(*summary) : outputs::page_closing();
+  return page;
+}
+
+}  // namespace
+
+void bind_run(py::module_& module) {
+  py::class_<AnalysedCase, std::shared_ptr<AnalysedCase>>(module, "AnalysedCase",
+                                                          "A finished case of a run and its analysis.")
+      .def_property_readonly("json_line", [](const AnalysedCase& c) { return c.json_line; })
+      .def(
+          "page",
+          [](const AnalysedCase& c) {
+            FpEnvironmentKept kept;
+            return page_of({&c}, nullptr);
+          },
+          "The page --html writes, with this case's section alone.");
+
+  py::class_<PythonRun>(module, "Run", "What the command gives for a deck.")
+      .def_property_readonly("report", [](const PythonRun& r) { return py::bytes(r.legacy.report); })
+      .def_property_readonly("numerov", [](const PythonRun& r) { return py::bytes(r.legacy.numerov); })
+      .def_property_readonly("standard_error", [](const PythonRun& r) { return py::bytes(r.legacy.standard_error); })
+      .def_property_readonly("exit_status", [](const PythonRun& r) { return r.legacy.exit_status; })
+      .def_property_readonly("cases", [](const PythonRun& r) { return r.record.cases; })
+      .def_property_readonly("run_line", [](const PythonRun& r) { return r.record.run_line; })
+      .def(
+          "page",
+          [](const PythonRun& r) {
+            FpEnvironmentKept kept;
+            std::vector<const AnalysedCase*> cases;
+            for (const auto& c : r.record.cases) cases.push_back(c.get());
+            return page_of(cases, &r.record.summary);
+          },
+          "The page --html writes for the run.");
+
+  module.def(
+      "run",
+      [](const py::bytes& deck, std::optional<std::string> numerov_path) {
+        std::string text = deck;
+        // The run takes milliseconds: other Python threads go on meanwhile.
+        py::gil_scoped_release release;
+        FpEnvironmentKept kept;
+        return run_deck_text(text, std::move(numerov_path));
+      },
+      py::arg("deck"), py::arg("numerov_path") = py::none(),
+      "Runs the deck's bytes as the command does, with the analysis of --json and --html.");
+}
+
+}  // namespace brevon::python

@@ -1,0 +1,127 @@
+"""brevon.run: the whole program in this process, byte for byte the command's, any number of times."""
+import ctypes
+import ctypes.util
+import glob
+import os
+import threading
+import warnings
+
+import numpy as np
+import pytest
+
+import brevon
+from conftest import EXAMPLES, SOURCE, same_run
+
+EXAMPLE_DECKS = sorted(glob.glob(os.path.join(EXAMPLES, "*.deck")))
+# The end-to-end decks: every error report, warning and limit of the run.
+END_TO_END_DECKS = sorted(glob.glob(os.path.join(SOURCE, "tests", "decks", "*", "*", "deck")))
+
+
+def deck_bytes(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+@pytest.mark.parametrize("path", EXAMPLE_DECKS, ids=os.path.basename)
+def test_an_example_deck_runs_as_the_command_and_its_page_is_the_commands(path, command):
+    deck = deck_bytes(path)
+    result = brevon.run(deck)
+    expected = command(deck)
+    assert same_run(result, expected)
+    assert result.page() == expected.page
+    assert result.exit_status == 0 and result.error is None and len(result.cases) >= 1
+
+
+def test_every_end_to_end_deck_runs_as_the_command(command):
+    assert len(END_TO_END_DECKS) > 50
+    for path in END_TO_END_DECKS:
+        deck = deck_bytes(path)
+        result = brevon.run(deck)
+        expected = command(deck)
+        assert same_run(result, expected), path
+
+
+def test_a_run_error_is_in_the_result_not_an_exception():
+    # Energies whose squares overflow: the run traps and reports it.
+    deck = "1\noverflow\n3 2 0 1\n1.0\n1.0 1e300\n2.0 1e300\n3.0 -1e300\n"
+    result = brevon.run(deck)
+    assert result.exit_status == 1 and result.cases == []
+    assert result.error == "M6104: floating-point error: overflow"
+    assert b"run-time error M6104" in result.standard_error
+    assert result.run.status == "error" and result.run.cases_completed == 0
+
+
+def test_numerov_inp_is_written_only_where_asked(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    deck = deck_bytes(EXAMPLE_DECKS[0])
+    kept = brevon.run(deck)
+    assert os.listdir(tmp_path) == [] and kept.numerov.startswith(b" R1(Angs)")
+    written = brevon.run(deck, numerov_path=tmp_path / "fit.inp")
+    assert (tmp_path / "fit.inp").read_bytes() == written.numerov == kept.numerov
+
+
+def test_a_numerov_inp_that_cannot_be_opened_is_the_commands_error(tmp_path):
+    result = brevon.run(deck_bytes(EXAMPLE_DECKS[0]), numerov_path=tmp_path / "no" / "such" / "dir.inp")
+    assert result.exit_status == 1 and result.error
+
+
+def test_runs_one_after_another_and_side_by_side_are_alike():
+    decks = [deck_bytes(path) for path in EXAMPLE_DECKS]
+    first = [brevon.run(deck) for deck in decks]
+    again = [brevon.run(deck) for deck in decks]
+    assert [r.json_lines() for r in first] == [r.json_lines() for r in again]
+    side_by_side = {}
+
+    def run_all(name):
+        side_by_side[name] = [brevon.run(deck).report for deck in decks * 3]
+
+    threads = [threading.Thread(target=run_all, args=(n,)) for n in range(4)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert all(reports == [r.report for r in first] * 3 for reports in side_by_side.values())
+
+
+@pytest.mark.parametrize("deck", [b"", "1\nonly a title\n", b"\xff\xfe\x00garbage", "2\n" + "x" * 1000])
+def test_decks_that_end_early_or_are_not_text_run_as_the_command(deck, command):
+    assert same_run(brevon.run(deck), command(deck))
+
+
+def test_a_deck_is_text_or_bytes():
+    with pytest.raises(TypeError):
+        brevon.run(12)
+
+
+# The C library's floating-point environment, as the caller sees it.
+libm = ctypes.CDLL(ctypes.util.find_library("m"))
+FE_DIVBYZERO, FE_INEXACT, FE_INVALID, FE_OVERFLOW = 0x04, 0x20, 0x01, 0x08
+FE_ALL_EXCEPT = 0x3D
+TRAPPING_DECK = "1\noverflow\n3 2 0 1\n1.0\n1.0 1e300\n2.0 1e300\n3.0 -1e300\n"
+
+
+def environment():
+    buffer = ctypes.create_string_buffer(64)
+    assert libm.fegetenv(buffer) == 0
+    return buffer.raw
+
+
+def test_the_callers_floating_point_environment_survives_a_trapping_run():
+    before = environment()
+    brevon._brevon.run(TRAPPING_DECK.encode(), None)
+    assert environment() == before
+    # Raised flags and enabled traps are the caller's, whatever the run did.
+    libm.feclearexcept(FE_ALL_EXCEPT)
+    libm.feraiseexcept(FE_DIVBYZERO)
+    traps = libm.fegetexcept()
+    result = brevon.run(TRAPPING_DECK)
+    assert result.exit_status == 1
+    assert libm.fetestexcept(FE_ALL_EXCEPT) & ~FE_INEXACT == FE_DIVBYZERO
+    assert libm.fegetexcept() == traps
+    libm.feclearexcept(FE_ALL_EXCEPT)
+    # numpy's own division by zero still gives inf, with its warning.
+    with warnings.catch_warnings(record=True) as caught, np.errstate(divide="warn"):
+        warnings.simplefilter("always")
+        quotient = np.array([1.0]) / np.array([0.0])
+    assert quotient[0] == np.inf
+    assert any(issubclass(w.category, RuntimeWarning) and "divide by zero" in str(w.message) for w in caught)
