@@ -35,6 +35,20 @@ struct Work {
   void warn(std::string sentence) { out.warnings.push_back(std::move(sentence)); }
 };
 
+// A warning of the run as the analysis' warnings read: its words as on
+// standard error ("points 3 and 4 are at the same distance (1.400000 bohr)"),
+// begun with a capital and ended with a full stop.
+std::string run_warning_sentence(const std::string& warning) {
+  std::string sentence = warning;
+  if (!sentence.empty() && sentence.front() >= 'a' && sentence.front() <= 'z') {
+    sentence.front() = static_cast<char>(sentence.front() - 'a' + 'A');
+  }
+  if (!sentence.empty() && sentence.back() != '.' && sentence.back() != '?' && sentence.back() != '!') {
+    sentence += '.';
+  }
+  return sentence;
+}
+
 // The report's curve against the stable one, term by term over the window.
 std::optional<double> max_relative_difference(const std::vector<double>& report, const PolynomialFit& fit) {
   const auto n = static_cast<std::size_t>(fit.coefficients.size());
@@ -338,6 +352,8 @@ void say_where_the_masses_come_from(Work& work) {
 CaseAnalysis analyse_case(const CaseInput& input) {
   CaseAnalysis out;
   Work work{input, out, {}, {}, {}, {}};
+  // The run's own warnings about the case come first.
+  for (const std::string& warning : input.warnings) work.warn(run_warning_sentence(warning));
   const std::size_t points = std::min({input.distance_bohr.size(), input.energy_hartree.size()});
   for (std::size_t k = 0; k < points; ++k) work.x.push_back(input.distance_bohr[k] - input.expansion_point_bohr);
 

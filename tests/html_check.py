@@ -8,7 +8,8 @@ deck: clean markup (html/check_markup.py: UTF-8, balanced tags, nothing
 fetched, every chart well-formed XML with no labels over each other); one
 section per finished case, in order, with the case's title and, where the
 report printed constants, the report's printed figures in its constants
-table; and a last section that says how the run ended, naming the report
+table, and the JSON line's warnings, in order, in its warning box; and a
+last section that says how the run ended, naming the report
 that ended it.
 """
 import html
@@ -65,6 +66,10 @@ def check(page: bytes, cases: list[dict], stdout: bytes, stderr: bytes) -> list[
                 wanted.append(match.group(1) if match else None)
         if printed != wanted:
             problems.append(f"case {k}: the constants table shows {printed}, the report printed {wanted}")
+        box = re.search(r'<div class="warnings">.*?<ul>(.*?)</ul>', section, re.S)
+        listed = [visible(item) for item in re.findall(r"<li>(.*?)</li>", box.group(1), re.S)] if box else []
+        if listed != [" ".join(w.split()) for w in line["warnings"]]:
+            problems.append(f"case {k}: the warning box lists {listed}, the JSON line {line['warnings']}")
     last = text[text.rfind("<section"):]
     if not last.startswith('<section class="run-end') or not text.endswith("</main>\n</body>\n</html>\n"):
         return problems + ["the page does not end with the run's last section and the closing tags"]

@@ -11,7 +11,8 @@ case, numbered 1, 2, ... in order, with exactly the documented keys in their
 documented order; the run line last, its exit status, case count, status
 and error those of the run. The case lines' report values (coefficients,
 residual table, constants) agree with the printed report to the printed
-digits.
+digits, and their warnings begin with the run's own warnings about the case
+on standard error, as sentences.
 """
 import json
 import re
@@ -110,7 +111,20 @@ def check_report_values(line: dict, report: str, problems: list[str]):
                 problems.append("%s: %s is %r, the report prints %s" % (name, key, value, found.group(1)))
 
 
-def check_case_line(line: dict, expected_case: int, report: str, problems: list[str]):
+def run_warnings(stderr: str) -> dict[int, list[str]]:
+    """The run's warnings on standard error by case, as the JSON's warnings
+    carry them: begun with a capital and ended with a full stop."""
+    found: dict[int, list[str]] = {}
+    for case, text in re.findall(r"\r\nwarning: case (\d+): ([^\r\n]*)\r\n", stderr):
+        sentence = text[:1].upper() + text[1:] if text[:1].islower() and text[:1].isascii() else text
+        if not sentence.endswith((".", "?", "!")):
+            sentence += "."
+        found.setdefault(int(case), []).append(sentence)
+    return found
+
+
+def check_case_line(line: dict, expected_case: int, report: str, problems: list[str],
+                    warned: list[str] | None = None):
     name = "case %d" % expected_case
     if line.get("case") != expected_case:
         problems.append("%s: the line says case %r" % (name, line.get("case")))
@@ -133,9 +147,13 @@ def check_case_line(line: dict, expected_case: int, report: str, problems: list[
         problems.append(name + ": residuals keys")
     if len(line["residuals"]) != max(line["npts"], 0) or len(line["coefficients"]) != line["norder"] + 1:
         problems.append(name + ": residuals or coefficients of the wrong length")
+    warned = warned or []
     if not all(isinstance(w, str) and w for w in line["warnings"]):
         problems.append(name + ": a warning that is not a sentence")
-    elif any(re.search(r"\b(nan|inf|infinity)\b", w, re.IGNORECASE) for w in line["warnings"]):
+    elif line["warnings"][:len(warned)] != warned:
+        problems.append("%s: warnings %r do not begin with the run's %r" % (name, line["warnings"], warned))
+    elif any(re.search(r"\b(nan|inf|infinity)\b", w, re.IGNORECASE) for w in line["warnings"][len(warned):]):
+        # (The run's own may quote the deck's text.)
         problems.append(name + ": a warning with a number that is not one")
     if line.get("npert") == 0 or "isotopes" in line:
         if line["constants"] is None or list(line["constants"]) != CONSTANT_NAMES or any(
@@ -263,8 +281,9 @@ def check(json_bytes: bytes, stdout: bytes, stderr: bytes, status: int) -> list[
         return ["the last line is not the run line: %r" % run]
     report = stdout.decode("latin-1")
     reports = case_reports(report)
+    warned = run_warnings(stderr.decode("utf-8", errors="replace"))
     for k, line in enumerate(cases, start=1):
-        check_case_line(line, k, reports[k - 1] if k <= len(reports) else "", problems)
+        check_case_line(line, k, reports[k - 1] if k <= len(reports) else "", problems, warned.get(k, []))
     run = run["run"]
     # Standard error is UTF-8 text: a message shows deck bytes of no UTF-8
     # character escaped.

@@ -9,6 +9,7 @@ error, numerov.inp and the exit status must be the same bytes (but for the
 one line and status of a lost file), the JSON file whole lines only, and its
 run line the one written out below.
 """
+import html
 import json
 import math
 import os
@@ -211,11 +212,42 @@ def check_lost_file(program, scratch):
             fail(what, f"exit status {lost.returncode}")
 
 
+def check_run_warnings(program, scratch):
+    """The run's warnings on standard error also head the case line's
+    warnings and the page's warning box, as sentences: a hand-typed deck with
+    a decimal comma and two points at one distance."""
+    deck = (b"1\nDecimal comma\n6 2 0 1\n1.4\n1.2 0.0203\n1.3 0,000198\n1.4 0.0\n1.4 0.0\n"
+            b"1.5 0.01\n1.6 0.04\n")
+    run_warnings = [
+        "Point 2 of 6 at deck line 6 has '000198' left over after its two values: a decimal comma? "
+        "('0,5' reads as the two values 0 and 5).",
+        "Points 3 and 4 are at the same distance (1.400000 bohr).",
+    ]
+    on_stderr = ("\r\nwarning: case 1: point 2 of 6 at deck line 6 has '000198' left over after its two values: "
+                 "a decimal comma? ('0,5' reads as the two values 0 and 5)\r\n"
+                 "\r\nwarning: case 1: points 3 and 4 are at the same distance (1.400000 bohr)\r\n").encode()
+    plain, _, _ = run(program, scratch, deck, [])
+    observed, _, written = run(program, scratch, deck, ["--json", "run.json", "--html", "page.html"])
+    what = "run warnings"
+    if plain.stderr != on_stderr or observed.stderr != on_stderr:
+        fail(what, f"standard error {plain.stderr!r} and {observed.stderr!r}")
+    lines = (written or b"").decode("utf-8").splitlines()
+    warnings = json.loads(lines[0])["warnings"] if len(lines) == 2 else []
+    if warnings[:2] != run_warnings or any(w in run_warnings for w in warnings[2:]):
+        fail(what, f"the case line's warnings are {warnings}")
+    page = open(os.path.join(scratch, "page.html"), encoding="utf-8").read()
+    box = re.search(r'<div class="warnings">.*?<ul>(.*?)</ul>', page, re.S)
+    listed = [html.unescape(item) for item in re.findall(r"<li>(.*?)</li>", box.group(1), re.S)] if box else []
+    if listed != warnings:
+        fail(what, f"the page's warning box lists {listed}")
+
+
 def main() -> int:
     program, scratch = os.path.abspath(sys.argv[1]), sys.argv[2]
     check_ends(program, scratch)
     check_extreme_decks(program, scratch)
     check_titles(program, scratch)
+    check_run_warnings(program, scratch)
     check_refusals(program, scratch)
     check_report_file_refused(program, scratch)
     check_lost_file(program, scratch)
