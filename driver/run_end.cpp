@@ -1,5 +1,6 @@
 #include "driver/run_end.h"
 
+#include <optional>
 #include <string>
 
 #include "driver/run_state.h"
@@ -7,17 +8,33 @@
 
 namespace brevon {
 
-int end_of_run(RunState& run, int status) {
+namespace {
+
+// The end of run, and the failure of the report's owed line end, if any.
+int end_of_run(RunState& run, int status, std::optional<RunError>& lost_line_end) {
   if (auto error = run.units.numerov().close_at_end_of_run()) {
     run.units.write_standard_error(error_report_text(*error));
     return status;
   }
   try {
     run.units.report().close_open_line();
-  } catch (const RunError&) {
-    // Standard output already failed; the status is chosen.
+  } catch (const RunError& error) {
+    // After an error the status is chosen, and standard output has most
+    // likely failed already. After the plain stop this line end is the
+    // report's last write: its loss is reported and fails the run.
+    if (status != 0) return status;
+    run.units.write_standard_error(error_report_text(error));
+    lost_line_end = error;
+    return kFailureStatus;
   }
   return status;
+}
+
+}  // namespace
+
+int end_of_run(RunState& run, int status) {
+  std::optional<RunError> lost_line_end;
+  return end_of_run(run, status, lost_line_end);
 }
 
 RunEnding plain_stop(RunState& run) {
@@ -26,7 +43,10 @@ RunEnding plain_stop(RunState& run) {
   } catch (const RunError& error) {
     return error_stop(run, error);
   }
-  return RunEnding{end_of_run(run, 0), false, "", ""};
+  std::optional<RunError> lost_line_end;
+  const int status = end_of_run(run, 0, lost_line_end);
+  if (lost_line_end) return RunEnding{status, true, lost_line_end->number, lost_line_end->message};
+  return RunEnding{status, false, "", ""};
 }
 
 RunEnding stop_with_message(RunState& run, const StopWithMessage& stop) {

@@ -39,7 +39,8 @@ RunEnding error_stop(RunState& run, const RunError& error);
 RunEnding input_error_stop(RunState& run, const InputError& error);
 
 // Closes unit 3 if connected and writes the report's last owed line end;
-// returns `status` (a failure closing unit 3 is reported and skips the line end).
+// returns `status` (a failure closing unit 3 is reported and skips the line end;
+// a failed line end after a status of 0 is reported and returns 1).
 int end_of_run(RunState& run, int status);
 
 }  // namespace brevon
