@@ -14,7 +14,7 @@ namespace {
 constexpr std::string_view kVersion = "brevon 1.0\n";
 
 constexpr std::string_view kUsage =
-    "usage: brevon [--json FILE] [--html FILE] [--masses [K:]A,B]... < DECK\n"
+    "usage: brevon [--json FILE] [--html FILE] [--masses [K:]A,B]... [--jobs N] < DECK\n"
     "       brevon --help | --version\n"
     "\n"
     "Reads a deck of cases from standard input: for each case a title, the\n"
@@ -53,6 +53,9 @@ constexpr std::string_view kUsage =
     "               constants, Dunham's constants and levels in FILE, as the\n"
     "               report would give them; --masses K:A,B for case K alone\n"
     "               (once per case, before A,B). The report is unchanged.\n"
+    "  --jobs N     analyse the cases of --json and --html on N threads while\n"
+    "               the run goes on (default: every processor the program may\n"
+    "               use); the outputs are the same bytes for every N\n"
     "  --help       show this text and exit\n"
     "  --version    show the version and exit\n"
     "\n"
@@ -120,6 +123,29 @@ CommandLine refused(int err_fd, std::string_view message) {
   return {refuse_command_line(err_fd, message), {}};
 }
 
+// Whether argv[i] is "--jobs N" or "--jobs=N" (in `is_jobs`), and its value
+// (i moved past N); empty when the value is missing.
+std::optional<std::string_view> jobs_value(int argc, const char* const* argv, int& i, std::string_view argument,
+                                           bool& is_jobs) {
+  constexpr std::string_view kName = "--jobs";
+  is_jobs = argument == kName || argument.starts_with("--jobs=");
+  if (!is_jobs) return std::nullopt;
+  if (argument.size() > kName.size()) return argument.substr(kName.size() + 1);
+  if (i + 1 < argc && argv[i + 1] != nullptr) return std::string_view(argv[++i]);
+  return std::nullopt;
+}
+
+// A whole number of threads from 1 to kMaxJobs, digits only.
+std::optional<int> thread_count(std::string_view text) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  int count = 0;
+  for (const char digit : text) count = count * 10 + (digit - '0');
+  if (count < 1 || count > kMaxJobs) return std::nullopt;
+  return count;
+}
+
 // A word that is no option is most likely the deck's file name.
 bool looks_like_file_name(std::string_view argument) { return !argument.empty() && argument.front() != '-'; }
 
@@ -168,6 +194,17 @@ CommandLine parse_arguments(int argc, const char* const* argv, int out_fd, int e
       }
       if (!value) return refused(err_fd, "option '--masses' needs A,B");
       if (auto refusal = take_masses(*value, command.options.masses)) return refused(err_fd, *refusal);
+      continue;
+    }
+    bool is_jobs = false;
+    const std::optional<std::string_view> jobs = jobs_value(argc, argv, i, argument, is_jobs);
+    if (is_jobs) {
+      if (command.options.jobs) return refused(err_fd, "option '--jobs' is given twice");
+      command.options.jobs = jobs ? thread_count(*jobs) : std::nullopt;
+      if (!command.options.jobs) {
+        return refused(err_fd, "option '--jobs' needs a number of threads from 1 to " + std::to_string(kMaxJobs) +
+                                   (jobs ? ", not '" + std::string(*jobs) + "'" : std::string()));
+      }
       continue;
     }
     const FileOption* option = nullptr;

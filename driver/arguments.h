@@ -1,5 +1,5 @@
 // The command line: "--help" and "--version", the options of a run
-// ("--json FILE", "--html FILE"), and the refusal of anything else. With no argument the
+// ("--json FILE", "--html FILE", "--jobs N"), and the refusal of anything else. With no argument the
 // program reads its deck as always.
 #pragma once
 
@@ -40,7 +40,11 @@ struct RunOptions {
   std::optional<std::string> json_path;  // --json FILE: JSON Lines of the analysed cases
   std::optional<std::string> html_path;  // --html FILE: the page of the analysed cases
   GivenMasses masses;                    // --masses
+  std::optional<int> jobs;               // --jobs N: threads analysing the cases (default: the processors)
 };
+
+// The largest --jobs accepted.
+inline constexpr int kMaxJobs = 1024;
 
 // Either a run with its options, or the exit status of a command line
 // handled here.
@@ -55,8 +59,9 @@ struct CommandLine {
 // "--json=FILE" sets the option, at most once, and likewise "--html"; FILE
 // must not be empty or begin with "-", and the two options must not name the
 // same FILE. "--masses A,B" (two atomic masses in u, positive) once, and
-// "--masses K:A,B" once per case K (from 1), each also after "=". Anything
-// else is refused with status 2 and a one-line
+// "--masses K:A,B" once per case K (from 1), each also after "=". "--jobs N"
+// or "--jobs=N", at most once, takes a whole number from 1 to kMaxJobs.
+// Anything else is refused with status 2 and a one-line
 // message on `err_fd`; a word that is no option, most likely the deck's file
 // name, with "brevon reads the deck from standard input: brevon < NAME".
 // Lines end in "\n". Plain write(2): no stream library

@@ -69,6 +69,25 @@ TEST(Arguments, HtmlOptionBesideOrWithoutJson) {
   }
 }
 
+TEST(Arguments, JobsTakesAWholeNumberOfThreadsInEitherSpelling) {
+  const struct {
+    std::vector<const char*> arguments;
+    std::optional<int> jobs;
+  } cases[] = {
+      {{}, std::nullopt},
+      {{"--jobs", "1"}, 1},
+      {{"--jobs=8", "--json", "out.json"}, 8},
+      {{"--json", "out.json", "--jobs", "0015"}, 15},
+      {{"--jobs=1024"}, 1024},
+  };
+  for (const auto& c : cases) {
+    Outcome outcome = run(c.arguments);
+    EXPECT_FALSE(outcome.status.has_value());
+    EXPECT_EQ(c.jobs, outcome.options.jobs);
+    EXPECT_EQ("", outcome.err);
+  }
+}
+
 TEST(Arguments, VersionIsOneLine) {
   Outcome outcome = run({"--version"});
   EXPECT_EQ(std::optional<int>(0), outcome.status);
@@ -165,6 +184,16 @@ TEST(Arguments, RefusalsNameTheFirstUnknownArgumentWithStatusTwo) {
       {{"--masses", "x:1,2"}, unknown(kMassesForm + "'x:1,2'")},
       {{"--masses", "1,2", "--masses=3,4"}, unknown("'--masses A,B' is given twice")},
       {{"--masses", "2:1,2", "--masses", "2:3,4"}, unknown("'--masses 2:' is given twice")},
+      {{"--jobs"}, unknown("option '--jobs' needs a number of threads from 1 to 1024")},
+      {{"--jobs="}, unknown("option '--jobs' needs a number of threads from 1 to 1024, not ''")},
+      {{"--jobs", "0"}, unknown("option '--jobs' needs a number of threads from 1 to 1024, not '0'")},
+      {{"--jobs", "1025"}, unknown("option '--jobs' needs a number of threads from 1 to 1024, not '1025'")},
+      {{"--jobs", "-2"}, unknown("option '--jobs' needs a number of threads from 1 to 1024, not '-2'")},
+      {{"--jobs=+4"}, unknown("option '--jobs' needs a number of threads from 1 to 1024, not '+4'")},
+      {{"--jobs", "4x"}, unknown("option '--jobs' needs a number of threads from 1 to 1024, not '4x'")},
+      {{"--jobs", "99999999999"}, unknown("option '--jobs' needs a number of threads from 1 to 1024, not '99999999999'")},
+      {{"--jobs", "2", "--jobs=3"}, unknown("option '--jobs' is given twice")},
+      {{"--jobsx=2"}, unknown("unknown argument '--jobsx=2'")},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.line);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the program on one end-to-end deck and compares every output byte.
 
-usage: run_deck.py [--json | --html] PROGRAM DECK_DIR SCRATCH_DIR
+usage: run_deck.py [--json | --html [--jobs N,M...]] PROGRAM DECK_DIR SCRATCH_DIR
 
 DECK_DIR holds `deck` (standard input) and the expected bytes: `expected.out`
 (standard output), `expected.err` (standard error, empty when missing),
@@ -14,7 +14,11 @@ With --json the program runs with "--json run.json" in SCRATCH_DIR: the
 expected bytes are the same, and the JSON Lines file must agree with the
 run (json_check.py). With --html it runs with both "--json run.json" and
 "--html page.html", and the page must agree with the run too
-(html_check.py).
+(html_check.py). With --jobs as well, the run with --html is made with
+"--jobs N" for the first N of the list and checked so, then again with each
+other N of the list: every output (standard output and error, the status,
+numerov.inp, the JSON Lines and the page) must be the same bytes as the
+first run's.
 """
 import os
 import shutil
@@ -61,7 +65,33 @@ def main() -> int:
     with_json = arguments[0] in ("--json", "--html")
     if with_json:
         arguments = arguments[1:]
+    jobs = []
+    if with_html and arguments[0] == "--jobs":
+        jobs = arguments[1].split(",")
+        arguments = arguments[2:]
     program, deck_dir, scratch = arguments[:3]
+    ok = run_once(program, deck_dir, scratch, with_json, with_html, jobs[:1])
+    first = outputs_of(scratch)
+    for count in jobs[1:]:
+        ok &= run_once(program, deck_dir, scratch, with_json, with_html, [count])
+        for name, data in outputs_of(scratch).items():
+            what = f"{name} with --jobs {count} (against --jobs {jobs[0]})"
+            if data is None or first[name] is None:
+                if data != first[name]:
+                    print(f"{what}: written by one run only")
+                    ok = False
+            else:
+                ok = compare(what, data, first[name]) and ok
+    return 0 if ok else 1
+
+
+# Every output of the run in SCRATCH_DIR, by name; None for a file not written.
+def outputs_of(scratch: str) -> dict[str, bytes | None]:
+    names = ("stdout", "stderr", "status", "numerov.inp", "run.json", "page.html")
+    return {name: read(os.path.join(scratch, name), None) for name in names}
+
+
+def run_once(program: str, deck_dir: str, scratch: str, with_json: bool, with_html: bool, jobs: list[str]) -> bool:
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     before = read(os.path.join(deck_dir, "numerov.before"), None)
@@ -70,8 +100,12 @@ def main() -> int:
             f.write(before)
     with open(os.path.join(deck_dir, "deck"), "rb") as deck:
         command = [os.path.abspath(program)] + (["--json", "run.json"] if with_json else []) + (
-            ["--html", "page.html"] if with_html else [])
+            ["--html", "page.html"] if with_html else []) + (["--jobs", jobs[0]] if jobs else [])
         run = subprocess.run(command, stdin=deck, capture_output=True, cwd=scratch, timeout=60)
+    # Kept beside the files for the comparison of several --jobs.
+    for name, data in (("stdout", run.stdout), ("stderr", run.stderr), ("status", b"%d" % run.returncode)):
+        with open(os.path.join(scratch, name), "wb") as f:
+            f.write(data)
     ok = compare("standard output", run.stdout, read(os.path.join(deck_dir, "expected.out")))
     ok &= compare("standard error", run.stderr, read(os.path.join(deck_dir, "expected.err")))
     status = int(read(os.path.join(deck_dir, "expected.status"), b"0").strip() or b"0")
@@ -104,7 +138,7 @@ def main() -> int:
         for problem in problems:
             print("page.html: " + problem)
         ok &= not problems
-    return 0 if ok else 1
+    return ok
 
 
 if __name__ == "__main__":

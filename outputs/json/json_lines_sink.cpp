@@ -4,9 +4,13 @@
 
 namespace brevon::outputs {
 
-std::optional<std::string> JsonLinesSink::write_case(const analysis::CaseInput& input,
-                                                     const analysis::CaseAnalysis& analysis) {
-  return file_.write(case_json_line(input, analysis));
+std::string JsonLinesSink::format_case(const analysis::CaseInput& input, const analysis::CaseAnalysis& analysis) const {
+  return case_json_line(input, analysis);
+}
+
+std::optional<std::string> JsonLinesSink::write_case(const analysis::CaseInput&, const analysis::CaseAnalysis&,
+                                                     std::string_view piece) {
+  return file_.write(piece);
 }
 
 std::optional<std::string> JsonLinesSink::finish(const RunSummary& summary) {

@@ -10,8 +10,9 @@ namespace brevon::outputs {
 class JsonLinesSink final : public OutputSink {
  public:
   explicit JsonLinesSink(OutputFile file) : file_(std::move(file)) {}
-  std::optional<std::string> write_case(const analysis::CaseInput& input,
-                                        const analysis::CaseAnalysis& analysis) override;
+  std::string format_case(const analysis::CaseInput& input, const analysis::CaseAnalysis& analysis) const override;
+  std::optional<std::string> write_case(const analysis::CaseInput& input, const analysis::CaseAnalysis& analysis,
+                                        std::string_view piece) override;
   std::optional<std::string> finish(const RunSummary& summary) override;
 
  private:

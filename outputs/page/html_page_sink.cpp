@@ -8,10 +8,15 @@ std::optional<std::string> HtmlPageSink::open_if_due() {
   return file_.write(report_.opening());
 }
 
+std::string HtmlPageSink::format_case(const analysis::CaseInput& input, const analysis::CaseAnalysis& analysis) const {
+  return report_.case_section(input, analysis);
+}
+
 std::optional<std::string> HtmlPageSink::write_case(const analysis::CaseInput& input,
-                                                    const analysis::CaseAnalysis& analysis) {
+                                                    const analysis::CaseAnalysis& analysis, std::string_view piece) {
   if (auto lost = open_if_due()) return lost;
-  return file_.write(report_.case_section(input, analysis));
+  report_.list_case(input, analysis);
+  return file_.write(piece);
 }
 
 std::optional<std::string> HtmlPageSink::finish(const RunSummary& summary) {

@@ -290,9 +290,12 @@ void degree_scan_table(HtmlBuilder& html, const CaseAnalysis& analysis, int nord
 
 std::string HtmlReport::opening() const { return page_opening("brevon 1.0"); }
 
-std::string HtmlReport::case_section(const CaseInput& input, const CaseAnalysis& analysis) {
+void HtmlReport::list_case(const CaseInput& input, const CaseAnalysis& analysis) {
+  listed_.push_back({input.case_number, std::string(trim_trailing_blanks(input.title)), analysis.warnings.size()});
+}
+
+std::string HtmlReport::case_section(const CaseInput& input, const CaseAnalysis& analysis) const {
   const std::string title(trim_trailing_blanks(input.title));
-  listed_.push_back({input.case_number, title, analysis.warnings.size()});
   HtmlBuilder html(64 * 1024);
   html.open("section", "case", case_anchor(input.case_number));
   html.open("h2").text("Case " + std::to_string(input.case_number) + ": ").text(title).close();

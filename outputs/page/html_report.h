@@ -1,8 +1,9 @@
 // The fit page of a run, as text pieces in the order they are written: the
 // opening, one section per finished case, and the run's last section with
 // the closing. It keeps only what the last section lists (each case's
-// number, title and count of warnings); the sink writes each piece out as
-// soon as it is made.
+// number, title and count of warnings, listed as each section is written);
+// the sink writes each piece out as soon as it is made. A case's section
+// depends on its case alone, so sections can be made on several threads.
 #pragma once
 
 #include <optional>
@@ -18,7 +19,9 @@ namespace brevon::outputs {
 class HtmlReport {
  public:
   std::string opening() const;
-  std::string case_section(const analysis::CaseInput& input, const analysis::CaseAnalysis& analysis);
+  std::string case_section(const analysis::CaseInput& input, const analysis::CaseAnalysis& analysis) const;
+  // Lists the case in the last section: called in case order as its section is written.
+  void list_case(const analysis::CaseInput& input, const analysis::CaseAnalysis& analysis);
   // The last section and the end of the document.
   std::string closing(const RunSummary& ending) const;
 

@@ -1,12 +1,23 @@
 #include "outputs/session/output_session.h"
 
+#include <sched.h>
+
 #include <exception>
+#include <thread>
 
 #include "analysis/case_analysis.h"
 #include "analysis/given_masses.h"
 #include "textio/os_write.h"
 
 namespace brevon::outputs {
+namespace {
+
+// Cases in flight per worker: enough that a case slower than its neighbours
+// seldom holds the others up, few enough that memory stays small (a case
+// with its analysis and pieces is some 100 KB).
+constexpr std::size_t kCasesInFlightPerThread = 4;
+
+}  // namespace
 
 void OutputSession::add(std::unique_ptr<OutputSink> sink) { outputs_.push_back({std::move(sink), std::nullopt}); }
 
@@ -25,26 +36,67 @@ void OutputSession::lose_all(const std::string& reason) {
 
 void OutputSession::case_finished(const CaseRecord& record) {
   if (ended_) return;
-  // The masses of --masses go into a copy: the run's record stays the report's.
-  std::optional<CaseRecord> with_masses;
-  if (const std::optional<AtomMasses> masses = masses_.for_case(record.case_number)) {
-    with_masses = record;
-    analysis::give_masses(*with_masses, masses->first_u, masses->second_u);
-  }
-  const CaseRecord& input = with_masses ? *with_masses : record;
-  std::optional<analysis::CaseAnalysis> analysis;
+  CaseWork work;
+  work.case_number = record.case_number;
   try {
-    analysis = analysis::analyse_case(input);
+    work.input = record;  // the run's own record is valid only during the call
+    // The masses of --masses go into the copy: the run's record stays the report's.
+    if (const std::optional<AtomMasses> masses = masses_.for_case(record.case_number)) {
+      analysis::give_masses(*work.input, masses->first_u, masses->second_u);
+    }
   } catch (const std::exception& error) {
-    lose_all("the analysis of case " + std::to_string(input.case_number) + " failed: " + error.what());
+    work.failure = "case " + std::to_string(record.case_number) + " was not copied: " + error.what();
+  }
+  hand_over(std::move(work));
+}
+
+void OutputSession::hand_over(CaseWork work) {
+  if (!pipeline_) {
+    pipeline_ = std::make_unique<OrderedPipeline<CaseWork>>(
+        threads_, kCasesInFlightPerThread * static_cast<std::size_t>(threads_ > 0 ? threads_ : 1),
+        [this](CaseWork& w) { analyse(w); }, [this](CaseWork& w) { write(w); });
+  }
+  pipeline_->submit(std::move(work));
+}
+
+// On a worker: reads the case and the sinks' formatting only; what is lost
+// is decided in case order by write.
+void OutputSession::analyse(CaseWork& work) const {
+  if (!work.input) return;
+  try {
+    work.analysis = analysis::analyse_case(*work.input);
+  } catch (const std::exception& error) {
+    work.failure = "the analysis of case " + std::to_string(work.case_number) + " failed: " + error.what();
     return;
   }
-  for (Output& output : outputs_) {
-    if (output.lost) continue;
+  work.pieces.resize(outputs_.size());
+  work.format_failures.resize(outputs_.size());
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
     try {
-      output.lost = output.sink->write_case(input, *analysis);
+      work.pieces[i] = outputs_[i].sink->format_case(*work.input, *work.analysis);
     } catch (const std::exception& error) {
-      output.lost = std::string("case ") + std::to_string(input.case_number) + " was not written: " + error.what();
+      work.format_failures[i] = "case " + std::to_string(work.case_number) + " was not written: " + error.what();
+    }
+  }
+}
+
+// In case order, one case at a time.
+void OutputSession::write(CaseWork& work) {
+  if (!work.analysis) {
+    lose_all(work.failure);
+    return;
+  }
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    Output& output = outputs_[i];
+    if (output.lost) continue;
+    if (work.format_failures[i]) {
+      output.lost = work.format_failures[i];
+      continue;
+    }
+    try {
+      output.lost = output.sink->write_case(*work.input, *work.analysis, work.pieces[i]);
+    } catch (const std::exception& error) {
+      output.lost = "case " + std::to_string(work.case_number) + " was not written: " + error.what();
     }
   }
 }
@@ -52,6 +104,8 @@ void OutputSession::case_finished(const CaseRecord& record) {
 bool OutputSession::run_ended(const RunOutcome& outcome) {
   if (ended_) return !any_lost();
   ended_ = true;
+  // Every case handed over is written first: the closing records come after the last.
+  if (pipeline_) pipeline_->finish();
   const RunSummary summary = summarise(outcome, any_lost());
   for (Output& output : outputs_) {
     if (output.lost) continue;
@@ -86,6 +140,15 @@ RunSummary summarise(const RunOutcome& outcome, bool output_lost) {
                         : std::string(outcome.error_number) + ": " + std::string(outcome.error_text);
   }
   return summary;
+}
+
+int available_processors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) return CPU_COUNT(&allowed);
+  // More processors than a cpu_set_t holds: the machine's count.
+  const unsigned count = std::thread::hardware_concurrency();
+  return count > 0 ? static_cast<int>(count) : 1;
 }
 
 }  // namespace brevon::outputs

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "outputs/json/json_lines_sink.h"
+#include "outputs/page/html_page_sink.h"
 #include "outputs/session/output_file.h"
 #include "textio/test_support.h"
 
@@ -40,7 +41,9 @@ class RecordingSink final : public OutputSink {
   explicit RecordingSink(int fail_from = 0) : fail_from_(fail_from) {}
   std::vector<int> cases;
   std::optional<RunSummary> summary;
-  std::optional<std::string> write_case(const analysis::CaseInput& in, const analysis::CaseAnalysis&) override {
+  std::string format_case(const analysis::CaseInput&, const analysis::CaseAnalysis&) const override { return {}; }
+  std::optional<std::string> write_case(const analysis::CaseInput& in, const analysis::CaseAnalysis&,
+                                        std::string_view) override {
     if (fail_from_ != 0 && in.case_number >= fail_from_) return "page.html: Input/output error";
     cases.push_back(in.case_number);
     return std::nullopt;
@@ -141,6 +144,51 @@ TEST(OutputSession, SeveralLostOutputsShareTheLine) {
   EXPECT_FALSE(session.run_ended(normal_end(2)));
   EXPECT_EQ(errors.contents(),
             "brevon: lost output: /dev/full: No space left on device; page.html: Input/output error\n");
+}
+
+// The cases analysed on worker threads: the same bytes in every output, and
+// the same loss at the same case, as on the caller's thread.
+TEST(OutputSession, EveryOutputIsTheSameBytesForAnyNumberOfThreads) {
+  struct Written {
+    std::string json, page, errors;
+    std::vector<int> recorded;
+    bool kept = false;
+  };
+  const auto run = [](int threads) {
+    CapturedFd json, page, errors;
+    OutputSession session(errors.fd(), threads);
+    session.add(std::make_unique<JsonLinesSink>(OutputFile(::dup(json.fd()), "out.json")));
+    session.add(std::make_unique<HtmlPageSink>(OutputFile(::dup(page.fd()), "page.html")));
+    auto recording = std::make_unique<RecordingSink>(41);
+    RecordingSink& recorded = *recording;
+    session.add(std::move(recording));
+    for (int k = 1; k <= 60; ++k) {
+      analysis::CaseInput in = small_case(k);
+      in.energy_hartree[k % 5] += 1e-4 * k;  // cases that differ, and whose analyses do
+      in.residual_hartree[k % 5] = -1e-4 * k;
+      session.case_finished(in);
+    }
+    Written written;
+    written.kept = session.run_ended(normal_end(60));
+    written.json = json.contents();
+    written.page = page.contents();
+    written.errors = errors.contents();
+    written.recorded = recorded.cases;
+    return written;
+  };
+  const Written alone = run(0);
+  ASSERT_EQ(lines_of(alone.json).size(), 61u);
+  EXPECT_EQ(alone.recorded.size(), 40u);
+  EXPECT_EQ(alone.errors, "brevon: lost output: page.html: Input/output error\n");
+  for (const int threads : {1, 2, 8}) {
+    SCOPED_TRACE(threads);
+    const Written pooled = run(threads);
+    EXPECT_EQ(pooled.json, alone.json);
+    EXPECT_EQ(pooled.page, alone.page);
+    EXPECT_EQ(pooled.errors, alone.errors);
+    EXPECT_EQ(pooled.recorded, alone.recorded);
+    EXPECT_EQ(pooled.kept, alone.kept);
+  }
 }
 
 TEST(OutputFile, RefusesAFileThatCannotBeCreated) {

@@ -1,10 +1,13 @@
 // Where the analysed cases of a run go: one sink per extra output (the JSON
-// Lines file, the HTML page). Sinks only format; the output session feeds
-// them, owns their failures and reports them.
+// Lines file, the HTML page). Sinks only format and write; the output session
+// feeds them, owns their failures and reports them. A case's piece is made
+// by format_case, which may run for several cases at once on different
+// threads, and written by write_case, called in case order, one at a time.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "analysis/case_analysis.h"
 
@@ -23,10 +26,15 @@ struct RunSummary {
 class OutputSink {
  public:
   virtual ~OutputSink() = default;
-  // Each call returns empty, or the reason the output is lost; after a loss
-  // the session calls the sink no more.
+  // The bytes of a case's piece of the output. Reads only its arguments and
+  // what the sink holds from its construction: it may run on any thread,
+  // beside other cases' calls.
+  virtual std::string format_case(const analysis::CaseInput& input, const analysis::CaseAnalysis& analysis) const = 0;
+  // Writes the piece format_case made of the case. Each call returns empty,
+  // or the reason the output is lost; after a loss the session calls the
+  // sink no more.
   virtual std::optional<std::string> write_case(const analysis::CaseInput& input,
-                                                const analysis::CaseAnalysis& analysis) = 0;
+                                                const analysis::CaseAnalysis& analysis, std::string_view piece) = 0;
   // The end of the run: the sink writes what is left and closes its file.
   virtual std::optional<std::string> finish(const RunSummary& summary) = 0;
 };

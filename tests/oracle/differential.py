@@ -3,13 +3,16 @@
 independent model; every byte of standard output, standard error, the exit
 status and numerov.inp must agree.
 
-usage: differential.py PROGRAM [--count N] [--seed S] [--keep DIR] [--mutated] [--json | --html]
+usage: differential.py PROGRAM [--count N] [--seed S] [--keep DIR] [--mutated] [--json | --html] [--jobs N,M...]
 
 With --json the program runs with "--json run.json": its bytes must still be
 the model's, and the JSON Lines file must agree with the run
 (tests/json_check.py). With --html it runs with both "--json run.json" and
 "--html page.html", and the page must agree with the run too
-(tests/html_check.py).
+(tests/html_check.py). With --jobs the program runs with "--jobs N" for the
+first N of the list and is checked so, then again with each other N: every
+output, the JSON Lines and the page included, must be the same bytes as the
+first run's.
 """
 import argparse
 import math
@@ -166,7 +169,7 @@ def make_deck(rng: random.Random) -> bytes:
 
 
 def run_program(program: str, deck: bytes, before: bytes | None, workdir: str, with_json: bool = False,
-                with_html: bool = False):
+                with_html: bool = False, jobs: str | None = None):
     shutil.rmtree(workdir, ignore_errors=True)
     os.makedirs(workdir)
     path = os.path.join(workdir, "numerov.inp")
@@ -174,9 +177,17 @@ def run_program(program: str, deck: bytes, before: bytes | None, workdir: str, w
         with open(path, "wb") as f:
             f.write(before)
     command = [program] + (["--json", "run.json"] if with_json else []) + (["--html", "page.html"] if with_html else [])
+    command += ["--jobs", jobs] if jobs else []
     run = subprocess.run(command, input=deck, capture_output=True, cwd=workdir, timeout=60)
     after = open(path, "rb").read() if os.path.exists(path) else None
     return run.stdout, run.stderr, run.returncode, after
+
+
+def read_file(path: str) -> bytes | None:
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def json_problems(workdir: str, stdout: bytes, stderr: bytes, status: int, with_html: bool = False) -> list[str]:
@@ -205,7 +216,10 @@ def main() -> int:
                         help="decks mutated from the end-to-end and example decks, as the soak makes them")
     parser.add_argument("--json", action="store_true", help="run with --json and check its file too")
     parser.add_argument("--html", action="store_true", help="run with --json and --html and check both files")
+    parser.add_argument("--jobs", default=None, help="numbers of analysis threads, comma-separated: the outputs "
+                        "of the later ones must be those of the first")
     args = parser.parse_args()
+    jobs = args.jobs.split(",") if args.jobs else [None]
     rng = random.Random(args.seed)
     program = os.path.abspath(args.program)
     failures = 0
@@ -220,9 +234,19 @@ def main() -> int:
             expected = brevon_model.run(deck, before)
             workdir = os.path.join(scratch, "run")
             extra = args.json or args.html
-            actual = run_program(program, deck, before, workdir, extra, args.html)
+            actual = run_program(program, deck, before, workdir, extra, args.html, jobs[0])
             want = (expected.stdout, expected.stderr, expected.status, expected.numerov)
             problems = json_problems(workdir, *actual[:3], args.html) if extra else []
+            for count in jobs[1:]:
+                other_dir = os.path.join(scratch, "run-" + count)
+                other = run_program(program, deck, before, other_dir, extra, args.html, count)
+                for name in ("run.json", "page.html") if extra else ():
+                    other += (read_file(os.path.join(other_dir, name)),)
+                    actual_file = read_file(os.path.join(workdir, name))
+                    if other[-1] != actual_file:
+                        problems.append(f"{name} with --jobs {count} differs from --jobs {jobs[0]}'s")
+                if other[:4] != actual:
+                    problems.append(f"the legacy outputs with --jobs {count} differ from --jobs {jobs[0]}'s")
             for problem in problems:
                 print(f"deck {index} (seed {args.seed}): run.json: {problem}")
             if actual != want or problems:
