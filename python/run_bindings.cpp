@@ -48,10 +48,13 @@ class CollectingSink final : public outputs::OutputSink {
  public:
   explicit CollectingSink(RunRecord& record) : record_(record) {}
 
-  std::optional<std::string> write_case(const analysis::CaseInput& input,
-                                        const analysis::CaseAnalysis& analysis) override {
-    record_.cases.push_back(
-        std::make_shared<AnalysedCase>(AnalysedCase{input, analysis, outputs::case_json_line(input, analysis)}));
+  std::string format_case(const analysis::CaseInput& input, const analysis::CaseAnalysis& analysis) const override {
+    return outputs::case_json_line(input, analysis);
+  }
+
+  std::optional<std::string> write_case(const analysis::CaseInput& input, const analysis::CaseAnalysis& analysis,
+                                        std::string_view json_line) override {
+    record_.cases.push_back(std::make_shared<AnalysedCase>(AnalysedCase{input, analysis, std::string(json_line)}));
     return std::nullopt;
   }
 
@@ -123,7 +126,10 @@ PythonRun run_deck_text(const std::string& deck, std::optional<std::string> nume
 std::string page_of(const std::vector<const AnalysedCase*>& cases, const outputs::RunSummary* summary) {
   outputs::HtmlReport report;
   std::string page = report.opening();
-  for (const AnalysedCase* analysed : cases) page += report.case_section(analysed->input, analysed->analysis);
+  for (const AnalysedCase* analysed : cases) {
+    report.list_case(analysed->input, analysed->analysis);
+    page += report.case_section(analysed->input, analysed->analysis);
+  }
   page += summary ? report.closing(*summary) : outputs::page_closing();
   return page;
 }
