@@ -100,20 +100,31 @@ std::vector<std::vector<Point>> runs_inside(const std::vector<Point>& points, co
   return runs;
 }
 
-// An arrowhead just inside the edge of r that p lies beyond, pointing out
-// of the plot: above or below first, then left or right.
-std::string edge_arrow_path(const Rect& r, Point p, double size) {
+// The tip of the arrowhead that marks p beyond r: one pixel inside the edge
+// that p lies beyond (above or below first, then left or right), and at
+// least `half` from the corners along it.
+Point edge_arrow_tip(const Rect& r, Point p, double half) {
+  // Not std::clamp: a plot narrower than the arrowhead has low > high.
+  const auto bounded = [](double v, double low, double high) { return std::max(low, std::min(v, high)); };
+  Point tip{bounded(p.x, r.left + half, r.right() - half), bounded(p.y, r.top + half, r.bottom() - half)};
+  if (p.y < r.top || p.y > r.bottom()) {
+    tip.y = p.y < r.top ? r.top + 1.0 : r.bottom() - 1.0;
+  } else {
+    tip.x = p.x < r.left ? r.left + 1.0 : r.right() - 1.0;
+  }
+  return tip;
+}
+
+// An arrowhead of the given size with its tip at `tip`, pointing out of r.
+std::string edge_arrow_path(const Rect& r, Point p, Point tip, double size) {
   const double half = 0.6 * size, length = size;
-  Point tip{std::clamp(p.x, r.left + half, r.right() - half), std::clamp(p.y, r.top + half, r.bottom() - half)};
   Point side_a, side_b;
   if (p.y < r.top || p.y > r.bottom()) {
     const double out = p.y < r.top ? -1.0 : 1.0;
-    tip.y = p.y < r.top ? r.top + 1.0 : r.bottom() - 1.0;
     side_a = {tip.x - half, tip.y - out * length};
     side_b = {tip.x + half, tip.y - out * length};
   } else {
     const double out = p.x < r.left ? -1.0 : 1.0;
-    tip.x = p.x < r.left ? r.left + 1.0 : r.right() - 1.0;
     side_a = {tip.x - out * length, tip.y - half};
     side_b = {tip.x - out * length, tip.y + half};
   }
@@ -238,20 +249,27 @@ class ChartPainter {
     const double cell = kMarkerRadius * series.marker_size * 0.8;
     const int columns = static_cast<int>(plot().width / cell) + 3, rows = static_cast<int>(plot().height / cell) + 3;
     std::vector<bool> taken(static_cast<std::size_t>(columns) * rows, false);
+    std::vector<bool> edge_taken(taken.size(), false);  // the arrowheads of a cut series
     PathData dots;
     svg_.begin_group({}, series.colour);
     for (const DataPoint& point : series.points) {
       const Point p = at(point.x, point.y);
       if (!finite(p)) continue;
+      const auto cell_of = [&](Point q) {
+        const int column = static_cast<int>((q.x - plot().left) / cell) + 1;
+        const int row = static_cast<int>((q.y - plot().top) / cell) + 1;
+        return static_cast<std::size_t>(row) * columns + column;
+      };
       if (!inside(plot(), p)) {
-        if (series.off_axis == OffAxis::cut)
-          svg_.path(edge_arrow_path(plot(), p, 2.6 * kMarkerRadius * series.marker_size), nullptr,
-                    {series.colour, series.opacity}, point.hover);
+        if (series.off_axis != OffAxis::cut) continue;
+        const double size = 2.6 * kMarkerRadius * series.marker_size;
+        const Point tip = edge_arrow_tip(plot(), p, 0.6 * size);
+        if (!inside(plot(), tip) || edge_taken[cell_of(tip)]) continue;
+        edge_taken[cell_of(tip)] = true;
+        svg_.path(edge_arrow_path(plot(), p, tip, size), nullptr, {series.colour, series.opacity}, point.hover);
         continue;
       }
-      const int column = static_cast<int>((p.x - plot().left) / cell) + 1;
-      const int row = static_cast<int>((p.y - plot().top) / cell) + 1;
-      const std::size_t index = static_cast<std::size_t>(row) * columns + column;
+      const std::size_t index = cell_of(p);
       if (taken[index]) continue;
       taken[index] = true;
       if (series.marker == Marker::dot && point.hover.empty()) {

@@ -131,6 +131,26 @@ std::vector<std::pair<std::string, ChartSpec>> samples() {
     charts.emplace_back("degree-scan", chart);
   }
   {
+    ChartSpec chart = base("a constant against the degree, low degrees off the axis on both sides");
+    chart.x = {"Degree of the fit", "Norder", true, {}, {}};
+    chart.y = {"\u03C9e", "cm\u207B\u00B9", false, 2172.6, 2173.3};
+    chart.width = 360.0;
+    chart.height = 260.0;
+    Series scan;
+    scan.legend = "\u03C9e \u00B1 standard error";
+    scan.joined = true;
+    scan.marker = Marker::square;
+    scan.colour = palette::blue;
+    scan.off_axis = OffAxis::cut;
+    const double omega[] = {2089.4, 2217.3, 2178.1, 2172.78, 2173.08, 2173.13, 2173.13, 2173.13, 2160.0, 2173.14};
+    for (int degree = 2; degree <= 11; ++degree)
+      scan.points.push_back({double(degree), omega[degree - 2], 0.05, "degree " + std::to_string(degree)});
+    chart.series.push_back(scan);
+    chart.notes = {"Off the axis (arrowheads at the edge): degree 2 (2089.4), degree 3 (2217.3), degree 4 (2178.1), "
+                   "degree 10 (2160)."};
+    charts.emplace_back("degree-scan-off-axis", chart);
+  }
+  {
     ChartSpec chart = base("a narrow chart");
     chart.width = 140.0;
     chart.height = 90.0;
