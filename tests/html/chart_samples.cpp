@@ -45,6 +45,25 @@ std::vector<DataPoint> morse(int n, double depth) {
   return points;
 }
 
+// omega_e against the degree of the fit, as a page's degree scan panel.
+ChartSpec degree_chart(const std::string& label) {
+  ChartSpec chart = base(label);
+  chart.x = {"Degree of the fit", "Norder", true, {}, {}};
+  chart.y = {"\u03C9e", "cm\u207B\u00B9", false, {}, {}};
+  chart.width = 360.0;
+  chart.height = 260.0;
+  return chart;
+}
+
+Series degree_series() {
+  Series scan;
+  scan.legend = "\u03C9e \u00B1 standard error";
+  scan.joined = true;
+  scan.marker = Marker::square;
+  scan.colour = palette::blue;
+  return scan;
+}
+
 std::vector<std::pair<std::string, ChartSpec>> samples() {
   std::vector<std::pair<std::string, ChartSpec>> charts;
   {
@@ -114,16 +133,8 @@ std::vector<std::pair<std::string, ChartSpec>> samples() {
     charts.emplace_back("huge-and-odd", chart);
   }
   {
-    ChartSpec chart = base("a constant against the degree, with error bars");
-    chart.x = {"Degree of the fit", "Norder", true, {}, {}};
-    chart.y = {"\u03C9e", "cm\u207B\u00B9", false, {}, {}};
-    chart.width = 360.0;
-    chart.height = 260.0;
-    Series scan;
-    scan.legend = "\u03C9e \u00B1 standard error";
-    scan.joined = true;
-    scan.marker = Marker::square;
-    scan.colour = palette::blue;
+    ChartSpec chart = degree_chart("a constant against the degree, with error bars");
+    Series scan = degree_series();
     for (int degree = 2; degree <= 13; ++degree)
       scan.points.push_back({double(degree), 2170.0 + 30.0 / (degree * degree), 4.0 / degree, "degree " + std::to_string(degree)});
     chart.series.push_back(scan);
@@ -131,16 +142,10 @@ std::vector<std::pair<std::string, ChartSpec>> samples() {
     charts.emplace_back("degree-scan", chart);
   }
   {
-    ChartSpec chart = base("a constant against the degree, low degrees off the axis on both sides");
-    chart.x = {"Degree of the fit", "Norder", true, {}, {}};
-    chart.y = {"\u03C9e", "cm\u207B\u00B9", false, 2172.6, 2173.3};
-    chart.width = 360.0;
-    chart.height = 260.0;
-    Series scan;
-    scan.legend = "\u03C9e \u00B1 standard error";
-    scan.joined = true;
-    scan.marker = Marker::square;
-    scan.colour = palette::blue;
+    ChartSpec chart = degree_chart("a constant against the degree, low degrees off the axis on both sides");
+    chart.y.low = 2172.6;
+    chart.y.high = 2173.3;
+    Series scan = degree_series();
     scan.off_axis = OffAxis::cut;
     const double omega[] = {2089.4, 2217.3, 2178.1, 2172.78, 2173.08, 2173.13, 2173.13, 2173.13, 2160.0, 2173.14};
     for (int degree = 2; degree <= 11; ++degree)
