@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "driver/arguments.h"
 #include "driver/run_in_memory.h"
 #include "outputs/json/case_json.h"
 #include "outputs/page/html_page.h"
 #include "outputs/page/html_report.h"
 #include "outputs/session/output_session.h"
 #include "outputs/session/output_sink.h"
+#include "outputs/session/requested_outputs.h"
 #include "python/fp_environment.h"
 
 namespace py = pybind11;
@@ -68,19 +70,20 @@ class CollectingSink final : public outputs::OutputSink {
   RunRecord& record_;
 };
 
-// The session's line about a lost output goes to a file descriptor; a pipe
-// brings it back into the run's standard error, where the command has it.
-class LostOutputLine {
+// Text written to a file descriptor, read back: the session's line about a
+// lost output (which the command has on standard error) and the command
+// line's refusals. A pipe: nothing touches the file system.
+class WrittenText {
  public:
-  LostOutputLine() {
+  WrittenText() {
     if (::pipe2(ends_, O_CLOEXEC | O_NONBLOCK) != 0) ends_[0] = ends_[1] = -1;
   }
-  ~LostOutputLine() {
+  ~WrittenText() {
     for (int end : ends_)
       if (end >= 0) ::close(end);
   }
-  LostOutputLine(const LostOutputLine&) = delete;
-  LostOutputLine& operator=(const LostOutputLine&) = delete;
+  WrittenText(const WrittenText&) = delete;
+  WrittenText& operator=(const WrittenText&) = delete;
 
   int write_end() const { return ends_[1]; }
 
@@ -97,6 +100,25 @@ class LostOutputLine {
   int ends_[2];
 };
 
+// The options of a run as brevon's command line reads them ("--masses=A,B",
+// "--json=FILE"): the same checks and sentences, without the program's name
+// and the pointer to --help.
+RunOptions run_options_of(const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv{"brevon"};
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  WrittenText out, err;
+  CommandLine command =
+      parse_arguments(static_cast<int>(argv.size()), argv.data(), out.write_end(), err.write_end());
+  if (!command.exit_status) return command.options;
+  std::string message = err.take();
+  if (message.empty()) throw py::value_error("--help and --version are no options of a run");
+  constexpr std::string_view kProgram = "brevon: ", kHint = "; see brevon --help\n";
+  if (message.starts_with(kProgram)) message.erase(0, kProgram.size());
+  if (message.ends_with(kHint)) message.erase(message.size() - kHint.size());
+  if (message.ends_with('\n')) message.pop_back();
+  throw py::value_error(message);
+}
+
 struct PythonRun {
   InMemoryRun legacy;
   RunRecord record;
@@ -106,10 +128,14 @@ struct PythonRun {
 // traps): one at a time, whichever Python thread asks.
 std::mutex run_mutex;
 
-PythonRun run_deck_text(const std::string& deck, std::optional<std::string> numerov_path) {
+PythonRun run_deck_text(const std::string& deck, std::optional<std::string> numerov_path,
+                        const RunOptions& run_options) {
   PythonRun run;
-  LostOutputLine lost;
+  WrittenText lost;
   outputs::OutputSession session(lost.write_end());
+  // The files of --json and --html, as the command creates them before the
+  // deck is read.
+  if (auto failure = outputs::add_requested_outputs(run_options, session)) throw py::value_error(*failure);
   session.add(std::make_unique<CollectingSink>(run.record));
   InMemoryRunOptions options;
   options.numerov_path = std::move(numerov_path);
@@ -167,15 +193,27 @@ void bind_run(py::module_& module) {
 
   module.def(
       "run",
-      [](const py::bytes& deck, std::optional<std::string> numerov_path) {
+      [](const py::bytes& deck, std::optional<std::string> numerov_path, const std::vector<std::string>& arguments) {
         std::string text = deck;
+        FpEnvironmentKept kept;
+        RunOptions run_options = run_options_of(arguments);
         // The run takes milliseconds: other Python threads go on meanwhile.
         py::gil_scoped_release release;
-        FpEnvironmentKept kept;
-        return run_deck_text(text, std::move(numerov_path));
+        return run_deck_text(text, std::move(numerov_path), run_options);
       },
-      py::arg("deck"), py::arg("numerov_path") = py::none(),
-      "Runs the deck's bytes as the command does, with the analysis of --json and --html.");
+      py::arg("deck"), py::arg("numerov_path") = py::none(), py::arg("arguments") = std::vector<std::string>{},
+      "Runs the deck's bytes as the command does with these options, with the analysis of --json and --html.");
+  module.def(
+      "is_run_option",
+      [](const std::string& argument) {
+        // brevon's parser knows the option, whatever it makes of the value.
+        std::vector<const char*> argv{"brevon", argument.c_str()};
+        WrittenText out, err;
+        FpEnvironmentKept kept;
+        CommandLine command = parse_arguments(2, argv.data(), out.write_end(), err.write_end());
+        return !command.exit_status || !err.take().starts_with("brevon: unknown argument");
+      },
+      py::arg("argument"), "Whether brevon's command line takes this option (\"--masses=1,19\").");
 }
 
 }  // namespace brevon::python

@@ -43,6 +43,8 @@ def _value_text(value):
         return str(int(value))
     if isinstance(value, numbers.Real):
         return repr(float(value))  # the shortest text that reads back as the same double
+    if isinstance(value, os.PathLike):
+        return os.fsdecode(os.fspath(value))
     raise TypeError(f"an option takes a string or a number, not {type(value).__name__}")
 
 
@@ -55,12 +57,19 @@ def _option_arguments(options):
             continue
         if value is True:
             arguments.append(flag)
+        elif isinstance(value, dict):  # one option a key: masses={2: (1.008, 35.0)} is --masses 2:1.008,35.0
+            arguments.extend(f"{flag}={_value_text(key)}:{_joined(name, part)}" for key, part in value.items())
         elif isinstance(value, (tuple, list)):
-            parts = ("" if part is None else _value_text(part) for part in value)
-            arguments.append(flag + "=" + _SEPARATORS.get(name, ",").join(parts))
+            arguments.append(flag + "=" + _joined(name, value))
         else:
             arguments.append(flag + "=" + _value_text(value))
     return arguments
+
+
+def _joined(name, value):
+    if not isinstance(value, (tuple, list)):
+        return _value_text(value)
+    return _SEPARATORS.get(name, ",").join("" if part is None else _value_text(part) for part in value)
 
 
 def _issue(messages, stacklevel):
@@ -160,15 +169,19 @@ def make_deck(*cases, **options):
     return _case_of_arrays(cases[0], cases[1], options).deck
 
 
-def run(deck, *, numerov_path=None):
-    """Runs the deck (its text, str or bytes) as `brevon --json --html` would, in this process: a RunResult.
+def run(deck, *, numerov_path=None, **options):
+    """Runs the deck (its text, str or bytes) as the command would, in this process: a RunResult.
 
     Its report, numerov and standard_error are the command's bytes, and
     exit_status its status; cases holds each finished case as a Result, as
-    its JSON line has it. numerov.inp is kept in memory only unless
-    numerov_path names a file to write it to, as the command writes it. An
-    error of the run (a deck it cannot read, a singular fit, an overflow) is
-    in the result (error, standard_error, exit_status), not an exception.
+    `brevon --json` writes its line. numerov.inp is kept in memory only
+    unless numerov_path names a file to write it to, as the command writes
+    it. The options are brevon's, by keyword: masses=(A, B) (or {K: (A, B)}
+    for case K) gives the analysis atomic masses for cases without isotopes;
+    json=FILE and html=FILE write those files as well. An option brevon
+    refuses raises ValueError with its sentence. An error of the run (a deck
+    it cannot read, a singular fit, an overflow) is in the result (error,
+    standard_error, exit_status), not an exception.
     """
     if isinstance(deck, str):
         deck = deck.encode()
@@ -176,24 +189,30 @@ def run(deck, *, numerov_path=None):
         raise TypeError(f"run takes the deck's text, str or bytes, not {type(deck).__name__}")
     if numerov_path is not None:
         numerov_path = os.fsdecode(os.fspath(numerov_path))
-    return RunResult(_brevon.run(bytes(deck), numerov_path))
+    return RunResult(_brevon.run(bytes(deck), numerov_path, _option_arguments(options)))
 
 
-def analyse(r, e, *, norder=None, nexpnd=0, shift=None, molecule=None, r_unit="bohr", e_unit="hartree",
-            **deck_options):
+def analyse(r, e, *, norder=None, nexpnd=0, shift=None, molecule=None, masses=None, r_unit="bohr",
+            e_unit="hartree", **options):
     """Fits and analyses the curve through the distances r and energies e: the case's Result.
 
     The deck is brevon-deck's of these points (in r_unit and e_unit) with
     these options and its defaults (norder None: two points a coefficient,
     at most 8; nexpnd 0: the expansion point moves to the minimum; shift
-    None: the lowest point's distance; molecule, e.g. "12C16O", asks for
-    the spectroscopic constants); deck_options are brevon-deck's others
-    (window, r_range, title). The result is the case's JSON line with
-    attribute access; result.run is the whole run (report, standard error).
-    When the legacy run ends before the case is complete, result.error says
-    why and the case's fields are absent.
+    None: the lowest point's distance; molecule, e.g. "12C16O", asks for the
+    spectroscopic constants); masses=(A, B), atomic masses in u, gives the
+    analysis the constants and levels of atoms the isotope table lacks (as
+    brevon --masses). Other options go to brevon-deck (window, r_range,
+    title) or to brevon, whichever takes them. The result is the case's JSON
+    line with attribute access; result.run is the whole run (report,
+    standard error). When the legacy run ends before the case is complete,
+    result.error says why and the case's fields are absent.
     """
-    scan = _case_of_arrays(r, e, dict(deck_options, norder=norder, nexpnd=nexpnd, shift=shift, molecule=molecule,
-                                      r_unit=r_unit, e_unit=e_unit))
-    outcome = run(scan.deck)
+    run_options = {"masses": masses}
+    deck_options = dict(norder=norder, nexpnd=nexpnd, shift=shift, molecule=molecule, r_unit=r_unit, e_unit=e_unit)
+    for name, value in options.items():
+        taken_by_run = all(_brevon.is_run_option(argument) for argument in _option_arguments({name: value}))
+        (run_options if taken_by_run and value is not None else deck_options)[name] = value
+    scan = _case_of_arrays(r, e, deck_options)
+    outcome = run(scan.deck, **run_options)
     return outcome.cases[0] if outcome.cases else Result(None, outcome)

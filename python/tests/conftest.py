@@ -47,25 +47,27 @@ def morse_scan(tmp_path):
 class CommandRun:
     """What `brevon --json --html` gives for a deck in an empty working directory."""
 
-    def __init__(self, deck, workdir):
+    def __init__(self, deck, workdir, arguments=()):
         os.makedirs(workdir, exist_ok=True)
         json_path, page_path = os.path.join(workdir, "run.json"), os.path.join(workdir, "page.html")
-        done = run_command([program("brevon"), "--json", json_path, "--html", page_path], stdin=deck, cwd=workdir)
+        done = run_command([program("brevon"), "--json", json_path, "--html", page_path, *arguments], stdin=deck,
+                           cwd=workdir)
         self.report, self.standard_error, self.exit_status = done.stdout, done.stderr, done.returncode
         numerov = os.path.join(workdir, "numerov.inp")
         self.numerov = open(numerov, "rb").read() if os.path.exists(numerov) else b""
-        with open(json_path, encoding="utf-8") as lines:
-            self.json_lines = [json.loads(line) for line in lines]
+        with open(json_path, "rb") as lines:
+            self.json_bytes = lines.read()
+        self.json_lines = [json.loads(line) for line in self.json_bytes.splitlines()]
         with open(page_path, encoding="utf-8") as page:
             self.page = page.read()
 
 
 @pytest.fixture
 def command(tmp_path):
-    """command(deck) runs the command on the deck's bytes, each time in a new directory."""
+    """command(deck, *arguments) runs the command on the deck's bytes, each time in a new directory."""
     count = iter(range(1_000_000))
-    return lambda deck: CommandRun(deck if isinstance(deck, bytes) else deck.encode(),
-                                   str(tmp_path / f"command-{next(count)}"))
+    return lambda deck, *arguments: CommandRun(deck if isinstance(deck, bytes) else deck.encode(),
+                                               str(tmp_path / f"command-{next(count)}"), arguments)
 
 
 def same_run(result, command_run):

@@ -40,27 +40,33 @@ def scan_points(**options):
     return np.array([[float(field) for field in line.split()] for line in lines]).T
 
 
-# Keyword options of analyse, and the brevon-deck arguments of the same deck.
+# Keyword options of analyse, and brevon-deck's and brevon's arguments for the same run.
+HF_MASSES = ["--masses", "1.00782503223,18.99840316273"]
 ANALYSES = [
     (dict(r_unit="angstrom", e_unit="cm-1", molecule="12C16O", window=9000),
-     ["--r-unit", "angstrom", "--e-unit", "cm-1", "--molecule", "12C16O", "--window", "9000"]),
+     ["--r-unit", "angstrom", "--e-unit", "cm-1", "--molecule", "12C16O", "--window", "9000"], []),
     (dict(r_unit="angstrom", e_unit="cm-1", molecule="12C16O", window=20000, norder=6, nexpnd=1, shift=1.1),
      ["--r-unit", "angstrom", "--e-unit", "cm-1", "--molecule", "12C16O", "--window", "20000", "--norder", "6",
-      "--nexpnd", "1", "--shift", "1.1"]),
+      "--nexpnd", "1", "--shift", "1.1"], []),
     (dict(r_unit="angstrom", e_unit="cm-1", r_range=(0.95, 1.4)),
-     ["--r-unit", "angstrom", "--e-unit", "cm-1", "--r-range", "0.95:1.4"]),
+     ["--r-unit", "angstrom", "--e-unit", "cm-1", "--r-range", "0.95:1.4"], []),
+    # Masses the isotope table has no slot for, given to the analysis alone.
+    (dict(r_unit="angstrom", e_unit="cm-1", window=12000, masses=(1.00782503223, 18.99840316273)),
+     ["--r-unit", "angstrom", "--e-unit", "cm-1", "--window", "12000"], HF_MASSES),
 ]
 
 
-@pytest.mark.parametrize("options,arguments", ANALYSES)
+@pytest.mark.parametrize("options,deck_arguments,run_arguments", ANALYSES)
 def test_arrays_in_other_units_give_the_json_line_of_brevon_decks_deck(tmp_path, brevon_deck, command, options,
-                                                                       arguments):
+                                                                       deck_arguments, run_arguments):
     r, e = scan_points()
     scan = tmp_path / "scan"
     scan.write_text("".join(f"{a!r} {b!r}\n" for a, b in zip(r, e)))
-    deck = brevon_deck(*arguments, "--title", "a Morse curve", str(scan)).stdout
+    deck = brevon_deck(*deck_arguments, "--title", "a Morse curve", str(scan)).stdout
     result = brevon.analyse(r, e, title="a Morse curve", **options)
-    assert result.to_dict() == command(deck).json_lines[0]
+    assert result.to_dict() == command(deck, *run_arguments).json_lines[0]
+    if run_arguments:
+        assert result.constants.omega_e_cm.value > 0 and result.npert == 1
 
 
 def test_the_fields_are_attributes_with_numpy_arrays_for_lists_of_numbers():
@@ -104,6 +110,8 @@ def test_a_case_the_legacy_run_does_not_finish_carries_its_error():
     ([1.0, 2.0], [0.1, 0.0], {}, "scan: 2 points are kept (lines 1 to 2); the default degree 2 needs at least 3"),
     ([1.0, 2.0, 3.0], [0.1, 0.0, 0.1], {"molecule": "Zz2"}, "--molecule 'Zz2': 'Zz' is not an element symbol"),
     ([1.0, 2.0, 3.0], [0.1, 0.0, 0.1], {"r_unit": "nm"}, "--r-unit 'nm' is not a unit it knows (bohr, angstrom)"),
+    ([1.0, 2.0, 3.0], [0.1, 0.0, 0.1], {"masses": (1.0, -2.0)},
+     "'--masses' takes two atomic masses in u, A,B (or K:A,B for case K), not '1.0,-2.0'"),
 ])
 def test_input_brevon_deck_refuses_is_a_value_error_with_its_sentence(r, e, options, sentence):
     with pytest.raises(ValueError) as raised:

@@ -121,7 +121,7 @@ def test_a_file_that_cannot_be_read_raises_os_error(tmp_path):
         brevon.read_scan(tmp_path / "missing.txt")
 
 
-@pytest.mark.parametrize("value", [object(), {"a": 1}, b"8000"])
+@pytest.mark.parametrize("value", [object(), b"8000", {1: object()}])
 def test_an_option_value_that_is_neither_text_nor_number_is_a_type_error(morse_scan, value):
     with pytest.raises(TypeError):
         brevon.read_scan(morse_scan, window=value)

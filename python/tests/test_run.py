@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import brevon
-from conftest import EXAMPLES, SOURCE, same_run
+from conftest import EXAMPLES, SOURCE, program, run_command, same_run
 
 EXAMPLE_DECKS = sorted(glob.glob(os.path.join(EXAMPLES, "*.deck")))
 # The end-to-end decks: every error report, warning and limit of the run.
@@ -39,6 +39,39 @@ def test_every_end_to_end_deck_runs_as_the_command(command):
         result = brevon.run(deck)
         expected = command(deck)
         assert same_run(result, expected), path
+
+
+def test_the_commands_options_are_keywords(tmp_path, command):
+    """--masses for every case and for one, and the files of --json and --html beside the results."""
+    deck = deck_bytes(os.path.join(SOURCE, "tests", "decks", "driver", "two-cases", "deck"))
+    json_path, page_path = tmp_path / "run.json", tmp_path / "run.html"
+    result = brevon.run(deck, masses={2: (1.0078, 34.96885)}, json=json_path, html=page_path)
+    expected = command(deck, "--masses", "2:1.0078,34.96885")
+    assert same_run(result, expected)
+    assert json_path.read_bytes() == expected.json_bytes
+    assert page_path.read_text(encoding="utf-8") == expected.page == result.page()
+
+
+# brevon's refusals of its options, and the sentences it gives.
+REFUSED_OPTIONS = [
+    ({"masses": (1.0,)}, ["--masses", "1.0"]),
+    ({"masses": "a,b"}, ["--masses", "a,b"]),
+    ({"json": "-"}, ["--json", "-"]),
+    ({"bogus": 1}, ["--bogus=1"]),
+    ({"json": "same", "html": "same"}, ["--json", "same", "--html", "same"]),
+]
+
+
+@pytest.mark.parametrize("options,arguments", REFUSED_OPTIONS)
+def test_an_option_brevon_refuses_is_a_value_error_with_its_sentence(tmp_path, monkeypatch, options, arguments):
+    monkeypatch.chdir(tmp_path)
+    told = run_command([program("brevon"), *arguments])
+    assert told.returncode == 2
+    sentence = told.stderr.decode().removeprefix("brevon: ").removesuffix("; see brevon --help\n")
+    with pytest.raises(ValueError) as raised:
+        brevon.run("0\n", **options)
+    assert str(raised.value) == sentence
+    assert os.listdir(tmp_path) == []
 
 
 def test_a_run_error_is_in_the_result_not_an_exception():
