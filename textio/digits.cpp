@@ -1,6 +1,7 @@
 #include "textio/digits.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cstdint>
@@ -240,15 +241,22 @@ DecimalDigits::DecimalDigits(bool is_negative, std::string_view text, int decima
   text.copy(digits.data(), text.size());
 }
 
+// Counted on the slow path only, where one relaxed increment is nothing
+// beside the expansion; atomic, as runs in one process may share threads.
+std::atomic<std::uint64_t> expansions_taken{0};
+
 DecimalDigits decimal_digits(double value) {
   const BinaryForm form = binary_form(value);
   if (is_zero(form)) return {false, "0", 0};  // either zero
   CutDigits cut{};
   if (!cut_by_multiplication(form.mantissa, form.binary_exponent, cut)) {
+    expansions_taken.fetch_add(1, std::memory_order_relaxed);
     cut = cut_by_expansion(form.mantissa, form.binary_exponent);
   }
   return round_cut(form.negative, cut);
 }
+
+std::uint64_t digits_by_expansion_count() { return expansions_taken.load(std::memory_order_relaxed); }
 
 DecimalDigits decimal_digits_by_expansion(double value) {
   const BinaryForm form = binary_form(value);

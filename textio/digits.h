@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace brevon {
@@ -39,6 +40,11 @@ struct DecimalDigits {
 // half up on the 18th, trailing zeros dropped. Integer arithmetic only:
 // raises no floating-point flag.
 DecimalDigits decimal_digits(double value);
+
+// How many times decimal_digits has taken the big-number expansion since the
+// process started: the magnitudes the one exact product does not reach. For
+// the tests that hold ordinary values to the fast path.
+std::uint64_t digits_by_expansion_count();
 
 // The same digits from the big-number expansion alone, for every double:
 // the slow, plain path that checks the fast one.

@@ -282,6 +282,22 @@ TEST(DecimalDigits, ReferenceAgreesWithKnownValues) {
   }
 }
 
+// The magnitudes a report prints take the one exact product; the big-number
+// expansion is left for the far ends of the doubles. Counted by the slow
+// path itself, so a fast path that stopped applying shows here and not only
+// in the benchmark.
+TEST(DecimalDigits, OrdinaryValuesTakeTheOneProductPath) {
+  const double ordinary[] = {1.5, -1.1744759341, 0.1849963747, 2173.132659, 57614.00971, 0.5039125175,
+                             7.824e-34, 1.251e-17, -2.429e-17, 6.939e-18, 1824450.0, 1e17, 2e-38};
+  const std::uint64_t before = digits_by_expansion_count();
+  for (double value : ordinary) (void)decimal_digits(value);
+  EXPECT_EQ(digits_by_expansion_count(), before) << "an ordinary value went through the expansion";
+  // The counter counts: each of these is beyond the product's reach.
+  const double far[] = {1e-300, 1e300, 5e-324, 1.7976931348623157e308};
+  for (double value : far) (void)decimal_digits(value);
+  EXPECT_EQ(digits_by_expansion_count(), before + std::size(far));
+}
+
 TEST(DecimalDigits, RaisesNoFloatingPointFlag) {
   std::vector<double> values;
   for (const DigitsCase& c : kDigitsCases) values.push_back(std::bit_cast<double>(c.bits));
