@@ -41,6 +41,40 @@ def shown(title: str) -> str:
     return "".join(one(c) for c in title)
 
 
+# The constants table's rows and the JSON key of each, in order.
+TABLE_CONSTANTS = ["re_angstrom", "be_mhz", "alpha_e_cm", "de_khz", "omega_e_cm", "omega_e_x_e_cm", "be_cm"]
+
+
+def check_recommended(section: str, line: dict, k: int, problems: list[str]):
+    """The constants table's Recommended and Norder cells show the case
+    line's recommended values: the value to the last digit shown, the
+    uncertainty to its two significant digits, the degrees as listed."""
+    table = re.search(r'<table class="constants">.*?</table>', section, re.S)
+    rows = re.findall(r"<tr>(.*?)</tr>", table.group(0), re.S)[1:] if table else []
+    if len(rows) != len(TABLE_CONSTANTS):
+        problems.append(f"case {k}: the constants table has {len(rows)} rows")
+        return
+    for key, row in zip(TABLE_CONSTANTS, rows):
+        cells = [visible(c) for c in re.findall(r"<td[^>]*>(.*?)</td>", row, re.S)]
+        entry = line["recommended"][key]
+        shown_value, shown_degrees = cells[3], cells[4]
+        if shown_degrees != ", ".join(str(d) for d in entry["degrees"]):
+            problems.append(f"case {k}: {key} shows the degrees {shown_degrees!r}, the case line {entry}")
+        if entry["value"] is None:
+            if shown_value != "n/a":
+                problems.append(f"case {k}: {key} shows {shown_value!r} for no recommended value")
+            continue
+        match = re.fullmatch(r"(\S+) \u00b1 (\S+)", shown_value)
+        if not match:
+            problems.append(f"case {k}: {key} shows {shown_value!r}")
+            continue
+        value, uncertainty = float(match.group(1)), float(match.group(2))
+        digits = match.group(1).split("e")[0].partition(".")[2]
+        step = 10.0 ** -len(digits) if "e" not in match.group(1) else abs(value) * 1e-15
+        if abs(value - entry["value"]) > step or abs(uncertainty - entry["uncertainty"]) > 0.051 * entry["uncertainty"]:
+            problems.append(f"case {k}: {key} shows {shown_value!r}, the case line {entry}")
+
+
 def check(page: bytes, cases: list[dict], stdout: bytes, stderr: bytes) -> list[str]:
     """`cases`: the case lines of the run's --json file."""
     problems = check_markup.check_bytes("page.html", page)
@@ -70,6 +104,8 @@ def check(page: bytes, cases: list[dict], stdout: bytes, stderr: bytes) -> list[
         listed = [visible(item) for item in re.findall(r"<li>(.*?)</li>", box.group(1), re.S)] if box else []
         if listed != [" ".join(w.split()) for w in line["warnings"]]:
             problems.append(f"case {k}: the warning box lists {listed}, the JSON line {line['warnings']}")
+        if line.get("npert") == 0 and line.get("recommended"):
+            check_recommended(section, line, k, problems)
     last = text[text.rfind("<section"):]
     if not last.startswith('<section class="run-end') or not text.endswith("</main>\n</body>\n</html>\n"):
         return problems + ["the page does not end with the run's last section and the closing tags"]

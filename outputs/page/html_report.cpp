@@ -1,5 +1,6 @@
 #include "outputs/page/html_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -130,25 +131,55 @@ struct ConstantRow {
   double reported;           // the report's double
   int decimals;              // of its F9.d field
   const analysis::Estimate* estimate;
+  const analysis::RecommendedValue* recommended;
 };
+
+// "2173.150 ± 0.028": the value to the last digit of the uncertainty's two
+// significant ones.
+std::string recommended_text(const analysis::RecommendedValue* r) {
+  if (!r || !r->value || !r->uncertainty) return "n/a";
+  // An uncertainty below the double's own digits: the value as it is.
+  if (!(*r->uncertainty > 1e-15 * std::fabs(*r->value))) {
+    return full_text(r->value) + " \u00B1 " + significant_text(r->uncertainty);
+  }
+  const int decimals = std::max(0, 1 - int(std::floor(std::log10(*r->uncertainty))));
+  return fixed_text(*r->value, decimals) + " \u00B1 " + significant_text(r->uncertainty);
+}
+
+std::string degrees_text(const analysis::RecommendedValue* r) {
+  if (!r || r->degrees.empty()) return "";
+  std::string text;
+  for (int degree : r->degrees) text += (text.empty() ? "" : ", ") + std::to_string(degree);
+  return text;
+}
+
+void recommended_cells(HtmlBuilder& html, const analysis::RecommendedValue* r) {
+  html.element("td", recommended_text(r), r && r->value ? "number" : "missing");
+  html.element("td", degrees_text(r), "number");
+}
 
 void constants_table(HtmlBuilder& html, const CaseInput& input, const CaseAnalysis& analysis) {
   if (!input.constants) return;
   const analysis::ReportedConstants& c = *input.constants;
   const analysis::ConstantsWithErrors* e = analysis.constants ? &*analysis.constants : nullptr;
+  const analysis::RecommendedConstants* k = analysis.recommended ? &*analysis.recommended : nullptr;
   const ConstantRow rows[] = {
-      {"Bond length", "re", "\u00C5", c.bond_length_angstrom, 5, e ? &e->re_angstrom : nullptr},
-      {"Rotational constant", "Be", "MHz", c.rotational_constant_mhz, 1, e ? &e->be_mhz : nullptr},
+      {"Bond length", "re", "\u00C5", c.bond_length_angstrom, 5, e ? &e->re_angstrom : nullptr,
+       k ? &k->re_angstrom : nullptr},
+      {"Rotational constant", "Be", "MHz", c.rotational_constant_mhz, 1, e ? &e->be_mhz : nullptr,
+       k ? &k->be_mhz : nullptr},
       {"Vibration-rotation constant", "\u03B1e", "cm\u207B\u00B9", c.vibration_rotation_cm, 5,
-       e ? &e->alpha_e_cm : nullptr},
-      {"Centrifugal distortion constant", "De", "kHz", c.centrifugal_distortion_khz, 2, e ? &e->de_khz : nullptr},
-      {"Harmonic frequency", "\u03C9e", "cm\u207B\u00B9", c.harmonic_frequency_cm, 2, e ? &e->omega_e_cm : nullptr},
+       e ? &e->alpha_e_cm : nullptr, k ? &k->alpha_e_cm : nullptr},
+      {"Centrifugal distortion constant", "De", "kHz", c.centrifugal_distortion_khz, 2, e ? &e->de_khz : nullptr,
+       k ? &k->de_khz : nullptr},
+      {"Harmonic frequency", "\u03C9e", "cm\u207B\u00B9", c.harmonic_frequency_cm, 2, e ? &e->omega_e_cm : nullptr,
+       k ? &k->omega_e_cm : nullptr},
       {"Anharmonicity constant", "\u03C9exe", "cm\u207B\u00B9", c.anharmonicity_cm, 2,
-       e ? &e->omega_e_x_e_cm : nullptr},
+       e ? &e->omega_e_x_e_cm : nullptr, k ? &k->omega_e_x_e_cm : nullptr},
   };
   html.element("h3", "Spectroscopic constants (second-order perturbation theory)");
   html.open("table", "constants").open("thead").open("tr");
-  for (std::string_view heading : {"Constant", "Report", "Full value", "Standard error", "Unit"})
+  for (std::string_view heading : {"Constant", "Report", "Full value", "Standard error", "Recommended", "Norder", "Unit"})
     html.element("th", heading);
   html.close().close().open("tbody");
   for (const ConstantRow& r : rows) {
@@ -156,17 +187,22 @@ void constants_table(HtmlBuilder& html, const CaseInput& input, const CaseAnalys
     html.element("td", printed_fixed(r.reported, 9, r.decimals), "printed");
     html.element("td", full_text(r.estimate ? r.estimate->value : std::optional<double>(r.reported)), "number");
     html.element("td", significant_text(r.estimate ? r.estimate->standard_error : std::nullopt), "number");
+    recommended_cells(html, r.recommended);
     html.element("td", r.unit).close();
   }
   if (e) {
     html.open("tr").open("th").text("Rotational constant ").open("em").text("Be").close().close();
     html.element("td", "not printed", "missing").element("td", full_text(e->be_cm.value), "number");
-    html.element("td", significant_text(e->be_cm.standard_error), "number").element("td", kWavenumber).close();
+    html.element("td", significant_text(e->be_cm.standard_error), "number");
+    recommended_cells(html, k ? &k->be_cm : nullptr);
+    html.element("td", kWavenumber).close();
   }
   html.close().close();
   html.element("p",
                "Report: the figure as the report prints it (its F9 field). Full value: the same double before "
-               "rounding. Standard error: propagated from the stable refit's covariance.",
+               "rounding. Standard error: propagated from the stable refit's covariance. Recommended: the value "
+               "of the degree the Akaike criterion (AICc) prefers, with an uncertainty that covers its standard "
+               "error and the spread over the degrees that fit as well (Norder: those degrees).",
                "lead");
 }
 
