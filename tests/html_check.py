@@ -69,8 +69,9 @@ def check_recommended(section: str, line: dict, k: int, problems: list[str]):
             problems.append(f"case {k}: {key} shows {shown_value!r}")
             continue
         value, uncertainty = float(match.group(1)), float(match.group(2))
-        digits = match.group(1).split("e")[0].partition(".")[2]
-        step = 10.0 ** -len(digits) if "e" not in match.group(1) else abs(value) * 1e-15
+        # The last digit shown: of a fixed field, or of an exponent form's mantissa.
+        mantissa, _, exponent = match.group(1).lower().partition("e")
+        step = 10.0 ** (int(exponent or 0) - len(mantissa.partition(".")[2]))
         if abs(value - entry["value"]) > step or abs(uncertainty - entry["uncertainty"]) > 0.051 * entry["uncertainty"]:
             problems.append(f"case {k}: {key} shows {shown_value!r}, the case line {entry}")
 
