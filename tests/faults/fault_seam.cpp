@@ -19,6 +19,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -85,15 +86,17 @@ void record(const char* call, long number, const std::string& target) {
   ::close(out);
 }
 
-long writes_seen = 0;
-long opens_seen = 0;
+// The extra outputs are written from the analysis threads: the counts are
+// shared between threads (exactly one call sees the failing number).
+std::atomic<long> writes_seen = 0;
+std::atomic<long> opens_seen = 0;
 
 }  // namespace
 
 extern "C" ssize_t __wrap_write(int fd, const void* bytes, size_t length) {
   static const long failing = from_environment("BREVON_FAULT_WRITE");
   if (fd != STDERR_FILENO && ++writes_seen == failing) {
-    record("write", writes_seen, path_of(fd));
+    record("write", failing, path_of(fd));
     errno = ENOSPC;
     return -1;
   }
@@ -110,7 +113,7 @@ extern "C" int __wrap_open(const char* path, int flags, ...) {
     va_end(arguments);
   }
   if (++opens_seen == failing) {
-    record("open", opens_seen, path);
+    record("open", failing, path);
     errno = EACCES;
     return -1;
   }
