@@ -32,9 +32,11 @@ each:
 - a deck of the first M of those cases (default 1000) without and with
   --html, in turns: median wall times and their ratio, the page's size;
 - on the memory file system only (the working directory when there is
-  none): both molecules' decks of N cases with --json --html, in A turns
-  (default 3) with the plain run: median wall and user times, their ratio
-  to the plain run's and peak resident memory.
+  none): both molecules' decks of N cases with --json --html on 1, 2, 4, 8
+  and all the processors the bench may use (--jobs), in A turns (default
+  3) with the plain run: median wall and user times, the ratio to the
+  plain run's wall time, the parallel efficiency T(1) / (n T(n)) and peak
+  resident memory; every output must be the same bytes for every n.
 """
 import argparse
 import hashlib
@@ -214,28 +216,41 @@ def bench_in(work: str, args, program: str, floor: str, measure: str) -> str:
     return digest
 
 
+def thread_counts() -> list[int]:
+    """1, 2, 4, 8 and every processor the bench may use, as far as there are processors."""
+    available = len(os.sched_getaffinity(0))
+    return sorted({n for n in (1, 2, 4, 8) if n <= available} | {available})
+
+
 def bench_analysis(work: str, args, program: str, measure: str):
-    """Both molecules' large decks with --json --html, in turns with the plain run."""
+    """Both molecules' large decks with --json --html on several numbers of threads, in turns with the plain
+    run."""
     os.makedirs(work, exist_ok=True)
-    print(f"bench: the analysis, --json --html on {args.cases} cases, in {work}")
+    counts = thread_counts()
+    print(f"bench: the analysis, --json --html on {args.cases} cases, in {work} (threads: --jobs)")
     for tag, molecule in (("light", LIGHT), ("heavy", HEAVY)):
         deck = os.path.join(work, f"{tag}.deck")
         write_deck(deck, args.cases, molecule)
         plain_out = os.path.join(work, f"{tag}.out")
         runs = [Run([program], deck, plain_out, work)]
-        outputs = [("--json --html", os.path.join(work, f"{tag}-analysis.out"))]
-        for _, out in outputs:
-            runs.append(Run([program, "--json", os.path.join(work, f"{tag}.json"), "--html",
-                             os.path.join(work, f"{tag}.html")], deck, out, work))
+        for n in counts:
+            runs.append(Run([program, "--json", os.path.join(work, f"{tag}-{n}.json"), "--html",
+                             os.path.join(work, f"{tag}-{n}.html"), "--jobs", str(n)], deck,
+                            os.path.join(work, f"{tag}-{n}.out"), work))
         measured = in_turns(measure, runs, args.analysis_repeat)
         plain_time = median_wall(measured[0])
         print(f"  {molecule.name}: plain {plain_time:.3f} s wall, "
               f"{median(m.user for m in measured[0]):.3f} s user (medians of {args.analysis_repeat})")
-        for (label, out), times in zip(outputs, measured[1:]):
-            same_report(out, plain_out, f"with {label}")
+        one_thread = median_wall(measured[1])
+        for n, times in zip(counts, measured[1:]):
+            same_report(os.path.join(work, f"{tag}-{n}.out"), plain_out, f"with --json --html --jobs {n}")
+            for extension in ("json", "html"):
+                if sha256(os.path.join(work, f"{tag}-{n}.{extension}")) != sha256(
+                        os.path.join(work, f"{tag}-{counts[0]}.{extension}")):
+                    sys.exit(f"bench: the {extension} output with --jobs {n} differs from --jobs {counts[0]}'s")
             wall = median_wall(times)
-            print(f"    {label}: {wall:.3f} s wall, {median(m.user for m in times):.3f} s user, "
-                  f"ratio {wall / plain_time:.2f} to the plain run, "
+            print(f"    --json --html --jobs {n}: {wall:.3f} s wall, {median(m.user for m in times):.3f} s user, "
+                  f"ratio {wall / plain_time:.2f} to the plain run, efficiency {one_thread / (n * wall) * 100:.0f} %, "
                   f"{max(m.rss_kib for m in times) / 1024.0:.2f} MiB peak resident")
 
 
