@@ -1,6 +1,7 @@
 #include "analysis/case_analysis.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -16,6 +17,7 @@
 #include "analysis/residual_waves.h"
 #include "analysis/sentence_text.h"
 #include "analysis/stable_fit.h"
+#include "spectro/unit_slips.h"
 
 namespace brevon::analysis {
 namespace {
@@ -333,6 +335,18 @@ void recommend_constants(Work& work) {
   for (std::string& sentence : recommendation.warnings) work.warn(std::move(sentence));
 }
 
+// The run's advisory of a unit slip, where the run could not give it: when
+// the constants come from --masses (the run had no omega_e nor atoms).
+void check_unit_slip(Work& work) {
+  const std::optional<std::string> slip = unit_slip_warning(work.input);
+  if (!slip) return;
+  const auto& run = work.input.warnings;
+  if (std::find(run.begin(), run.end(), *slip) != run.end()) return;
+  std::string sentence = *slip + ".";
+  sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+  work.warn(sentence);
+}
+
 // The masses of --masses: what they gave the case, or why not.
 void say_where_the_masses_come_from(Work& work) {
   const CaseInput& in = work.input;
@@ -362,6 +376,7 @@ CaseAnalysis analyse_case(const CaseInput& input) {
   check_residual_waves(work);
   check_expansion_point(work);
   say_where_the_masses_come_from(work);
+  check_unit_slip(work);
   const bool with_constants = input.constants.has_value();
   std::optional<double> reduced_mass;
   if (with_constants) reduced_mass = input.constants->reduced_mass_u;

@@ -15,6 +15,7 @@
 #include "fit/polyfit.h"
 #include "spectro/isotab.h"
 #include "spectro/specpt.h"
+#include "spectro/unit_slips.h"
 #include "textio/edit_list.h"
 #include "textio/traps.h"
 #include "textio/units.h"
@@ -201,6 +202,7 @@ void run_case(RunState& run, int case_number) {
   record.stationary_point_not_found = outcome.stationary_point_not_found;
 
   if (record.npert == 0) run_constants(run, record.coefficients.data(), n);
+  if (const std::optional<std::string> slip = unit_slip_warning(record)) warn(fit, *slip);
   if (run.observer != nullptr) call_observer([&] { run.observer->case_finished(record); });
 }
 

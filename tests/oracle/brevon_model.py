@@ -1088,6 +1088,16 @@ _ISOTOPES = """
 222 '^222Rn' 222.017571
 """
 
+# Alvarez's single-bond covalent radii (angstrom; Dalton Trans. 2008, 2832, Table 2) of the elements the
+# isotope table holds; carbon's smallest (sp).
+COVALENT_RADIUS = {
+    "H": 0.31, "He": 0.28, "Li": 1.28, "Be": 0.96, "B": 0.84, "C": 0.69, "N": 0.71, "O": 0.66, "F": 0.57,
+    "Ne": 0.58, "Na": 1.66, "Mg": 1.41, "Al": 1.21, "Si": 1.11, "P": 1.07, "S": 1.05, "Cl": 1.02, "Ar": 1.06,
+    "K": 2.03, "Ca": 1.76, "Cu": 1.32, "Zn": 1.22, "Ga": 1.22, "Ge": 1.20, "As": 1.19, "Se": 1.20, "Br": 1.20,
+    "Kr": 1.16, "Y": 1.90, "Ag": 1.45, "Cd": 1.44, "In": 1.42, "Sn": 1.39, "Sb": 1.39, "Te": 1.38, "I": 1.39,
+    "Xe": 1.40, "Au": 1.36, "Hg": 1.32, "Tl": 1.45, "Pb": 1.46, "Bi": 1.48, "Po": 1.40, "At": 1.50, "Rn": 1.50,
+}
+
 ISOTOPE_MASS = [0.0] * 301
 ISOTOPE_LABEL = [" " * 6] * 301
 for _line in _ISOTOPES.strip().splitlines():
@@ -1350,10 +1360,53 @@ class _Program:
             self.distances.append(self.R[k])
             self.R[k] = fsub(self.R[k], self.shift)
         c = self.POLYFIT(self.norder + 1)
+        self.reported = None
         if self.npert == 0:
             n = len(c)
             self.handover = c[:] + [0.0] * (HANDOVER - n)
             self.SPECPT(self.handover, self.shift)
+        self.warn_unit_slip(c)
+
+    def case_minimum(self, c):
+        """The distance the unit-slip checks call the minimum, and whether it is the fitted one."""
+        r = self.distances
+        if not r:
+            return None
+        if (self.nexpnd == 0 and self.found_minimum and len(c) > 2 and c[2] > 0.0
+                and min(r) <= self.shift <= max(r)):
+            return self.shift, True
+        energies = [self.E[k] for k in range(len(r))]
+        lowest = energies.index(min(energies))
+        if min(r) < r[lowest] < max(r):
+            return r[lowest], False
+        return None
+
+    def warn_unit_slip(self, c):
+        """A minimum no chemical bond has, an omega_e no molecule has, or a bond far shorter than its atoms'
+        covalent radii allow: the first that holds."""
+        found = self.case_minimum(c)
+        if found is None:
+            return
+        r, fitted = found
+        where = ("the minimum of the fitted curve" if fitted else "the lowest point") + f" is at {r:.6f} bohr"
+        if r < 1.3:
+            self.warn(where + ", shorter than any chemical bond (the shortest, H2's, is 1.401 bohr): "
+                      "a scan in angstrom read as bohr gives this")
+            return
+        if self.reported is None:
+            return
+        omega_e, label_a, label_b = self.reported
+        if fitted and omega_e > 5000.0:
+            self.warn(f"omega_e is {omega_e:.2f} cm-1, above any molecule's (the highest, H2's, is 4401 cm-1): "
+                      "a scan in angstrom read as bohr, or energies in a unit other than hartree, give this")
+            return
+        first, second = ("".join(ch for ch in label if ch.isalpha()) for label in (label_a, label_b))
+        if first in COVALENT_RADIUS and second in COVALENT_RADIUS:
+            total = fdiv(fadd(COVALENT_RADIUS[first], COVALENT_RADIUS[second]), BOHR_ANGSTROM)
+            fraction = fdiv(r, total)
+            if fraction < 0.6:
+                self.warn(where + f", {fraction:.2f} of the sum of the covalent radii of {first} and {second} "
+                          f"({total:.6f} bohr): a scan in angstrom read as bohr gives this")
 
     def warn_point_count(self):
         """Too few points for the N = Norder + 1 coefficients."""
@@ -1412,6 +1465,7 @@ class _Program:
                 xmin = 0.0
             self.shift = fadd(self.shift, xmin)
             REEXPAND(c, xmin)
+        self.found_minimum = found
         if self.distances and not min(self.distances) <= self.shift <= max(self.distances):
             self.warn(f"the final expansion point ({bohr(self.shift)} bohr) is outside the points' range "
                       f"({bohr(min(self.distances))} to {bohr(max(self.distances))} bohr): "
@@ -1530,6 +1584,7 @@ class _Program:
 
     def write_constants(self, ma, mb, iso_a, iso_b, c0, mu, first, last, re_angstrom, b_mhz, alpha_e, d_e,
                         omega_e, omega_exe):
+        self.reported = (omega_e, ISOTOPE_LABEL[iso_a], ISOTOPE_LABEL[iso_b])
         self.write6(PT_HEADER, ma, mb, ISOTOPE_LABEL[iso_a], ISOTOPE_LABEL[iso_b])
         self.write6_free("Reduced Mass=", mu)
         self.write6(PT_ENDPOINTS, first, last)

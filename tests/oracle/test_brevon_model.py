@@ -378,7 +378,10 @@ class WholeRuns(unittest.TestCase):
     def test_quadratic_fit_and_file(self):
         res = m.run(deck("1", "parabola", "5 2 0 1", "0.0", *QUADRATIC), b"an older, longer content" * 20)
         self.assertEqual(res.status, 0)
-        self.assertEqual(res.stderr, b"")
+        # A minimum at 0.2 bohr is no bond's.
+        self.assertEqual(res.stderr, b"\r\nwarning: case 1: the minimum of the fitted curve is at 0.200000 bohr, "
+                                     b"shorter than any chemical bond (the shortest, H2's, is 1.401 bohr): a scan "
+                                     b"in angstrom read as bohr gives this\r\n")
         self.assertIn(b"The final shift is (bohr) :\r\n\r\n" + b" " * 19 + b"   .200000\r\n", res.stdout)
         self.assertTrue(res.stdout.endswith(b"\r\nStop - Program terminated.\r\n\r\n"))
         file_lines = res.numerov.split(b"\r\n")

@@ -1,0 +1,86 @@
+#include "spectro/unit_slips.h"
+
+#include <cstdio>
+
+#include "spectro/covalent_radii.h"
+#include "spectro/physical_constants.h"
+#include "textio/traps.h"
+
+namespace brevon {
+namespace {
+
+constexpr double kShortestBondBohr = 1.3;
+constexpr double kHighestOmegaCm = 5000.0;
+constexpr double kLeastFractionOfRadii = 0.6;
+
+std::string fixed(double value, int decimals) {
+  // The C library's conversion may raise flags of its own.
+  const TrapsMasked masked;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string minimum_words(const CaseMinimum& minimum) {
+  return std::string(minimum.fitted ? "the minimum of the fitted curve" : "the lowest point") + " is at " +
+         fixed(minimum.distance_bohr, 6) + " bohr";
+}
+
+}  // namespace
+
+std::optional<CaseMinimum> case_minimum(const CaseRecord& record) {
+  const auto& r = record.distance_bohr;
+  if (r.empty() || record.energy_hartree.size() != r.size()) return std::nullopt;
+  double shortest = r[0], longest = r[0];
+  std::size_t lowest = 0;
+  for (std::size_t k = 1; k < r.size(); ++k) {
+    if (r[k] < shortest) shortest = r[k];
+    if (r[k] > longest) longest = r[k];
+    if (record.energy_hartree[k] < record.energy_hartree[lowest]) lowest = k;
+  }
+  const double shift = record.expansion_point_bohr;
+  if (record.nexpnd == 0 && !record.stationary_point_not_found && record.coefficients.size() > 2 &&
+      record.coefficients[2] > 0.0 && shift >= shortest && shift <= longest) {
+    return CaseMinimum{shift, true};
+  }
+  if (r[lowest] > shortest && r[lowest] < longest) return CaseMinimum{r[lowest], false};
+  return std::nullopt;
+}
+
+std::string element_of_label(const std::string& label) {
+  std::string symbol;
+  for (char c : label) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) symbol += c;
+  }
+  return symbol;
+}
+
+std::optional<std::string> unit_slip_warning(const CaseRecord& record) {
+  const std::optional<CaseMinimum> minimum = case_minimum(record);
+  if (!minimum) return std::nullopt;
+  const double r = minimum->distance_bohr;
+  if (r < kShortestBondBohr) {
+    return minimum_words(*minimum) + ", shorter than any chemical bond (the shortest, H2's, is 1.401 bohr): " +
+           "a scan in angstrom read as bohr gives this";
+  }
+  if (!record.constants) return std::nullopt;
+  const double omega_e = record.constants->harmonic_frequency_cm;
+  if (minimum->fitted && omega_e > kHighestOmegaCm) {
+    return "omega_e is " + fixed(omega_e, 2) + " cm-1, above any molecule's (the highest, H2's, is 4401 cm-1): " +
+           "a scan in angstrom read as bohr, or energies in a unit other than hartree, give this";
+  }
+  const std::string first = element_of_label(record.constants->isotope_a.label);
+  const std::string second = element_of_label(record.constants->isotope_b.label);
+  const std::optional<double> radius_a = covalent_radius_angstrom(first);
+  const std::optional<double> radius_b = covalent_radius_angstrom(second);
+  if (!radius_a || !radius_b) return std::nullopt;
+  const double sum_bohr = (*radius_a + *radius_b) / physical::kBohrAngstrom;
+  const double fraction = r / sum_bohr;
+  if (fraction < kLeastFractionOfRadii) {
+    return minimum_words(*minimum) + ", " + fixed(fraction, 2) + " of the sum of the covalent radii of " + first +
+           " and " + second + " (" + fixed(sum_bohr, 6) + " bohr): a scan in angstrom read as bohr gives this";
+  }
+  return std::nullopt;
+}
+
+}  // namespace brevon
