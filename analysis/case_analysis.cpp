@@ -1,7 +1,6 @@
 #include "analysis/case_analysis.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -342,9 +341,7 @@ void check_unit_slip(Work& work) {
   if (!slip) return;
   const auto& run = work.input.warnings;
   if (std::find(run.begin(), run.end(), *slip) != run.end()) return;
-  std::string sentence = *slip + ".";
-  sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
-  work.warn(sentence);
+  work.warn(run_warning_sentence(*slip));
 }
 
 // The masses of --masses: what they gave the case, or why not.

@@ -204,6 +204,27 @@ def check_masses(tools, data, scratch):
         fail("--masses: the report of a deck without isotopes has constants")
     print("--masses: the analysis as with the isotope table's masses")
 
+    # The omega_e of --masses is judged by the analysis alone: standard error
+    # has no constants to judge and stays as without the option.
+    slip = os.path.join(REPO, "tests", "decks", "warnings", "energies-in-ev-read-as-hartree", "deck")
+    with open(slip, "rb") as f:
+        lines = f.read().decode().split("\n")
+    control = lines[2].split()
+    deck = "\n".join(lines[:2] + [" ".join(control[:3] + ["1"])] + lines[3:-2] + [""]).encode()
+    outcomes = []
+    for options in ([], ["--json", "case.json", "--masses", "12,15.99491463"]):
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        outcomes.append(subprocess.run([tools.brevon] + options, input=deck, capture_output=True, cwd=folder,
+                                       timeout=60))
+    if outcomes[0].stderr != outcomes[1].stderr or b"omega_e" in outcomes[1].stderr:
+        fail(f"--masses: standard error {outcomes[1].stderr!r}, without it {outcomes[0].stderr!r}")
+    warnings = json_line(os.path.join(folder, "case.json"))["warnings"]
+    if not any(w.startswith("Omega_e is 11336.0") and "energies in a unit other than hartree" in w for w in warnings):
+        fail(f"--masses: no unit-slip warning of omega_e in {warnings!r}")
+    else:
+        print("--masses: the unit slip of its omega_e in the JSON warnings only")
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
