@@ -96,7 +96,10 @@ def main() -> int:
     extra = ["--json", "/dev/full", "--html", "page.html"]
     one = run(program, os.path.join(scratch, "one"), deck, extra + ["--jobs", "1"])
     eight = run(program, os.path.join(scratch, "eight"), deck, extra + ["--jobs", "8"])
-    if one["stderr"] != b"brevon: lost output: /dev/full: No space left on device\n" or one["status"] != 1:
+    # The run's own warnings first, as without the options, then the loss.
+    plain = run(program, os.path.join(scratch, "plain"), deck, [])
+    lost = plain["stderr"] + b"brevon: lost output: /dev/full: No space left on device\n"
+    if one["stderr"] != lost or one["status"] != 1:
         failures.append(f"full disk: standard error {one['stderr']!r}, status {one['status']}")
     for output, data in eight.items():
         if data != one[output]:
