@@ -49,7 +49,7 @@ def _value_text(value):
 
 
 def _option_arguments(options):
-    """brevon-deck's command-line arguments for keyword options; None leaves an option out."""
+    """The command-line arguments (brevon-deck's or brevon's) of keyword options; None leaves an option out."""
     arguments = []
     for name, value in options.items():
         flag = "--" + name.replace("_", "-")
@@ -59,7 +59,7 @@ def _option_arguments(options):
             arguments.append(flag)
         elif isinstance(value, dict):  # one option a key: masses={2: (1.008, 35.0)} is --masses 2:1.008,35.0
             arguments.extend(f"{flag}={_value_text(key)}:{_joined(name, part)}" for key, part in value.items())
-        elif isinstance(value, (tuple, list)):
+        elif isinstance(value, (tuple, list, np.ndarray)):
             arguments.append(flag + "=" + _joined(name, value))
         else:
             arguments.append(flag + "=" + _value_text(value))
@@ -67,7 +67,7 @@ def _option_arguments(options):
 
 
 def _joined(name, value):
-    if not isinstance(value, (tuple, list)):
+    if not isinstance(value, (tuple, list, np.ndarray)):
         return _value_text(value)
     return _SEPARATORS.get(name, ",").join("" if part is None else _value_text(part) for part in value)
 

@@ -22,7 +22,7 @@ OPTION_SETS = [
       "molecule": "CO"},
      ["--r-range", "0.9:1.5", "--e-unit", "cm-1", "--window", "2500.10009765625", "--title", "CO, 2500 cm-1",
       "--molecule", "CO"]),
-    ({"columns": (2, 1), "r_range": (None, np.float64(9000.0))}, ["--columns", "2,1", "--r-range", ":9000.0"]),
+    ({"columns": np.array([2, 1]), "r_range": (None, np.float64(9000.0))}, ["--columns", "2,1", "--r-range", ":9000.0"]),
 ]
 
 
