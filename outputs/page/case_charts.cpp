@@ -132,12 +132,13 @@ Series fitted_curve(const CaseInput& input, const Window& window, double zero, b
 
 // The vibrational levels as horizontal segments between their turning
 // points: the trusted ones solid, the others faint and dashed (how far the
-// curve goes on beyond the window moves them by more than the trust bound).
+// curve goes on beyond the window, or how far the fit misses the points where
+// they live, moves them by more than the trust bound).
 void add_levels(const CaseAnalysis& analysis, ChartSpec& chart) {
   if (!analysis.levels || analysis.levels->levels.empty()) return;
   SegmentSet trusted, doubtful;
   trusted.legend = "vibrational levels";
-  doubtful.legend = "levels not trusted (the window moves them)";
+  doubtful.legend = "levels not trusted (the window or the fit moves them)";
   doubtful.dash = Dash::dashed;
   doubtful.opacity = 0.45;
   for (const analysis::VibrationalLevel& level : analysis.levels->levels) {
@@ -148,6 +149,11 @@ void add_levels(const CaseAnalysis& analysis, ChartSpec& chart) {
     hover += " cm\u207B\u00B9, edge error ";
     hover += significant_text(level.edge_error_cm, 2);
     hover += " cm\u207B\u00B9";
+    if (level.error_budget_cm) {
+      hover += ", error budget ";
+      hover += significant_text(level.error_budget_cm, 2);
+      hover += " cm\u207B\u00B9";
+    }
     (level.trusted ? trusted : doubtful)
         .segments.push_back({bohr_to_angstrom(level.inner_turning_point_bohr),
                              bohr_to_angstrom(level.outer_turning_point_bohr), level.energy_cm, std::move(hover)});
