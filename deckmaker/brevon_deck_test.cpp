@@ -118,19 +118,67 @@ TEST_F(BrevonDeck, NamesDecimalCommas) {
 // title; atoms the isotope table lacks give a deck without the report's
 // constants and the --masses for brevon.
 TEST_F(BrevonDeck, IonsAndAtomsBeyondTheIsotopeTable) {
-  Run ion = run({"--molecule", "N2+", "--norder", "2", "-"}, kParabola);
+  // N2+ at 2.1 bohr, Cs2 at 8.8: bonds of their atoms' size.
+  const std::string nitrogen = "2 0.01\n2.05 0.0025\n2.1 0.0\n2.15 0.0025\n2.2 0.01\n";
+  const std::string cesium2 = "8.6 0.0004\n8.7 0.0001\n8.8 0.0\n8.9 0.0001\n9 0.0004\n";
+  Run ion = run({"--molecule", "N2+", "--norder", "2", "-"}, nitrogen);
   EXPECT_EQ(ion.status, 0);
-  EXPECT_EQ(ion.out.substr(0, ion.out.find("\n1.5\n")),
-            "1\nstandard input, 1.3 to 1.7 bohr, 14N 14N (charge +1)\n5 2 0 0");
+  EXPECT_EQ(ion.out.substr(0, ion.out.find("\n2.1\n")),
+            "1\nstandard input, 2 to 2.2 bohr, 14N 14N (charge +1)\n5 2 0 0");
   EXPECT_EQ(ion.err, "brevon-deck: note: the constants of the ion take the neutral atoms' masses; the ion's mass "
                      "differs by the electron's, 1/1823 u per charge (1 here)\n");
-  Run cesium = run({"--molecule", "Cs2", "--norder", "4", "-"}, kParabola);
+  Run cesium = run({"--molecule", "Cs2", "--norder", "4", "-"}, cesium2);
   EXPECT_EQ(cesium.status, 0);
-  EXPECT_EQ(cesium.out.substr(0, cesium.out.find("\n1.5\n")), "1\nstandard input, 1.3 to 1.7 bohr, 133Cs 133Cs\n5 4 0 1");
-  EXPECT_EQ(cesium.out.substr(cesium.out.size() - 9), "1.7 0.04\n");  // no isotope numbers
+  EXPECT_EQ(cesium.out.substr(0, cesium.out.find("\n8.8\n")), "1\nstandard input, 8.6 to 9 bohr, 133Cs 133Cs\n5 4 0 1");
+  EXPECT_EQ(cesium.out.substr(cesium.out.size() - 9), "\n9 4e-04\n");  // no isotope numbers
   EXPECT_EQ(cesium.err, "brevon-deck: note: brevon's isotope table holds no 133Cs, so the deck asks its report "
                         "for no constants; for them in the analysis (--json, --html) run brevon --masses "
                         "132.905451961,132.905451961\n");
+}
+
+// After conversion, numbers no molecule has are warned of, with the option
+// that most likely slipped; an ordinary scan gets no warning.
+TEST_F(BrevonDeck, WarnsOfNumbersNoMoleculeHas) {
+  // A parabola 0.5 k (r - re)^2 about re on three points 0.03 bohr apart,
+  // k from the harmonic frequency: k = (omega / 219474.6313632)^2 mu, mu in
+  // electron masses (1822.888486209 per u).
+  auto parabola = [](double re, double omega_cm, double mass_a, double mass_b) {
+    const double mu = mass_a * mass_b / (mass_a + mass_b) * 1822.888486209;
+    const double k = (omega_cm / 219474.6313632) * (omega_cm / 219474.6313632) * mu;
+    std::string text;
+    for (double dr : {-0.03, 0.0, 0.03}) text += std::to_string(re + dr) + " " + std::to_string(0.5 * k * dr * dr) + "\n";
+    return text;
+  };
+  const double h = 1.00782503223, f = 18.998403163, iodine = 126.9044719;
+  const struct {
+    const char* what;
+    std::string scan;
+    const char* molecule;
+    std::string warning;  // "" for none
+  } cases[] = {
+      {"HF in angstrom read as bohr", parabola(0.917, 4138.0, h, f), "HF",
+       "2: warning: the lowest point is at 0.9170 bohr, shorter than any chemical bond (the shortest, H2's, is "
+       "1.401 bohr): were the distances in angstrom (--r-unit)?\n"},
+      {"HF in eV read as hartree", parabola(1.733, 20000.0, h, f), "HF",
+       "2: warning: the three lowest points give 1H 19F an omega_e of about 20000 cm-1, above any molecule's (the "
+       "highest, H2's, is 4401 cm-1): were the energies in another unit (--e-unit), or the distances in angstrom "
+       "(--r-unit)?\n"},
+      // (1.39 + 1.39) / 0.529177210903 = 5.2534 bohr; 2.666 / 5.2534 = 0.51.
+      {"I2 in angstrom read as bohr", parabola(2.666, 405.0, iodine, iodine), "I2",
+       "2: warning: the lowest point is at 2.6660 bohr, 0.51 of the sum of the covalent radii of I and I (5.2534 "
+       "bohr): were the distances in angstrom (--r-unit)?\n"},
+      {"HF", parabola(1.733, 4138.0, h, f), "HF", ""},
+      {"I2", parabola(5.038, 214.5, iodine, iodine), "I2", ""},
+      {"no molecule: the distance alone", parabola(1.733, 20000.0, h, f), nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    std::string scan = file("scan.txt", c.scan);
+    std::vector<std::string> arguments = {"--norder", "2", scan};
+    if (c.molecule) arguments.insert(arguments.begin(), {"--molecule", c.molecule});
+    Run r = run(arguments);
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_EQ(r.err, c.warning.empty() ? "" : "brevon-deck: " + scan + ":" + c.warning) << c.what;
+  }
 }
 
 TEST_F(BrevonDeck, HelpAndVersion) {

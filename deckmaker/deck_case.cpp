@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "deckmaker/input_error.h"
 #include "deckmaker/number_text.h"
+#include "spectro/covalent_radii.h"
+#include "spectro/unit_slips.h"
 
 namespace brevon::deck {
 namespace {
@@ -161,6 +164,66 @@ void take_header_unit(const std::optional<HeaderUnit>& header, Unit& unit, bool 
   }
 }
 
+// 1 u in electron masses (CODATA 2018), for the harmonic estimate.
+constexpr double kElectronMassesPerU = 1822.888486209;
+constexpr double kCmPerHartree = 219474.6313632;
+
+// The harmonic frequency (cm-1) of the parabola through the lowest point and
+// its two neighbours: omega = sqrt(V'' / mu) in atomic units.
+std::optional<double> three_point_omega_cm(const DeckCase& c, std::size_t lowest, const Molecule& molecule) {
+  if (lowest == 0 || lowest + 1 >= c.points.size()) return std::nullopt;
+  const DeckPoint& a = c.points[lowest - 1];
+  const DeckPoint& b = c.points[lowest];
+  const DeckPoint& d = c.points[lowest + 1];
+  const double second_difference =
+      ((d.energy - b.energy) / (d.distance - b.distance) - (b.energy - a.energy) / (b.distance - a.distance)) /
+      (d.distance - a.distance);
+  const double curvature = 2.0 * second_difference;
+  const double mu = molecule.first.mass_u * molecule.second.mass_u / (molecule.first.mass_u + molecule.second.mass_u);
+  if (!(curvature > 0.0) || !(mu > 0.0)) return std::nullopt;
+  return std::sqrt(curvature / (mu * kElectronMassesPerU)) * kCmPerHartree;
+}
+
+std::string fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// brevon-deck's own check of the numbers after conversion: the rules of
+// spectro/unit_slips.h on the lowest point (inside the points kept) and, for
+// a molecule, the harmonic estimate of its three lowest points.
+void check_plausible(const DeckCase& c, const std::vector<ScanPoint>& points, std::size_t lowest,
+                     const CaseSettings& settings, std::vector<Warning>& warnings) {
+  if (lowest == 0 || lowest + 1 >= c.points.size()) return;
+  const double r = c.points[lowest].distance;
+  const int line = points[lowest].line;
+  const std::string where = "the lowest point is at " + fixed(r, 4) + " bohr";
+  if (r < kShortestBondBohr) {
+    warnings.push_back({line, where + ", shorter than any chemical bond (the shortest, H2's, is 1.401 bohr): " +
+                                  "were the distances in angstrom (--r-unit)?"});
+    return;
+  }
+  if (!settings.molecule) return;
+  const Molecule& molecule = *settings.molecule;
+  if (std::optional<double> omega = three_point_omega_cm(c, lowest, molecule); omega && *omega > kHighestOmegaCm) {
+    warnings.push_back({line, "the three lowest points give " + molecule.name() + " an omega_e of about " +
+                                  fixed(*omega, 0) + " cm-1, above any molecule's (the highest, H2's, is 4401 " +
+                                  "cm-1): were the energies in another unit (--e-unit), or the distances in " +
+                                  "angstrom (--r-unit)?"});
+    return;
+  }
+  const std::optional<double> radius_a = covalent_radius_angstrom(molecule.first.symbol);
+  const std::optional<double> radius_b = covalent_radius_angstrom(molecule.second.symbol);
+  if (!radius_a || !radius_b) return;
+  const double sum_bohr = (*radius_a + *radius_b) / 0.529177210903;
+  if (r / sum_bohr < kLeastFractionOfRadii) {
+    warnings.push_back({line, where + ", " + fixed(r / sum_bohr, 2) + " of the sum of the covalent radii of " +
+                                  std::string(molecule.first.symbol) + " and " + std::string(molecule.second.symbol) +
+                                  " (" + fixed(sum_bohr, 4) + " bohr): were the distances in angstrom (--r-unit)?"});
+  }
+}
+
 }  // namespace
 
 CaseSettings settings_for_file(const ScanTable& table, const CaseSettings& settings, std::vector<Warning>& remarks) {
@@ -215,6 +278,7 @@ DeckCase make_case(std::vector<ScanPoint> points, const CaseSettings& settings, 
     deck_case.points.push_back({converted(p.distance, settings.distance_unit, p.line, "distance"),
                                 converted(p.energy, settings.energy_unit, p.line, "energy")});
   }
+  check_plausible(deck_case, points, lowest, settings, warnings);
   return deck_case;
 }
 

@@ -92,7 +92,8 @@ def main():
     check(unpacked_run.stdout.endswith(b"Stop - Program terminated.\r\n\r\n"), "the H2 report does not end with the stop")
     check(unpacked_run.stdout == reports["build"].stdout, "the unpacked brevon's H2 report differs from the build's")
 
-    scan = "R/angstrom E/cm-1\n" + "".join(f"{0.9 + 0.02 * i:.2f} {500.0 * (i - 5) ** 2 + 3.0 * (i - 5) ** 3}\n"
+    # An HF-like well (omega_e about 4100 cm-1): brevon-deck warns of none.
+    scan = "R/angstrom E/cm-1\n" + "".join(f"{0.9 + 0.02 * i:.2f} {95.0 * (i - 5) ** 2 + 0.6 * (i - 5) ** 3}\n"
                                            for i in range(11))
     made = run([brevon_deck, "--r-unit", "angstrom", "--e-unit", "cm-1", "--molecule", "HF", "-"],
                input=scan.encode())

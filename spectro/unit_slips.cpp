@@ -9,10 +9,6 @@
 namespace brevon {
 namespace {
 
-constexpr double kShortestBondBohr = 1.3;
-constexpr double kHighestOmegaCm = 5000.0;
-constexpr double kLeastFractionOfRadii = 0.6;
-
 std::string fixed(double value, int decimals) {
   // The C library's conversion may raise flags of its own.
   const TrapsMasked masked;

@@ -25,6 +25,11 @@
 
 namespace brevon {
 
+// The thresholds of the rules above.
+inline constexpr double kShortestBondBohr = 1.3;
+inline constexpr double kHighestOmegaCm = 5000.0;
+inline constexpr double kLeastFractionOfRadii = 0.6;
+
 // The distance the checks call the case's minimum.
 struct CaseMinimum {
   double distance_bohr;
