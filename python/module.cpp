@@ -8,6 +8,7 @@
 
 PYBIND11_MODULE(_brevon, module) {
   module.doc() = "The C++ code of the Python package brevon (use the package, not this module).";
+  module.attr("__version__") = BREVON_VERSION;
   brevon::python::bind_deck(module);
   brevon::python::bind_run(module);
 }

@@ -23,6 +23,8 @@ import numpy as np
 from . import _brevon
 from ._results import Record, Result, RunResult, Table
 
+__version__ = _brevon.__version__
+
 __all__ = ["DeckWarning", "Scan", "read_scan", "make_deck", "run", "analyse", "Result", "RunResult", "Record",
            "Table"]
 

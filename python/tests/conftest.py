@@ -77,4 +77,5 @@ def same_run(result, command_run):
     assert result.exit_status == command_run.exit_status
     assert result.numerov == command_run.numerov
     assert result.json_lines() == command_run.json_lines
+    assert result.page() == command_run.page
     return True
