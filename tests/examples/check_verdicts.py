@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The verdicts of --json on the example decks and on the published curves.
 
-usage: check_verdicts.py PROGRAM SCRATCH_DIR [--brevon-deck PROGRAM --data DIR]
+usage: check_verdicts.py PROGRAM SCRATCH_DIR
 
 1. co.deck at Norder 4 (its points, a degree too low): the residuals run in
    waves and omega_e's convergence warning gives the range over Norder 4 to
@@ -11,11 +11,13 @@ usage: check_verdicts.py PROGRAM SCRATCH_DIR [--brevon-deck PROGRAM --data DIR]
    their recommended values' uncertainties stay near the standard errors
    (from half to three times; the chosen degree may not be the deck's) and
    cover the report's values within them.
-3. With brevon-deck and the published curves: the whole exact H2 curve (82
-   points, 0.1 to 20 bohr, Norder 8), which no polynomial of the scan
-   follows, trusts no level, gives no zero-point energy, fundamental or B0,
-   and no recommended value; the whole CO curve at Norder 8 keeps v = 0 and
-   1 and its recommended omega_e covers the narrow window's (co.deck).
+3. The whole published curves, as brevon-deck makes them with its defaults
+   (Norder 8): the exact H2 curve (h2-whole.deck, 82 points, 0.1 to 20
+   bohr), which no polynomial of the scan follows, trusts no level although
+   the window holds v = 0 to 11, gives no zero-point energy, fundamental or
+   B0, and no recommended value; the CO curve (co-whole.deck, 0.95 to
+   1.35 angstrom) keeps v = 0 and 1 and its recommended omega_e and
+   omega_e x_e cover the narrow window's (co.deck).
 """
 import argparse
 import json
@@ -95,10 +97,8 @@ def check_examples_fit_to_their_noise(program, scratch):
                 fail(f"{name}: recommended {key} {recommended} does not cover the report's {constant}")
 
 
-def check_whole_h2_curve(program, deck_maker, data, scratch):
-    deck = subprocess.run([deck_maker, "--molecule", "H2", os.path.join(data, "h2-born-oppenheimer.txt")],
-                          capture_output=True, check=True).stdout
-    line = case_line(program, deck, scratch)
+def check_whole_h2_curve(program, scratch):
+    line = case_line(program, example("h2-whole.deck"), scratch)
     if line is None:
         return
     if line["norder"] != 8 or len(line["levels"]) < 12:
@@ -119,10 +119,8 @@ def check_whole_h2_curve(program, deck_maker, data, scratch):
         fail(f"whole H2 curve: recommended {line['recommended']}")
 
 
-def check_whole_co_curve(program, deck_maker, data, scratch):
-    deck = subprocess.run([deck_maker, "--r-unit", "angstrom", "--e-unit", "cm-1", "--molecule", "12C16O",
-                           os.path.join(data, "co-ccsdt.txt")], capture_output=True, check=True).stdout
-    line = case_line(program, deck, scratch)
+def check_whole_co_curve(program, scratch):
+    line = case_line(program, example("co-whole.deck"), scratch)
     narrow = case_line(program, example("co.deck"), scratch + "-narrow")
     if line is None or narrow is None:
         return
@@ -139,15 +137,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("program")
     parser.add_argument("scratch")
-    parser.add_argument("--brevon-deck")
-    parser.add_argument("--data")
     args = parser.parse_args()
     shutil.rmtree(args.scratch, ignore_errors=True)
     check_co_at_norder_4(args.program, os.path.join(args.scratch, "co-4"))
     check_examples_fit_to_their_noise(args.program, os.path.join(args.scratch, "examples"))
-    if args.brevon_deck and args.data:
-        check_whole_h2_curve(args.program, args.brevon_deck, args.data, os.path.join(args.scratch, "h2-whole"))
-        check_whole_co_curve(args.program, args.brevon_deck, args.data, os.path.join(args.scratch, "co-whole"))
+    check_whole_h2_curve(args.program, os.path.join(args.scratch, "h2-whole"))
+    check_whole_co_curve(args.program, os.path.join(args.scratch, "co-whole"))
     if FAILURES:
         return 1
     print("verdicts of the examples and the published curves: as documented")
