@@ -177,14 +177,6 @@ class Parser {
   std::size_t depth_ = 0;  // groups open at the current place, the outer parentheses not counted
 };
 
-// One buffer for the records of every statement: statements never nest, and
-// a record is handed over before the next one starts. It keeps its capacity
-// from statement to statement; the cursor clears it as a statement starts.
-std::string& statement_record_buffer() {
-  static std::string buffer;
-  return buffer;
-}
-
 // The walking state of one write statement over its (immutable) edit list.
 class Cursor {
  public:
@@ -301,7 +293,7 @@ class Cursor {
   const std::span<const EditOp> ops_;  // its size held, not recomputed at every step
   const EditList& list_;
   std::size_t pc_ = 0;
-  std::string& record_ = statement_record_buffer();
+  std::string& record_ = sink_.statement_buffer();
   int pending_blanks_ = 0;
   int scale_ = 0;
   bool starts_with_field_ = false;
