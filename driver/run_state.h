@@ -3,8 +3,6 @@
 // progress. The driver makes one per run; nothing of a run outlives it.
 #pragma once
 
-#include <setjmp.h>
-
 #include "driver/case_observer.h"
 #include "fit/case_data.h"
 #include "spectro/case_record.h"
