@@ -49,18 +49,19 @@ std::string warning_text(const std::string& source, const deck::Warning& warning
   return where(source, warning.line) + (warning.kind == "note" ? "note: " : "") + warning.message;
 }
 
-struct MadeCase {
-  DeckCase deck_case;
+struct MadeCases {
+  std::vector<DeckCase> cases;
   std::vector<std::string> warnings;
 };
 
-MadeCase make_case(std::vector<deck::ScanPoint> points, const deck::Options& options, const std::string& source) {
+// The cases brevon-deck makes of one file's text, with its options.
+MadeCases cases_of_text(std::string_view text, const deck::Options& options, const std::string& source) {
   std::optional<std::string_view> title;
   if (!options.titles.empty()) title = options.titles.front();
   std::vector<deck::Warning> warnings;
-  MadeCase made;
+  MadeCases made;
   try {
-    made.deck_case = deck::make_case(std::move(points), options.settings, source, title, warnings);
+    made.cases.push_back(deck::make_case_of_text(text, options.columns, options.settings, source, title, warnings));
   } catch (const deck::InputError& error) {
     throw py::value_error(where(source, error.line()) + error.what());
   }
@@ -68,33 +69,22 @@ MadeCase make_case(std::vector<deck::ScanPoint> points, const deck::Options& opt
   return made;
 }
 
-MadeCase case_of_text(const py::bytes& text, const std::string& source, const std::vector<std::string>& arguments) {
+// Arrays are read as the scan file of their points, one "distance energy"
+// line each in the shortest text that reads back as the same double: the
+// same reading, checks and sentences as a file's, line K for the K-th point.
+// A value no such file can hold is refused first, in the same words.
+MadeCases cases_of_arrays(const std::vector<double>& distances, const std::vector<double>& energies,
+                          const std::string& source, const std::vector<std::string>& arguments) {
   deck::Options options = options_of(arguments);
-  std::optional<std::string_view> title;
-  if (!options.titles.empty()) title = options.titles.front();
-  std::vector<deck::Warning> warnings;
-  MadeCase made;
-  try {
-    made.deck_case = deck::make_case_of_text(std::string_view(text), options.columns, options.settings, source, title,
-                                             warnings);
-  } catch (const deck::InputError& error) {
-    throw py::value_error(where(source, error.line()) + error.what());
+  if (options.columns.distance != 1 || options.columns.energy != 2) {
+    throw py::value_error("--columns chooses the columns of a scan file; arrays are the distances and the energies");
   }
-  for (const deck::Warning& warning : warnings) made.warnings.push_back(warning_text(source, warning));
-  return made;
-}
-
-// A non-finite value cannot come from a scan's text (brevon-deck refuses it
-// as not a number); from arrays it is refused before the points are sorted.
-MadeCase case_of_arrays(const std::vector<double>& distances, const std::vector<double>& energies,
-                        const std::string& source, const std::vector<std::string>& arguments) {
-  deck::Options options = options_of(arguments);
   if (distances.size() != energies.size()) {
     auto count = [](std::size_t n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); };
     throw py::value_error(count(distances.size(), " distance", " distances") + " but " +
                           count(energies.size(), " energy", " energies") + ": a point takes one of each");
   }
-  std::vector<deck::ScanPoint> points;
+  std::string text;
   for (std::size_t i = 0; i < distances.size(); ++i) {
     for (auto [value, what] : {std::pair{distances[i], "distance"}, std::pair{energies[i], "energy"}}) {
       if (!std::isfinite(value)) {
@@ -102,9 +92,9 @@ MadeCase case_of_arrays(const std::vector<double>& distances, const std::vector<
                               (std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf") + " is not a number");
       }
     }
-    points.push_back({distances[i], energies[i], static_cast<int>(i) + 1});
+    text += deck::shortest_text(distances[i]) + " " + deck::shortest_text(energies[i]) + "\n";
   }
-  return make_case(std::move(points), options, source);
+  return cases_of_text(text, options, source);
 }
 
 py::object molecule_of(const DeckCase& c) {
@@ -142,24 +132,24 @@ void bind_deck(py::module_& module) {
       .def_property_readonly("isotope_numbers", &isotopes_of);
 
   module.def(
-      "case_of_text",
+      "cases_of_text",
       [](const py::bytes& text, const std::string& source, const std::vector<std::string>& arguments) {
         FpEnvironmentKept kept;
-        MadeCase made = case_of_text(text, source, arguments);
-        return py::make_tuple(std::move(made.deck_case), std::move(made.warnings));
+        MadeCases made = cases_of_text(std::string_view(text), options_of(arguments), source);
+        return py::make_tuple(std::move(made.cases), std::move(made.warnings));
       },
       py::arg("text"), py::arg("source"), py::arg("arguments"),
-      "The case brevon-deck makes of a scan file's text with these options: (case, warnings).");
+      "The cases brevon-deck makes of a scan file's text with these options: (cases, warnings).");
   module.def(
-      "case_of_arrays",
+      "cases_of_arrays",
       [](const std::vector<double>& distances, const std::vector<double>& energies, const std::string& source,
          const std::vector<std::string>& arguments) {
         FpEnvironmentKept kept;
-        MadeCase made = case_of_arrays(distances, energies, source, arguments);
-        return py::make_tuple(std::move(made.deck_case), std::move(made.warnings));
+        MadeCases made = cases_of_arrays(distances, energies, source, arguments);
+        return py::make_tuple(std::move(made.cases), std::move(made.warnings));
       },
       py::arg("distances"), py::arg("energies"), py::arg("source"), py::arg("arguments"),
-      "The case brevon-deck makes of these points (in the options' units): (case, warnings).");
+      "The cases brevon-deck makes of these points (in the options' units): (cases, warnings).");
   module.def(
       "deck_text", [](const std::vector<DeckCase>& cases) { return deck::deck_text(cases); }, py::arg("cases"),
       "The text of the deck of these cases, as brevon-deck writes it.");

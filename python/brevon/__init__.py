@@ -132,35 +132,40 @@ def read_scan(path, **options):
     The options are brevon-deck's, by keyword: columns=(1, 2), r_unit,
     e_unit, r_range=(lo, hi) (either may be None), window, norder, nexpnd,
     shift, molecule, title (see brevon-deck --help); each left out or None
-    has brevon-deck's default. A file or option brevon-deck refuses raises
-    ValueError with its sentence ("scan.txt:12: the distance ... is not a
-    number"); a file that cannot be read raises OSError.
+    has brevon-deck's default, units named by the file's header included.
+    An option that makes brevon-deck write more than one case of the file
+    gives the list of their Scans. A file or option brevon-deck refuses
+    raises ValueError with its sentence ("scan.txt:12: the distance ... is
+    not a number"); a file that cannot be read raises OSError.
     """
     source = os.fspath(path)
     with open(source, "rb") as file:
         text = file.read()
     if isinstance(source, bytes):
         source = os.fsdecode(source)
-    deck_case, messages = _brevon.case_of_text(text, source, _option_arguments(options))
+    cases, messages = _brevon.cases_of_text(text, source, _option_arguments(options))
     _issue(messages, 2)
-    return Scan(deck_case, messages)
+    scans = [Scan(case, messages) for case in cases]
+    return scans[0] if len(scans) == 1 else scans
 
 
-def _case_of_arrays(r, e, options, source="scan"):
-    deck_case, messages = _brevon.case_of_arrays(_float_values(r, "distances"), _float_values(e, "energies"),
-                                                 source, _option_arguments(options))
+def _cases_of_arrays(r, e, options, source="scan"):
+    cases, messages = _brevon.cases_of_arrays(_float_values(r, "distances"), _float_values(e, "energies"),
+                                              source, _option_arguments(options))
     _issue(messages, 3)  # from the caller of make_deck or analyse
-    return Scan(deck_case, messages)
+    return [Scan(case, messages) for case in cases]
 
 
 def make_deck(*cases, **options):
     """The text of a deck, as brevon-deck writes it.
 
-    make_deck(r, e, **options): one case of the distances r and energies e
+    make_deck(r, e, **options): the case of the distances r and energies e
     (arrays or sequences, in r_unit and e_unit: bohr and hartree unless
-    given), with brevon-deck's options as read_scan takes them; its default
-    title names the points kept ("scan, 1.9 to 2.6 bohr").
-    make_deck(scan, ...): the cases of these Scans, in order.
+    given) with brevon-deck's options as read_scan takes them, read as the
+    scan file of one "r e" line a point (its line K is the K-th point, in
+    brevon-deck's sentences); its default title names the points kept
+    ("scan, 1.9 to 2.6 bohr"). make_deck(scan, ...): the cases of these
+    Scans, in order.
     """
     if cases and all(isinstance(case, Scan) for case in cases):
         if options:
@@ -168,7 +173,7 @@ def make_deck(*cases, **options):
         return _brevon.deck_text([case._case for case in cases])
     if len(cases) != 2:
         raise TypeError("make_deck takes the arrays r and e, or Scans")
-    return _case_of_arrays(cases[0], cases[1], options).deck
+    return make_deck(*_cases_of_arrays(cases[0], cases[1], options))
 
 
 def run(deck, *, numerov_path=None, **options):
@@ -208,13 +213,16 @@ def analyse(r, e, *, norder=None, nexpnd=0, shift=None, molecule=None, masses=No
     title) or to brevon, whichever takes them. The result is the case's JSON
     line with attribute access; result.run is the whole run (report,
     standard error). When the legacy run ends before the case is complete,
-    result.error says why and the case's fields are absent.
+    result.error says why and the case's fields are absent. An option that
+    makes brevon-deck write more than one case gives the list of their
+    Results.
     """
     run_options = {"masses": masses}
     deck_options = dict(norder=norder, nexpnd=nexpnd, shift=shift, molecule=molecule, r_unit=r_unit, e_unit=e_unit)
     for name, value in options.items():
         taken_by_run = all(_brevon.is_run_option(argument) for argument in _option_arguments({name: value}))
         (run_options if taken_by_run and value is not None else deck_options)[name] = value
-    scan = _case_of_arrays(r, e, deck_options)
-    outcome = run(scan.deck, **run_options)
-    return outcome.cases[0] if outcome.cases else Result(None, outcome)
+    scans = _cases_of_arrays(r, e, deck_options)
+    outcome = run(make_deck(*scans), **run_options)
+    results = outcome.cases + [Result(None, outcome)] * (len(scans) - len(outcome.cases))
+    return results[0] if len(results) == 1 else results

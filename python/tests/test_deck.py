@@ -104,16 +104,19 @@ def test_a_refusal_is_a_value_error_with_brevon_decks_sentence(tmp_path, brevon_
     assert str(raised.value) == told
 
 
-@pytest.mark.parametrize("r,e,sentence", [
-    ([1.0, 2.0, float("nan")], [1, 2, 3], "scan:3: the distance nan is not a number"),
-    ([1.0, 2.0, 3.0], [1, -np.inf, 3], "scan:2: the energy -inf is not a number"),
-    ([1.0, 2.0, 3.0, 4.0], [1, 2, 3], "4 distances but 3 energies: a point takes one of each"),
-    ([[1.0, 2.0], [3.0, 4.0]], [1, 2], "the distances are a sequence of numbers, not an array of 2 dimensions"),
-    ([3.0, 2.0, 1.0, 2.0], [1, 2, 3, 4], "scan:4: the distance 2 is already on line 2"),
+@pytest.mark.parametrize("r,e,options,sentence", [
+    ([1.0, 2.0, float("nan")], [1, 2, 3], {}, "scan:3: the distance nan is not a number"),
+    ([1.0, 2.0, 3.0], [1, -np.inf, 3], {}, "scan:2: the energy -inf is not a number"),
+    ([1.0, 2.0, 3.0, 4.0], [1, 2, 3], {}, "4 distances but 3 energies: a point takes one of each"),
+    ([[1.0, 2.0], [3.0, 4.0]], [1, 2], {}, "the distances are a sequence of numbers, not an array of 2 dimensions"),
+    ([3.0, 2.0, 1.0, 2.0], [1, 2, 3, 4], {}, "scan:4: the distance 2 is already on line 2"),
+    ([1.0, 2.0, 3.0], [1, 0, 1], {"columns": (2, 1)},
+     "--columns chooses the columns of a scan file; arrays are the distances and the energies"),
 ])
-def test_arrays_brevon_deck_cannot_take_are_refused(r, e, sentence):
-    with pytest.raises(ValueError, match="^" + sentence.replace("(", r"\(") + "$"):
-        brevon.make_deck(r, e)
+def test_arrays_brevon_deck_cannot_take_are_refused(r, e, options, sentence):
+    with pytest.raises(ValueError) as raised:
+        brevon.make_deck(r, e, **options)
+    assert str(raised.value) == sentence
 
 
 def test_a_file_that_cannot_be_read_raises_os_error(tmp_path):
