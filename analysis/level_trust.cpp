@@ -34,7 +34,10 @@ class WeightedMiss {
     for (const Point& p : points_) {
       if (p.r >= inner && p.r <= outer) largest = std::max(largest.value_or(0.0), p.miss);
     }
-    const double step = std::max((outer - inner) / 64.0, 1e-6);
+    // A 64th of the level's width, and never below 1e-4 of the window: a walk
+    // takes at most 10^4 steps.
+    const double window = in_.levels.window_max_bohr - in_.levels.window_min_bohr;
+    const double step = std::max((outer - inner) / 64.0, 1e-4 * window);
     walk(points_.begin(), points_.end(), outer, energy, step, largest, [](const Point& p, double from) { return p.r > from; });
     walk(points_.rbegin(), points_.rend(), inner, energy, step, largest, [](const Point& p, double from) { return p.r < from; });
     return largest;
