@@ -10,7 +10,8 @@ namespace brevon::python {
 class FpEnvironmentKept {
  public:
   FpEnvironmentKept() { std::fegetenv(&saved_); }
-  ~FpEnvironmentKept() { std::fesetenv(&saved_); }
+  ~FpEnvironmentKept() { restore(); }
+  void restore() const { std::fesetenv(&saved_); }
   FpEnvironmentKept(const FpEnvironmentKept&) = delete;
   FpEnvironmentKept& operator=(const FpEnvironmentKept&) = delete;
 

@@ -3,12 +3,27 @@
 // keyword options, results with attributes).
 #include <pybind11/pybind11.h>
 
+#include <memory>
+
 #include "python/deck_bindings.h"
+#include "python/fp_environment.h"
 #include "python/run_bindings.h"
 
 PYBIND11_MODULE(_brevon, module) {
   module.doc() = "The C++ code of the Python package brevon (use the package, not this module).";
   module.attr("__version__") = BREVON_VERSION;
+  // The package's functions do their Python part inside one of these too:
+  // the interpreter's own float parsing and printing raise flags as well.
+  namespace py = pybind11;
+  using brevon::python::FpEnvironmentKept;
+  py::class_<FpEnvironmentKept>(module, "KeptFpEnvironment",
+                                "A context that puts the floating-point environment back as it found it.")
+      .def(py::init<>())
+      .def("__enter__", [](FpEnvironmentKept& kept) -> FpEnvironmentKept& { return kept; })
+      .def("__exit__", [](FpEnvironmentKept& kept, py::args) {
+        kept.restore();
+        return false;
+      });
   brevon::python::bind_deck(module);
   brevon::python::bind_run(module);
 }

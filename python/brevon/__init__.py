@@ -14,6 +14,7 @@ ValueError with its sentence, and its warnings are DeckWarnings; an error of
 the legacy run is part of the run's result. No call changes the caller's
 floating-point environment.
 """
+import functools
 import numbers
 import os
 import warnings
@@ -27,6 +28,15 @@ __version__ = _brevon.__version__
 
 __all__ = ["DeckWarning", "Scan", "read_scan", "make_deck", "run", "analyse", "Result", "RunResult", "Record",
            "Table"]
+
+
+def _keeping_fp_environment(function):
+    """The caller's floating-point environment, flags included, as it was before the call."""
+    @functools.wraps(function)
+    def kept(*arguments, **options):
+        with _brevon.KeptFpEnvironment():
+            return function(*arguments, **options)
+    return kept
 
 
 class DeckWarning(UserWarning):
@@ -126,6 +136,7 @@ class Scan:
         return f"<brevon.Scan {self.title.strip()!r}: {len(self.r)} points, Norder {self.norder}>"
 
 
+@_keeping_fp_environment
 def read_scan(path, **options):
     """The case brevon-deck makes of the scan file at path, as a Scan.
 
@@ -144,7 +155,7 @@ def read_scan(path, **options):
     if isinstance(source, bytes):
         source = os.fsdecode(source)
     cases, messages = _brevon.cases_of_text(text, source, _option_arguments(options))
-    _issue(messages, 2)
+    _issue(messages, 3)  # from the caller of read_scan, past the wrapper
     scans = [Scan(case, messages) for case in cases]
     return scans[0] if len(scans) == 1 else scans
 
@@ -152,10 +163,11 @@ def read_scan(path, **options):
 def _cases_of_arrays(r, e, options, source="scan"):
     cases, messages = _brevon.cases_of_arrays(_float_values(r, "distances"), _float_values(e, "energies"),
                                               source, _option_arguments(options))
-    _issue(messages, 3)  # from the caller of make_deck or analyse
+    _issue(messages, 4)  # from the caller of make_deck or analyse, past the wrapper
     return [Scan(case, messages) for case in cases]
 
 
+@_keeping_fp_environment
 def make_deck(*cases, **options):
     """The text of a deck, as brevon-deck writes it.
 
@@ -176,6 +188,7 @@ def make_deck(*cases, **options):
     return make_deck(*_cases_of_arrays(cases[0], cases[1], options))
 
 
+@_keeping_fp_environment
 def run(deck, *, numerov_path=None, **options):
     """Runs the deck (its text, str or bytes) as the command would, in this process: a RunResult.
 
@@ -199,6 +212,7 @@ def run(deck, *, numerov_path=None, **options):
     return RunResult(_brevon.run(bytes(deck), numerov_path, _option_arguments(options)))
 
 
+@_keeping_fp_environment
 def analyse(r, e, *, norder=None, nexpnd=0, shift=None, molecule=None, masses=None, r_unit="bohr",
             e_unit="hartree", **options):
     """Fits and analyses the curve through the distances r and energies e: the case's Result.

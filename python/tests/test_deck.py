@@ -38,7 +38,7 @@ def test_read_scan_gives_brevon_decks_case(morse_scan, brevon_deck, options, arg
     def as_told(message):  # a note keeps its word, a warning's is the category
         return "brevon-deck: " + (message if ": note: " in message else message.replace(": ", ": warning: ", 1))
     assert [as_told(str(w.message)) for w in caught] == told
-    assert all(w.category is brevon.DeckWarning for w in caught)
+    assert all(w.category is brevon.DeckWarning and w.filename == __file__ for w in caught)
     # The arrays are the deck's points, by increasing distance.
     r, e = scan
     assert r.dtype == np.float64 and len(r) == len(e) == len(scan)

@@ -143,10 +143,24 @@ def environment():
     return buffer.raw
 
 
-def test_the_callers_floating_point_environment_survives_a_trapping_run():
+@pytest.mark.parametrize("call", [
+    lambda: brevon.run(TRAPPING_DECK),
+    lambda: brevon.run(deck_bytes(EXAMPLE_DECKS[0]), masses=(1.0078, 1.0078)).page(),
+    lambda: brevon.analyse([1.9, 2.0, 2.1, 2.2, 2.3], [0.1, 0.01, 0.0, 0.02, 0.09], r_unit="angstrom", window=0.5),
+    lambda: brevon.make_deck([1.0, 2.0, 3.0], [0.1, 0.0, 0.1], e_unit="ev", shift=2.1),
+    lambda: brevon.read_scan(EXAMPLE_DECKS[0]),  # refused: a deck is no scan
+], ids=["trapping run", "run and page", "analyse", "make_deck", "read_scan refused"])
+def test_every_call_leaves_the_floating_point_environment_as_it_was(call):
+    libm.feclearexcept(FE_ALL_EXCEPT)
     before = environment()
-    brevon._brevon.run(TRAPPING_DECK.encode(), None)
+    try:
+        call()
+    except ValueError:
+        pass
     assert environment() == before
+
+
+def test_the_callers_floating_point_environment_survives_a_trapping_run():
     # Raised flags and enabled traps are the caller's, whatever the run did.
     libm.feclearexcept(FE_ALL_EXCEPT)
     libm.feraiseexcept(FE_DIVBYZERO)
