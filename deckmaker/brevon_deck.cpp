@@ -79,6 +79,20 @@ void say_what_the_masses_are(const Molecule& molecule, std::FILE* err) {
   }
 }
 
+// The whole-scan cases ask the report for no constants: the masses for
+// their levels, where --masses A,B of every case does not give them already.
+void say_how_to_get_the_levels(const Molecule& molecule, const std::vector<DeckCase>& cases, std::FILE* err) {
+  if (!molecule.in_isotope_table()) return;
+  std::string numbers, options;
+  for (std::size_t k = 1; k < cases.size(); k += 2) {
+    const std::string number = std::to_string(k + 1);
+    numbers += (numbers.empty() ? "" : ", ") + number;
+    options += " --masses " + number + ":" + molecule.masses_text();
+  }
+  say(err, "note: the whole scan (case " + numbers + ") asks the report for no constants; for its levels in the " +
+               "analysis (--json, --html) run brevon" + options);
+}
+
 }  // namespace
 
 int run_brevon_deck(std::span<const std::string_view> arguments, std::FILE* in, std::FILE* out, std::FILE* err) {
@@ -108,7 +122,10 @@ int run_brevon_deck(std::span<const std::string_view> arguments, std::FILE* in, 
     if (!options.titles.empty()) title = options.titles[options.titles.size() == 1 ? 0 : i];
     std::vector<Warning> warnings;
     try {
-      cases.push_back(make_case_of_text(*text, options.columns, options.settings, name, title, warnings));
+      for (DeckCase& made :
+           make_cases_of_text(*text, options.columns, options.settings, name, title, options.whole_scan, warnings)) {
+        cases.push_back(std::move(made));
+      }
     } catch (const InputError& error) {
       say(err, where(name, error.line()) + error.what());
       refused = true;
@@ -118,6 +135,7 @@ int run_brevon_deck(std::span<const std::string_view> arguments, std::FILE* in, 
     }
   }
   if (refused) return kRefusedInput;
+  if (options.whole_scan && options.settings.molecule) say_how_to_get_the_levels(*options.settings.molecule, cases, err);
   return write_deck(deck_text(cases), out, err);
 }
 

@@ -181,6 +181,41 @@ TEST_F(BrevonDeck, WarnsOfNumbersNoMoleculeHas) {
   }
 }
 
+// One file, two cases: the window for the constants, the whole scan for the
+// levels, and the masses brevon needs for the second.
+TEST_F(BrevonDeck, WholeScanAfterTheWindowCase) {
+  std::string scan = file("h2.txt", "# R E\n1.0 0.1\n1.2 0.02\n1.3 0.0018\n1.4 0.0\n1.5 0.0018\n1.6 0.02\n3.0 0.15\n"
+                                    "6.0 0.17\n");
+  Run r = run({"--molecule", "H2", "--window", "0.03", "--norder", "4", "--whole-scan", scan});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "2\nh2.txt, 1.2 to 1.6 bohr (window 0.03 hartree), 1H 1H\n5 4 0 0\n1.4\n1.2 0.02\n1.3 0.0018\n1.4 0\n"
+            "1.5 0.0018\n1.6 0.02\n1 1\n"
+            "h2.txt, 1 to 6 bohr, 1H 1H, whole scan\n8 3 1 1\n1.4\n1 0.1\n1.2 0.02\n1.3 0.0018\n1.4 0\n"
+            "1.5 0.0018\n1.6 0.02\n3 0.15\n6 0.17\n");
+  EXPECT_EQ(r.err, "brevon-deck: note: the whole scan (case 2) asks the report for no constants; for its levels in "
+                   "the analysis (--json, --html) run brevon --masses 2:1.00782503223,1.00782503223\n");
+  Run titled = run({"--window", "0.03", "--whole-scan", "--title", "H2", scan});
+  EXPECT_NE(titled.out.find("\nH2, whole scan\n8 3 1 1\n"), std::string::npos) << titled.out;
+  EXPECT_EQ(titled.err, "");
+
+  std::string many;
+  for (int k = 0; k < 230; ++k) many += std::to_string(1.0 + 0.01 * k) + " " + std::to_string(0.001 * (k - 40) * (k - 40)) + "\n";
+  std::string big = file("big.txt", many);
+  Run refused = run({"--window", "0.01", "--whole-scan", big});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "brevon-deck: " + big + ": --whole-scan: the scan holds 230 points (lines 1 to 230) inside "
+                         "the range; a case holds at most 200: keep fewer with --r-range\n");
+  Run ranged = run({"--window", "0.01", "--whole-scan", "--r-range", ":2.99", big});
+  EXPECT_EQ(ranged.status, 0) << ranged.err;
+  EXPECT_NE(ranged.out.find(", whole scan\n200 8 1 1\n"), std::string::npos);
+
+  Run alone = run({"--whole-scan", scan});
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_EQ(alone.err, "brevon-deck: --whole-scan adds the whole scan to a --window case: without --window the case "
+                       "is the whole scan; see brevon-deck --help\n");
+}
+
 TEST_F(BrevonDeck, HelpAndVersion) {
   Run help = run({"--help"});
   EXPECT_EQ(help.status, 0);

@@ -282,16 +282,52 @@ DeckCase make_case(std::vector<ScanPoint> points, const CaseSettings& settings, 
   return deck_case;
 }
 
-DeckCase make_case_of_text(std::string_view text, ColumnChoice columns, const CaseSettings& settings,
-                           std::string_view source, std::optional<std::string_view> title,
-                           std::vector<Warning>& warnings) {
+namespace {
+
+// The case of every point inside --r-range, after the window case `first`.
+DeckCase whole_scan_case(const ScanTable& table, const CaseSettings& settings, std::optional<std::string_view> title,
+                         std::string_view source, std::vector<Warning>& warnings) {
+  std::vector<ScanPoint> points = table.points;
+  keep_range(points, settings);
+  if (points.size() > static_cast<std::size_t>(kMaxPoints)) {
+    throw InputError(0, "--whole-scan: the scan holds " + std::to_string(points.size()) + " points (" +
+                            lines_of(points) + ") inside the range; a case holds at most " +
+                            std::to_string(kMaxPoints) + ": keep fewer with --r-range");
+  }
+  CaseSettings whole = settings;
+  whole.window.reset();
+  whole.norder.reset();
+  whole.nexpnd = 1;
+  whole.shift.reset();
+  whole.molecule.reset();
+  std::vector<Warning> own;
+  DeckCase deck_case = make_case(table.points, whole, source, std::nullopt, own);
+  // "h2.txt, 0.1 to 20 bohr, 1H 1H, whole scan", or the title given and ", whole scan".
+  std::string molecule = settings.molecule ? ", " + settings.molecule->name() : "";
+  deck_case.title = cut_to(title ? std::string(*title) + ", whole scan" : deck_case.title + molecule + ", whole scan",
+                           kTitleLength);
+  for (Warning& warning : own) {
+    bool given = false;
+    for (const Warning& earlier : warnings) given = given || earlier.message == warning.message;
+    if (!given) warnings.push_back(std::move(warning));
+  }
+  return deck_case;
+}
+
+}  // namespace
+
+std::vector<DeckCase> make_cases_of_text(std::string_view text, ColumnChoice columns, const CaseSettings& settings,
+                                         std::string_view source, std::optional<std::string_view> title,
+                                         bool whole_scan, std::vector<Warning>& warnings) {
   ScanTable table = read_scan_table(text, columns);
   try {
-    DeckCase deck_case = make_case(table.points, settings_for_file(table, settings, warnings), source, title, warnings);
+    const CaseSettings file_settings = settings_for_file(table, settings, warnings);
+    std::vector<DeckCase> cases = {make_case(table.points, file_settings, source, title, warnings)};
+    if (whole_scan) cases.push_back(whole_scan_case(table, file_settings, title, source, warnings));
     if (table.decimal_comma_line > 0) {
       warnings.push_back({table.decimal_comma_line, decimal_comma_hint(table.decimal_comma_text)});
     }
-    return deck_case;
+    return cases;
   } catch (const InputError&) {
     // What decimal commas made of a file is no help: say what they are.
     if (table.decimal_comma_line > 0) {
@@ -299,6 +335,12 @@ DeckCase make_case_of_text(std::string_view text, ColumnChoice columns, const Ca
     }
     throw;
   }
+}
+
+DeckCase make_case_of_text(std::string_view text, ColumnChoice columns, const CaseSettings& settings,
+                           std::string_view source, std::optional<std::string_view> title,
+                           std::vector<Warning>& warnings) {
+  return make_cases_of_text(text, columns, settings, source, title, false, warnings).front();
 }
 
 }  // namespace brevon::deck

@@ -89,4 +89,17 @@ DeckCase make_case_of_text(std::string_view text, ColumnChoice columns, const Ca
                            std::string_view source, std::optional<std::string_view> title,
                            std::vector<Warning>& warnings);
 
+// The same, and with `whole_scan` a second case after it: every point of the
+// file inside --r-range (no --window), for the levels of the curve through
+// the points. That case asks the report for no constants (Npert 1: a
+// polynomial through a whole curve has none worth printing), keeps its
+// expansion point at the lowest point (Nexpnd 1), takes the default degree
+// and the title given or the default one (without the window) with
+// ", whole scan". More than 200 points are
+// refused with the count and the hint --r-range. Its warnings are those the
+// first case has not given.
+std::vector<DeckCase> make_cases_of_text(std::string_view text, ColumnChoice columns, const CaseSettings& settings,
+                                         std::string_view source, std::optional<std::string_view> title,
+                                         bool whole_scan, std::vector<Warning>& warnings);
+
 }  // namespace brevon::deck

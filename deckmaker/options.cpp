@@ -41,6 +41,9 @@ constexpr std::string_view kUsage =
     "                       H2, HF, D2, 1H35Cl, Cs2, N2+ ... (no mass number:\n"
     "                       the most abundant isotope; an ion takes the\n"
     "                       neutral atoms' masses)\n"
+    "  --whole-scan         after each file's --window case, a second case of\n"
+    "                       every point (inside --r-range; at most 200), for\n"
+    "                       the levels of the curve through the points\n"
     "  --title TEXT         the title, at most 80 characters (default: the file\n"
     "                       name, the distances kept, the window and the\n"
     "                       molecule); once for every case, or once per FILE\n"
@@ -137,6 +140,11 @@ Options parse_options(std::span<const std::string_view> arguments) {
       options.version = true;
       return options;
     }
+    if (argument == "--whole-scan") {
+      if (options.whole_scan) refuse("--whole-scan is given twice");
+      options.whole_scan = true;
+      continue;
+    }
     std::string name(argument.substr(0, argument.find('=')));
     std::string_view value;
     if (name.size() < argument.size()) {
@@ -186,6 +194,9 @@ Options parse_options(std::span<const std::string_view> arguments) {
     }
   }
   if (options.files.empty()) refuse("no FILE given (\"-\" reads standard input)");
+  if (options.whole_scan && !options.settings.window) {
+    refuse("--whole-scan adds the whole scan to a --window case: without --window the case is the whole scan");
+  }
   if (options.titles.size() > 1 && options.titles.size() != options.files.size()) {
     refuse(std::to_string(options.titles.size()) + " titles for " + std::to_string(options.files.size()) +
            (options.files.size() == 1 ? " file" : " files") + ": give one title for every case, or one per file");

@@ -22,6 +22,7 @@ class UsageError : public std::runtime_error {
 struct Options {
   bool help = false;
   bool version = false;
+  bool whole_scan = false;  // --whole-scan: a second case of the whole scan after each file's
   ColumnChoice columns;
   CaseSettings settings;
   std::vector<std::string> titles;  // none, one for every case, or one per file

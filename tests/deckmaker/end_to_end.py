@@ -226,6 +226,29 @@ def check_masses(tools, data, scratch):
         print("--masses: the unit slip of its omega_e in the JSON warnings only")
 
 
+def check_whole_scan(tools, data, scratch):
+    """The README's command: the H2 window for the constants and the whole
+    scan for the levels, run by brevon with the masses brevon-deck names."""
+    status, deck, err = make_deck(tools.brevon_deck, ["--molecule", "H2", "--window", "0.05", "--whole-scan",
+                                                      os.path.join(data, "h2-born-oppenheimer.txt")])
+    named = re.search(r"run brevon (--masses \S+)", err)
+    if status != 0 or not named:
+        fail(f"--whole-scan: brevon-deck status {status}, {err!r}")
+        return
+    folder = os.path.join(scratch, "whole")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    run = subprocess.run([tools.brevon, "--json", "h2.json"] + named.group(1).split(), input=deck,
+                         capture_output=True, cwd=folder, timeout=120)
+    lines = [json.loads(line) for line in open(os.path.join(folder, "h2.json"), encoding="utf-8")]
+    if run.returncode != 0 or run.stderr or [line.get("npts") for line in lines[:2]] != [24, 82]:
+        fail(f"--whole-scan: brevon status {run.returncode}, {run.stderr!r}")
+    elif "isotopes" not in lines[1]:
+        fail("--whole-scan: the whole scan's case has no masses in the analysis")
+    else:
+        print("--whole-scan: the window and the whole H2 curve, the second with the masses named")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("brevon_deck")
@@ -239,6 +262,7 @@ def main():
         check_window_path(tools, tools.data, tools.scratch)
         check_units(tools, tools.data, tools.scratch)
         check_masses(tools, tools.data, tools.scratch)
+        check_whole_scan(tools, tools.data, tools.scratch)
     check_limits(tools, tools.scratch)
     print(f"{len(failures)} failed" if failures else "all passed")
     return 1 if failures else 0
