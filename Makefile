@@ -93,9 +93,10 @@ digits-check: build
 # Throughput, memory and start-up of the release build (not a test).
 bench: prerequisites
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target brevon io_floor measure levels_timing
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target brevon io_floor measure levels_timing analysis_threads
 	python3 bench/bench.py --brevon $(BENCH_BUILD)/brevon --io-floor $(BENCH_BUILD)/bench/io_floor \
-	  --measure $(BENCH_BUILD)/bench/measure --workdir $(BENCH_BUILD)/run
+	  --measure $(BENCH_BUILD)/bench/measure --workdir $(BENCH_BUILD)/run \
+	  --analysis-threads $(BENCH_BUILD)/bench/analysis_threads
 	$(BENCH_BUILD)/bench/levels_timing
 	if cmake --build $(BENCH_BUILD) --target help | grep textio_bench > /dev/null; then \
 	  cmake --build $(BENCH_BUILD) -j $(JOBS) --target textio_bench && \

@@ -3,6 +3,7 @@
 
 usage: bench.py --brevon PROGRAM --io-floor IO_FLOOR --measure MEASURE [--workdir DIR] [--memory-dir DIR]
                 [--cases N] [--html-cases M] [--repeat R] [--startup-runs S] [--analysis-repeat A]
+                [--analysis-threads ANALYSIS_THREADS]
 
 Makes decks of Morse potentials near their minimum, 50 points a case fitted
 with Norder 8, Nexpnd 0 and Npert 0, the bond length moved a little from
@@ -36,7 +37,9 @@ each:
   and all the processors the bench may use (--jobs), in A turns (default
   3) with the plain run: median wall and user times, the ratio to the
   plain run's wall time, the parallel efficiency T(1) / (n T(n)) and peak
-  resident memory; every output must be the same bytes for every n.
+  resident memory; every output must be the same bytes for every n. With
+  --analysis-threads, that program times the same cases' analysis and
+  formatting alone on each n (no run beside it, nothing written).
 """
 import argparse
 import hashlib
@@ -252,6 +255,12 @@ def bench_analysis(work: str, args, program: str, measure: str):
             print(f"    --json --html --jobs {n}: {wall:.3f} s wall, {median(m.user for m in times):.3f} s user, "
                   f"ratio {wall / plain_time:.2f} to the plain run, efficiency {one_thread / (n * wall) * 100:.0f} %, "
                   f"{max(m.rss_kib for m in times) / 1024.0:.2f} MiB peak resident")
+        if args.analysis_threads:
+            # The same cases' analysis and formatting alone: the pool's own efficiency, without the run
+            # beside it (which bounds the wall time above) and without the files.
+            print("    the analysis alone, nothing written (bench/analysis_threads):", flush=True)
+            subprocess.run([args.analysis_threads, deck, str(args.analysis_repeat)] + [str(n) for n in counts],
+                           check=True)
 
 
 def default_memory_dir() -> str:
@@ -274,6 +283,7 @@ def main() -> int:
     parser.add_argument("--repeat", type=int, default=5, help="turns of each comparison")
     parser.add_argument("--analysis-repeat", type=int, default=3, help="turns of the analysis comparisons")
     parser.add_argument("--startup-runs", type=int, default=200)
+    parser.add_argument("--analysis-threads", default=None, help="the program bench/analysis_threads.cpp")
     args = parser.parse_args()
 
     program = os.path.abspath(args.brevon)
