@@ -102,6 +102,13 @@ py::object molecule_of(const DeckCase& c) {
   return py::str(c.molecule->name());
 }
 
+// The atomic masses of the molecule's atoms (u), which brevon's analysis
+// takes by --masses where the report's isotope table lacks one of them.
+py::object masses_of(const DeckCase& c) {
+  if (!c.molecule) return py::none();
+  return py::make_tuple(c.molecule->first.mass_u, c.molecule->second.mass_u);
+}
+
 py::object isotopes_of(const DeckCase& c) {
   if (!c.molecule) return py::none();
   return py::make_tuple(c.molecule->first.isotope_number, c.molecule->second.isotope_number);
@@ -129,7 +136,8 @@ void bind_deck(py::module_& module) {
                                return values;
                              })
       .def_property_readonly("molecule", &molecule_of)
-      .def_property_readonly("isotope_numbers", &isotopes_of);
+      .def_property_readonly("isotope_numbers", &isotopes_of)
+      .def_property_readonly("masses_u", &masses_of);
 
   module.def(
       "cases_of_text",

@@ -102,7 +102,9 @@ class Scan:
 
     r and e are its points (bohr, hartree) by increasing distance, after the
     units, --r-range and --window; title, norder, nexpnd, npert, shift (bohr)
-    and molecule (None without one) are the deck's. Iterating gives r and e,
+    and molecule (None without one) are the deck's, isotope_numbers the
+    report's isotopes (None when npert is 1) and masses_u the molecule's
+    atomic masses (u). Iterating gives r and e,
     so ``r, e = brevon.read_scan(path)`` works.
     """
 
@@ -117,6 +119,7 @@ class Scan:
         self.shift = deck_case.shift_bohr
         self.molecule = deck_case.molecule
         self.isotope_numbers = deck_case.isotope_numbers
+        self.masses_u = deck_case.masses_u
         self.warnings = list(messages)
         self.r.flags.writeable = False
         self.e.flags.writeable = False
@@ -221,9 +224,10 @@ def analyse(r, e, *, norder=None, nexpnd=0, shift=None, molecule=None, masses=No
     these options and its defaults (norder None: two points a coefficient,
     at most 8; nexpnd 0: the expansion point moves to the minimum; shift
     None: the lowest point's distance; molecule, e.g. "12C16O", asks for the
-    spectroscopic constants); masses=(A, B), atomic masses in u, gives the
-    analysis the constants and levels of atoms the isotope table lacks (as
-    brevon --masses). Other options go to brevon-deck (window, r_range,
+    spectroscopic constants, in the analysis with the molecule's own masses
+    where the report's isotope table lacks an atom); masses=(A, B), atomic
+    masses in u, gives the analysis the constants and levels of those atoms
+    for a deck without a molecule (as brevon --masses). Other options go to brevon-deck (window, r_range,
     title) or to brevon, whichever takes them. The result is the case's JSON
     line with attribute access; result.run is the whole run (report,
     standard error). When the legacy run ends before the case is complete,
@@ -237,6 +241,11 @@ def analyse(r, e, *, norder=None, nexpnd=0, shift=None, molecule=None, masses=No
         taken_by_run = all(_brevon.is_run_option(argument) for argument in _option_arguments({name: value}))
         (run_options if taken_by_run and value is not None else deck_options)[name] = value
     scans = _cases_of_arrays(r, e, deck_options)
+    if masses is None:
+        # A molecule the report's isotope table lacks: its masses for the
+        # analysis, as brevon-deck tells a user to give brevon.
+        run_options["masses"] = {number: scan.masses_u for number, scan in enumerate(scans, 1)
+                                 if scan.npert != 0 and scan.masses_u} or None
     outcome = run(make_deck(*scans), **run_options)
     results = outcome.cases + [Result(None, outcome)] * (len(scans) - len(outcome.cases))
     return results[0] if len(results) == 1 else results

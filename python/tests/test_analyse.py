@@ -53,9 +53,14 @@ ANALYSES = [
     # Masses the isotope table has no slot for, given to the analysis alone.
     (dict(r_unit="angstrom", e_unit="cm-1", window=12000, masses=(1.00782503223, 18.99840316273)),
      ["--r-unit", "angstrom", "--e-unit", "cm-1", "--window", "12000"], HF_MASSES),
+    # A molecule whose 85Rb the isotope table lacks: the analysis takes its masses, as brevon-deck says.
+    (dict(r_unit="angstrom", e_unit="cm-1", window=12000, molecule="85Rb2"),
+     ["--r-unit", "angstrom", "--e-unit", "cm-1", "--window", "12000", "--molecule", "85Rb2"],
+     ["--masses", "1:84.9117897379,84.9117897379"]),
 ]
 
 
+@pytest.mark.filterwarnings("ignore::brevon.DeckWarning")  # a CO-shaped curve named Rb2 is told it is short
 @pytest.mark.parametrize("options,deck_arguments,run_arguments", ANALYSES)
 def test_arrays_in_other_units_give_the_json_line_of_brevon_decks_deck(tmp_path, brevon_deck, command, options,
                                                                        deck_arguments, run_arguments):
@@ -67,6 +72,7 @@ def test_arrays_in_other_units_give_the_json_line_of_brevon_decks_deck(tmp_path,
     assert result.to_dict() == command(deck, *run_arguments).json_lines[0]
     if run_arguments:
         assert result.constants.omega_e_cm.value > 0 and result.npert == 1
+        assert any("--masses" in warning for warning in result.warnings)
 
 
 def test_the_fields_are_attributes_with_numpy_arrays_for_lists_of_numbers():
