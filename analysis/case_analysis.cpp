@@ -318,6 +318,31 @@ void analyse_levels(Work& work) {
   for (const std::string& sentence : work.out.levels->warnings) work.warn(sentence);
 }
 
+// Both atoms the same isotope: a homonuclear molecule, whose fundamental
+// band is infrared-inactive.
+bool homonuclear(const CaseInput& in) {
+  return in.constants && in.constants->isotope_a.number == in.constants->isotope_b.number &&
+         in.constants->isotope_a.mass_u == in.constants->isotope_b.mass_u;
+}
+
+// Every level of the curve through the points, with the case's reduced mass.
+void analyse_interpolated_levels(Work& work, const AnalysisOptions& options) {
+  const CaseInput& in = work.input;
+  const std::size_t points = std::min(in.distance_bohr.size(), in.energy_hartree.size());
+  InterpolatedLevelsInput levels;
+  levels.distance_bohr.assign(in.distance_bohr.begin(), in.distance_bohr.begin() + std::ptrdiff_t(points));
+  levels.energy_hartree.assign(in.energy_hartree.begin(), in.energy_hartree.begin() + std::ptrdiff_t(points));
+  levels.reduced_mass_u = in.constants->reduced_mass_u;
+  levels.jmax = options.jmax;
+  work.out.interpolated = interpolated_levels(levels);
+  for (const std::string& sentence : work.out.interpolated->warnings) work.warn(sentence);
+  work.out.interpolated->infrared_inactive = homonuclear(in);
+  if (homonuclear(in) && work.out.interpolated->fundamental_band) {
+    work.warn("The molecule is homonuclear: its fundamental band is infrared-inactive (Raman only), so the band's "
+              "strengths are only those of the Hoenl-London factors and the populations at 296 K.");
+  }
+}
+
 void check_degree_convergence(Work& work) {
   for (std::string& sentence : degree_convergence_warnings(work.out.degree_scan, work.input.norder)) {
     work.warn(std::move(sentence));
@@ -360,7 +385,7 @@ void say_where_the_masses_come_from(Work& work) {
 
 }  // namespace
 
-CaseAnalysis analyse_case(const CaseInput& input) {
+CaseAnalysis analyse_case(const CaseInput& input, const AnalysisOptions& options) {
   CaseAnalysis out;
   Work work{input, out, {}, {}, {}, {}};
   // The run's own warnings about the case come first.
@@ -387,6 +412,7 @@ CaseAnalysis analyse_case(const CaseInput& input) {
     check_degree_convergence(work);
     recommend_constants(work);
     analyse_levels(work);
+    analyse_interpolated_levels(work, options);
   }
   return out;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "analysis/case_input.h"
+#include "analysis/interpolated_levels.h"
 #include "analysis/levels.h"
 
 namespace brevon::analysis {
@@ -125,9 +126,18 @@ struct CaseAnalysis {
   // The J = 0 levels of the stable refit (of the report's curve when there
   // is none), exactly when Npert is 0; their warnings are in `warnings`.
   std::optional<VibrationalLevels> levels;
+  // Every bound level of the curve through the points, with rotational
+  // terms and band, when the molecule's masses are known (Npert 0); its
+  // warnings are in `warnings`.
+  std::optional<InterpolatedLevels> interpolated;
   std::vector<std::string> warnings;             // whole sentences, in the order found
 };
 
-CaseAnalysis analyse_case(const CaseInput& input);
+// What the command line asks of the analysis.
+struct AnalysisOptions {
+  int jmax = kDefaultJmax;  // the highest J of the rotational terms
+};
+
+CaseAnalysis analyse_case(const CaseInput& input, const AnalysisOptions& options = {});
 
 }  // namespace brevon::analysis

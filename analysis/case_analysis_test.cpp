@@ -105,7 +105,11 @@ std::vector<std::string> warnings_but_the_levels(const CaseAnalysis& analysis) {
   std::vector<std::string> rest;
   for (const auto& w : analysis.warnings) {
     const auto& theirs = analysis.levels ? analysis.levels->warnings : std::vector<std::string>{};
-    if (std::find(theirs.begin(), theirs.end(), w) == theirs.end()) rest.push_back(w);
+    const auto& interpolated = analysis.interpolated ? analysis.interpolated->warnings : std::vector<std::string>{};
+    if (std::find(theirs.begin(), theirs.end(), w) == theirs.end() &&
+        std::find(interpolated.begin(), interpolated.end(), w) == interpolated.end()) {
+      rest.push_back(w);
+    }
   }
   return rest;
 }

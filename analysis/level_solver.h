@@ -29,6 +29,7 @@
 // the energies searched (checked by numerov_step_is_valid).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -46,6 +47,13 @@ struct RadialProblem {
   double mass_me = 0.0;                   // reduced mass in electron masses, > 0
   GridEnd inner = GridEnd::hard_wall;
   GridEnd outer = GridEnd::hard_wall;
+  // When true, a search with a guess first solves on the part of the grid
+  // where a level up to one spacing above the guess has not decayed below
+  // e^-25 of its size at its turning points (WKB): the levels there agree
+  // with the whole grid's to far below 1e-12 hartree, for a fraction of the
+  // work when the grid is much wider than the level (a whole scan's low
+  // levels). Ends cut that way are hard walls; the others keep their kind.
+  bool trim_to_level = false;
 };
 
 // The Numerov step that resolves the wavefunctions of kinetic energies up to
@@ -72,6 +80,15 @@ int levels_below(const RadialProblem& problem, double energy);
 // bisecting the bracket takes many; when they fail, the bracket is searched.
 std::optional<double> level_energy(const RadialProblem& problem, int v, double energy_low, double energy_high,
                                    std::optional<double> guess = std::nullopt);
+
+// The part of the grid where levels up to energy have not decayed below
+// e^-decay of their size at the turning points, with the offset of its
+// first point in the whole grid; the whole grid where nothing is cut.
+struct TrimmedProblem {
+  RadialProblem problem;
+  std::size_t offset = 0;
+};
+TrimmedProblem trimmed_to(const RadialProblem& problem, double energy, double decay = 25.0);
 
 // The wavefunction of a converged level at the grid points, normalised so
 // that sum psi_i^2 h = 1 over the grid and, at a level continuation, its

@@ -215,11 +215,12 @@ double well_top(const PotentialCurve& curve, const WellSearch& search, const Wel
 // that resolves the top's kinetic energy; doubled until Numerov's recurrence
 // is defined everywhere. Empty past kMaximumIntervals.
 std::optional<RadialProblem> well_grid(const PotentialCurve& curve, const Well& well, double top, double mass_me,
-                                       double refinement) {
+                                       double refinement, bool trim) {
   const double width = well.outer_bohr - well.inner_bohr;
   const double step = numerov_step(mass_me, top) / refinement;
   auto intervals = std::max(kMinimumIntervals, static_cast<std::size_t>(std::ceil(width / step)));
   RadialProblem wall;
+  wall.trim_to_level = trim;
   for (; intervals <= kMaximumIntervals; intervals *= 2) {
     wall.first_bohr = well.inner_bohr;
     wall.step_bohr = width / static_cast<double>(intervals);
@@ -266,7 +267,7 @@ bool all_rows_finite(const std::vector<VibrationalLevel>& rows) {
 
 // The levels of the well's two models as rows, term values above v = 0.
 std::vector<VibrationalLevel> solved_levels(const PotentialCurve& curve, const Well& well, const RadialProblem& wall,
-                                            double top) {
+                                            double top, std::vector<double>& wall_energies) {
   RadialProblem flat = wall;
   flat.inner = flat.outer = GridEnd::level_continuation;
   const double curvature_at_minimum = curve.curvature(well.minimum_bohr);
@@ -274,6 +275,7 @@ std::vector<VibrationalLevel> solved_levels(const PotentialCurve& curve, const W
   std::vector<VibrationalLevel> rows;
   for (const Bracketed& level : bracketed_levels(wall, flat, top, quantum)) {
     rows.push_back(level_row(curve, wall, well, static_cast<int>(rows.size()), level));
+    wall_energies.push_back(level.wall);
   }
   for (VibrationalLevel& row : rows) row.term_cm = row.energy_cm - rows.front().energy_cm;
   return rows;
@@ -378,7 +380,7 @@ WellLevels well_levels(const PotentialCurve& curve, const WellSearch& search) {
 
   // The grid, from the mass and the top of the well.
   const double mass_me = search.reduced_mass_u * kLevelElectronMassesPerU;
-  auto grid = well_grid(curve, well, top, mass_me, search.grid_refinement);
+  auto grid = well_grid(curve, well, top, mass_me, search.grid_refinement, search.trim_to_levels);
   if (!grid) {
     warn("The vibrational levels were not computed: the well from " + window_text(well.inner_bohr, well.outer_bohr) +
          " would need more than " + std::to_string(kMaximumIntervals) + " grid points.");
@@ -387,7 +389,7 @@ WellLevels well_levels(const PotentialCurve& curve, const WellSearch& search) {
 
   // The levels. Non-finite values cannot come out of a finite curve on a
   // valid grid; should one, nothing of it is given.
-  out.levels = solved_levels(curve, well, *grid, top);
+  out.levels = solved_levels(curve, well, *grid, top, solved.wall_levels_hartree);
   if (!all_rows_finite(out.levels)) {
     out.levels.clear();
     warn("The vibrational levels were not computed: the solver returned a value that is not finite.");

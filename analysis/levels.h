@@ -122,6 +122,7 @@ struct WellSearch {
   double reduced_mass_u = 0.0;      // > 0
   double grid_refinement = 1.0;     // >= 1: the grid's step is divided by this
   const char* curve_name = "fitted curve";  // in the warnings: "The fitted curve has no minimum ..."
+  bool trim_to_levels = false;      // RadialProblem::trim_to_level for every search (a wide scan's speed)
 };
 
 // The well of a curve: its minimum and ends.
@@ -138,6 +139,7 @@ struct WellLevels {
   VibrationalLevels result;  // levels trusted on the edge error alone; no summaries
   std::optional<Well> well;
   RadialProblem wall;        // heights above the minimum, hartree; empty without levels
+  std::vector<double> wall_levels_hartree;  // each level's hard-wall energy above the minimum
   double top_hartree = 0.0;  // above the minimum
 };
 

@@ -14,7 +14,7 @@ namespace {
 constexpr std::string_view kVersion = "brevon 1.0\n";
 
 constexpr std::string_view kUsage =
-    "usage: brevon [--json FILE] [--html FILE] [--masses [K:]A,B]... [--jobs N] < DECK\n"
+    "usage: brevon [--json FILE] [--html FILE] [--masses [K:]A,B]... [--jobs N] [--jmax N] < DECK\n"
     "       brevon --help | --version\n"
     "\n"
     "Reads a deck of cases from standard input: for each case a title, the\n"
@@ -56,6 +56,8 @@ constexpr std::string_view kUsage =
     "  --jobs N     analyse the cases of --json and --html on N threads while\n"
     "               the run goes on (default: every processor the program may\n"
     "               use); the outputs are the same bytes for every N\n"
+    "  --jmax N     the highest J of the rotational terms of the levels of the\n"
+    "               curve through the points in FILE, 0 to 200 (default 30)\n"
     "  --help       show this text and exit\n"
     "  --version    show the version and exit\n"
     "\n"
@@ -123,26 +125,26 @@ CommandLine refused(int err_fd, std::string_view message) {
   return {refuse_command_line(err_fd, message), {}};
 }
 
-// Whether argv[i] is "--jobs N" or "--jobs=N" (in `is_jobs`), and its value
+// Whether argv[i] is "NAME N" or "NAME=N" (in `is_it`), and its value
 // (i moved past N); empty when the value is missing.
-std::optional<std::string_view> jobs_value(int argc, const char* const* argv, int& i, std::string_view argument,
-                                           bool& is_jobs) {
-  constexpr std::string_view kName = "--jobs";
-  is_jobs = argument == kName || argument.starts_with("--jobs=");
-  if (!is_jobs) return std::nullopt;
-  if (argument.size() > kName.size()) return argument.substr(kName.size() + 1);
+std::optional<std::string_view> number_value(int argc, const char* const* argv, int& i, std::string_view argument,
+                                             std::string_view name, bool& is_it) {
+  is_it = argument == name || (argument.starts_with(name) && argument.size() > name.size() &&
+                               argument[name.size()] == '=');
+  if (!is_it) return std::nullopt;
+  if (argument.size() > name.size()) return argument.substr(name.size() + 1);
   if (i + 1 < argc && argv[i + 1] != nullptr) return std::string_view(argv[++i]);
   return std::nullopt;
 }
 
-// A whole number of threads from 1 to kMaxJobs, digits only.
-std::optional<int> thread_count(std::string_view text) {
+// A whole number from `low` to `high`, digits only.
+std::optional<int> whole_number(std::string_view text, int low, int high) {
   if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string_view::npos) {
     return std::nullopt;
   }
   int count = 0;
   for (const char digit : text) count = count * 10 + (digit - '0');
-  if (count < 1 || count > kMaxJobs) return std::nullopt;
+  if (count < low || count > high) return std::nullopt;
   return count;
 }
 
@@ -197,13 +199,24 @@ CommandLine parse_arguments(int argc, const char* const* argv, int out_fd, int e
       continue;
     }
     bool is_jobs = false;
-    const std::optional<std::string_view> jobs = jobs_value(argc, argv, i, argument, is_jobs);
+    const std::optional<std::string_view> jobs = number_value(argc, argv, i, argument, "--jobs", is_jobs);
     if (is_jobs) {
       if (command.options.jobs) return refused(err_fd, "option '--jobs' is given twice");
-      command.options.jobs = jobs ? thread_count(*jobs) : std::nullopt;
+      command.options.jobs = jobs ? whole_number(*jobs, 1, kMaxJobs) : std::nullopt;
       if (!command.options.jobs) {
         return refused(err_fd, "option '--jobs' needs a number of threads from 1 to " + std::to_string(kMaxJobs) +
                                    (jobs ? ", not '" + std::string(*jobs) + "'" : std::string()));
+      }
+      continue;
+    }
+    bool is_jmax = false;
+    const std::optional<std::string_view> jmax = number_value(argc, argv, i, argument, "--jmax", is_jmax);
+    if (is_jmax) {
+      if (command.options.jmax) return refused(err_fd, "option '--jmax' is given twice");
+      command.options.jmax = jmax ? whole_number(*jmax, 0, kMaxJmax) : std::nullopt;
+      if (!command.options.jmax) {
+        return refused(err_fd, "option '--jmax' needs a highest J from 0 to " + std::to_string(kMaxJmax) +
+                                   (jmax ? ", not '" + std::string(*jmax) + "'" : std::string()));
       }
       continue;
     }

@@ -41,10 +41,12 @@ struct RunOptions {
   std::optional<std::string> html_path;  // --html FILE: the page of the analysed cases
   GivenMasses masses;                    // --masses
   std::optional<int> jobs;               // --jobs N: threads analysing the cases (default: the processors)
+  std::optional<int> jmax;               // --jmax N: the highest J of the levels' rotational terms
 };
 
-// The largest --jobs accepted.
+// The largest --jobs and --jmax accepted.
 inline constexpr int kMaxJobs = 1024;
+inline constexpr int kMaxJmax = 200;
 
 // Either a run with its options, or the exit status of a command line
 // handled here.
@@ -60,7 +62,8 @@ struct CommandLine {
 // must not be empty or begin with "-", and the two options must not name the
 // same FILE. "--masses A,B" (two atomic masses in u, positive) once, and
 // "--masses K:A,B" once per case K (from 1), each also after "=". "--jobs N"
-// or "--jobs=N", at most once, takes a whole number from 1 to kMaxJobs.
+// or "--jobs=N", at most once, takes a whole number from 1 to kMaxJobs;
+// "--jmax N" or "--jmax=N", at most once, one from 0 to kMaxJmax.
 // Anything else is refused with status 2 and a one-line
 // message on `err_fd`; a word that is no option, most likely the deck's file
 // name, with "brevon reads the deck from standard input: brevon < NAME".

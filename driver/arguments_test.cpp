@@ -88,6 +88,24 @@ TEST(Arguments, JobsTakesAWholeNumberOfThreadsInEitherSpelling) {
   }
 }
 
+TEST(Arguments, JmaxTakesTheHighestJInEitherSpelling) {
+  const struct {
+    std::vector<const char*> arguments;
+    std::optional<int> jmax;
+  } cases[] = {
+      {{}, std::nullopt},
+      {{"--jmax", "0"}, 0},
+      {{"--jmax=12", "--json", "out.json"}, 12},
+      {{"--jobs", "2", "--jmax", "200"}, 200},
+  };
+  for (const auto& c : cases) {
+    Outcome outcome = run(c.arguments);
+    EXPECT_FALSE(outcome.status.has_value());
+    EXPECT_EQ(c.jmax, outcome.options.jmax);
+    EXPECT_EQ("", outcome.err);
+  }
+}
+
 TEST(Arguments, VersionIsOneLine) {
   Outcome outcome = run({"--version"});
   EXPECT_EQ(std::optional<int>(0), outcome.status);
@@ -194,6 +212,10 @@ TEST(Arguments, RefusalsNameTheFirstUnknownArgumentWithStatusTwo) {
       {{"--jobs", "99999999999"}, unknown("option '--jobs' needs a number of threads from 1 to 1024, not '99999999999'")},
       {{"--jobs", "2", "--jobs=3"}, unknown("option '--jobs' is given twice")},
       {{"--jobsx=2"}, unknown("unknown argument '--jobsx=2'")},
+      {{"--jmax"}, unknown("option '--jmax' needs a highest J from 0 to 200")},
+      {{"--jmax", "201"}, unknown("option '--jmax' needs a highest J from 0 to 200, not '201'")},
+      {{"--jmax=-1"}, unknown("option '--jmax' needs a highest J from 0 to 200, not '-1'")},
+      {{"--jmax", "3", "--jmax", "4"}, unknown("option '--jmax' is given twice")},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.line);

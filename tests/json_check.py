@@ -22,12 +22,18 @@ CASE_KEYS = ["case", "title", "npts", "norder", "nexpnd", "npert", "initial_shif
              "expansion_point_bohr", "coefficients", "residuals", "sum_of_squares", "sigma_hartree",
              "stable_fit", "degree_scan", "warnings"]
 CONSTANTS_KEYS = ["isotopes", "reduced_mass_u", "constants", "recommended", "dunham", "levels",
-                  "zero_point_energy_cm", "fundamental_cm", "b0_cm"]
+                  "zero_point_energy_cm", "fundamental_cm", "b0_cm", "interpolated"]
 LEVEL_NUMBERS = ["energy_cm", "term_cm", "bv_cm", "dv_cm", "inner_turning_point_bohr", "outer_turning_point_bohr",
                  "edge_error_cm"]
 LEVEL_BUDGET = ["fit_miss_cm", "degree_move_cm", "error_budget_cm"]  # numbers or null
 LEVEL_KEYS = ["v"] + LEVEL_NUMBERS + LEVEL_BUDGET + ["trusted"]
 RECOMMENDED_KEYS = ["value", "uncertainty", "degrees"]
+INTERPOLATED_KEYS = ["method", "minimum_bohr", "minimum_hartree", "top_cm", "levels", "zero_point_energy_cm",
+                     "fundamental_cm", "b0_cm", "well_depth_cm", "de_cm", "d0_cm", "band"]
+INTERPOLATED_LEVEL_KEYS = ["v", "energy_cm", "term_cm", "bv_cm", "dv_cm", "inner_turning_point_bohr",
+                           "outer_turning_point_bohr", "edge_error_cm", "interpolation_error_cm", "trusted",
+                           "rotational_terms_cm"]
+BAND_KEYS = ["r_branch_cm", "r_branch_strengths", "p_branch_cm", "p_branch_strengths", "rotational_lines_cm"]
 STABLE_FIT_KEYS = ["coefficients", "standard_errors", "condition_number", "max_relative_difference"]
 SCAN_KEYS = ["norder", "sigma_hartree", "re_angstrom", "omega_e_cm", "omega_e_x_e_cm", "alpha_e_cm", "be_mhz"]
 RESIDUAL_KEYS = ["r_bohr", "energy_hartree", "fitted_hartree", "residual_hartree"]
@@ -165,6 +171,7 @@ def check_case_line(line: dict, expected_case: int, report: str, problems: list[
             problems.append(name + ": isotopes keys")
         check_levels(line, name, problems)
         check_recommended(line, name, problems)
+        check_interpolated(line["interpolated"], name, problems)
     if not problems:
         check_report_values(line, report, problems)
 
@@ -244,6 +251,72 @@ def check_recommended(line: dict, name: str, problems: list[str]):
         if None in values or value not in values or any(abs(v - value) > uncertainty for v in values):
             problems.append("%s: recommended %s %r does not cover the scan's %r at Norder %r" % (
                 name, key, entry, values, degrees))
+
+
+def check_interpolated(found, name: str, problems: list[str]):
+    """The levels of the curve through the points: keys, numbering, the
+    trust rule over both errors, the terms from E(v, 0) up, and the
+    summaries and band lines that rest on the trusted levels."""
+    if found is None:
+        return
+    if list(found) != INTERPOLATED_KEYS:
+        problems.append("%s: interpolated keys %s" % (name, list(found)))
+        return
+    levels = found["levels"]
+    if any(list(level) != INTERPOLATED_LEVEL_KEYS for level in levels):
+        problems.append(name + ": interpolated levels keys")
+        return
+    if [level["v"] for level in levels] != list(range(len(levels))):
+        problems.append(name + ": interpolated levels not numbered v = 0, 1, ...")
+        return
+    for level in levels:
+        error = level["interpolation_error_cm"]
+        both = level["edge_error_cm"] + error if error is not None else None
+        if level["trusted"] != (both is not None and both < 0.01):
+            problems.append("%s: interpolated level %d trusted %r with errors %r and %r" % (
+                name, level["v"], level["trusted"], level["edge_error_cm"], error))
+        terms = level["rotational_terms_cm"]
+        if not terms or terms[0] != level["energy_cm"] or any(b <= a for a, b in zip(terms, terms[1:])):
+            problems.append("%s: interpolated level %d terms do not rise from its energy" % (name, level["v"]))
+        if found["top_cm"] is not None and any(t >= found["top_cm"] for t in terms):
+            problems.append("%s: interpolated level %d has a term above the top" % (name, level["v"]))
+    ground = levels[0] if levels and levels[0]["trusted"] else None
+    first = levels[1] if ground and len(levels) > 1 and levels[1]["trusted"] else None
+    expected = {"zero_point_energy_cm": ground and ground["energy_cm"], "b0_cm": ground and ground["bv_cm"],
+                "fundamental_cm": first and first["energy_cm"] - ground["energy_cm"],
+                "d0_cm": ground and found["de_cm"] is not None and found["de_cm"] - ground["energy_cm"] or None,
+                "well_depth_cm": found["top_cm"]}
+    for key, want in expected.items():
+        got = found[key]
+        if (got is None) != (want is None) or (got is not None and abs(got - want) > 1e-9 * abs(want)):
+            problems.append("%s: interpolated %s is %r, the levels give %r" % (name, key, got, want))
+    band = found["band"]
+    if (band is None) != (ground is None):
+        problems.append("%s: interpolated band %r with v = 0 trusted %r" % (name, band is not None, ground is not None))
+        return
+    if band is None:
+        return
+    if list(band) != BAND_KEYS:
+        problems.append("%s: band keys %s" % (name, list(band)))
+        return
+    e0 = ground["rotational_terms_cm"]
+    lines = [b - a for a, b in zip(e0, e0[1:])]
+    if any(abs(a - b) > 1e-9 * abs(b) for a, b in zip(band["rotational_lines_cm"], lines)) or len(lines) != len(
+            band["rotational_lines_cm"]):
+        problems.append(name + ": rotational lines are not the differences of the terms of v = 0")
+    if (band["r_branch_cm"] is None) != (first is None):
+        problems.append(name + ": band branches without a trusted v = 1, or missing with one")
+    if first is not None:
+        e1 = first["rotational_terms_cm"]
+        r = [e1[j + 1] - e0[j] for j in range(min(len(e0), len(e1) - 1))]
+        p = [e1[j - 1] - e0[j] for j in range(1, min(len(e0), len(e1) + 1))]
+        for key, want in (("r_branch_cm", r), ("p_branch_cm", p)):
+            got = band[key]
+            if len(got) != len(want) or any(abs(a - b) > 1e-9 * abs(b) for a, b in zip(got, want)):
+                problems.append("%s: %s is not E(1, J -+ 1) - E(0, J)" % (name, key))
+        strengths = band["r_branch_strengths"] + band["p_branch_strengths"]
+        if strengths and (max(strengths) != 1.0 or min(strengths) <= 0.0):
+            problems.append(name + ": band strengths are not relative to the strongest line")
 
 
 def expected_end(stdout: str, stderr: str):

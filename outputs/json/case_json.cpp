@@ -152,6 +152,63 @@ void levels(JsonText& json, const std::optional<analysis::VibrationalLevels>& fo
   json.end_array();
 }
 
+void interpolated_level(JsonText& json, const analysis::InterpolatedLevel& level) {
+  json.begin_object();
+  json.key("v").integer(level.v);
+  json.key("energy_cm").number(level.energy_cm);
+  json.key("term_cm").number(level.term_cm);
+  json.key("bv_cm").number(level.bv_cm);
+  json.key("dv_cm").number(level.dv_cm);
+  json.key("inner_turning_point_bohr").number(level.inner_turning_point_bohr);
+  json.key("outer_turning_point_bohr").number(level.outer_turning_point_bohr);
+  json.key("edge_error_cm").number(level.edge_error_cm);
+  json.key("interpolation_error_cm").number(level.interpolation_error_cm);
+  json.key("trusted").boolean(level.trusted);
+  numbers(json.key("rotational_terms_cm"), level.rotational_terms_cm);
+  json.end_object();
+}
+
+// The band of the curve through the points: null without a trusted v = 0;
+// its branches null without a trusted v = 1.
+void band(JsonText& json, const analysis::InterpolatedLevels& found) {
+  if (!found.rotational_lines_cm) return json.null();
+  json.begin_object();
+  const auto& lines = found.fundamental_band;
+  const auto branch = [&](const char* key, const std::vector<double> analysis::BandLines::*values) {
+    if (lines) {
+      numbers(json.key(key), (*lines).*values);
+    } else {
+      json.key(key).null();
+    }
+  };
+  branch("r_branch_cm", &analysis::BandLines::r_branch_cm);
+  branch("r_branch_strengths", &analysis::BandLines::r_branch_strengths);
+  branch("p_branch_cm", &analysis::BandLines::p_branch_cm);
+  branch("p_branch_strengths", &analysis::BandLines::p_branch_strengths);
+  numbers(json.key("rotational_lines_cm"), *found.rotational_lines_cm);
+  json.end_object();
+}
+
+void interpolated(JsonText& json, const std::optional<analysis::InterpolatedLevels>& found) {
+  if (!found) return json.null();
+  json.begin_object();
+  json.key("method").string(found->method);
+  json.key("minimum_bohr").number(found->minimum_bohr);
+  json.key("minimum_hartree").number(found->minimum_hartree);
+  json.key("top_cm").number(found->top_cm);
+  json.key("levels").begin_array();
+  for (const auto& level : found->levels) interpolated_level(json, level);
+  json.end_array();
+  json.key("zero_point_energy_cm").number(found->zero_point_energy_cm);
+  json.key("fundamental_cm").number(found->fundamental_cm);
+  json.key("b0_cm").number(found->b0_cm);
+  json.key("well_depth_cm").number(found->well_depth_cm);
+  json.key("de_cm").number(found->de_cm);
+  json.key("d0_cm").number(found->d0_cm);
+  band(json.key("band"), *found);
+  json.end_object();
+}
+
 void isotope(JsonText& json, const analysis::Isotope& atom) {
   json.begin_object();
   json.key("number").integer(atom.number);
@@ -198,6 +255,7 @@ std::string case_json_line(const CaseInput& in, const CaseAnalysis& analysis) {
     json.key("zero_point_energy_cm").number(found ? found->zero_point_energy_cm : std::nullopt);
     json.key("fundamental_cm").number(found ? found->fundamental_cm : std::nullopt);
     json.key("b0_cm").number(found ? found->b0_cm : std::nullopt);
+    interpolated(json.key("interpolated"), analysis.interpolated);
   }
   json.end_object();
   line += '\n';

@@ -56,7 +56,7 @@ TEST(CaseJson, KeysAreTheDocumentedOnesInOrder) {
                                       "expansion_point_bohr", "coefficients", "residuals", "sum_of_squares",
                                       "sigma_hartree", "stable_fit", "degree_scan", "warnings", "isotopes",
                                       "reduced_mass_u", "constants", "recommended", "dunham", "levels",
-                                      "zero_point_energy_cm", "fundamental_cm", "b0_cm"}));
+                                      "zero_point_energy_cm", "fundamental_cm", "b0_cm", "interpolated"}));
   EXPECT_EQ(keys(line.at("residuals").at(0)),
             (std::vector<std::string>{"r_bohr", "energy_hartree", "fitted_hartree", "residual_hartree"}));
   EXPECT_EQ(keys(line.at("stable_fit")), (std::vector<std::string>{"coefficients", "standard_errors",

@@ -234,6 +234,128 @@ ChartSpec curve_chart(const CaseInput& input, const CaseAnalysis& analysis) {
   return chart;
 }
 
+// The whole scan: the points, the curve through them and its levels between
+// their turning points (trusted solid, the others faint), up to a little
+// above the top of the well, so that a steep inner wall does not flatten it.
+// Only for a scan with a trusted level: a window around the minimum has its
+// own chart, and the warnings say why its levels are not trusted.
+std::optional<ChartSpec> whole_scan_chart(const CaseInput& input, const CaseAnalysis& analysis) {
+  if (!analysis.interpolated || !analysis.interpolated->minimum_hartree || analysis.interpolated->curve.empty()) {
+    return std::nullopt;
+  }
+  const auto& levels = analysis.interpolated->levels;
+  if (std::none_of(levels.begin(), levels.end(), [](const auto& level) { return level.trusted; })) return std::nullopt;
+  const analysis::InterpolatedLevels& found = *analysis.interpolated;
+  ChartSpec chart = case_chart(input, "the whole scan, the curve through its points and its levels", 880.0, 400.0);
+  chart.x = distance_axis();
+  chart.y = {"Energy above the minimum", kWavenumber, false, {}, {}};
+  chart.x_top = bohr_axis();
+  const double top = found.top_cm.value_or(0.0);
+  double highest = top;
+  for (const auto& sample : found.curve) highest = std::max(highest, std::min(sample.energy_cm, 1.25 * top));
+  chart.y.low = -0.04 * highest;
+  chart.y.high = 1.1 * highest;
+  chart.x.low = bohr_to_angstrom(found.curve.front().r_bohr);
+  chart.x.high = bohr_to_angstrom(found.curve.back().r_bohr);
+  Series curve;
+  curve.legend = "curve through the points";
+  curve.colour = palette::vermillion;
+  curve.joined = true;
+  curve.line_width = 1.6;
+  curve.sets_extent = false;
+  for (const auto& sample : found.curve) curve.points.push_back({bohr_to_angstrom(sample.r_bohr), sample.energy_cm, 0.0, {}});
+  Series points;
+  points.legend = "points of the deck";
+  points.colour = palette::blue;
+  points.marker = Marker::dot;
+  points.sets_extent = false;
+  const double zero = *found.minimum_hartree;
+  for (std::size_t k = 0; k < input.distance_bohr.size() && k < input.energy_hartree.size(); ++k) {
+    const double r = input.distance_bohr[k], e = hartree_to_cm(input.energy_hartree[k] - zero);
+    std::string hover = point_hover(k, r);
+    append_fixed(hover, e, 2);
+    hover += " cm\u207B\u00B9";
+    points.points.push_back({bohr_to_angstrom(r), e, 0.0, std::move(hover)});
+  }
+  chart.series.push_back(std::move(curve));
+  chart.series.push_back(std::move(points));
+  SegmentSet trusted, doubtful;
+  trusted.legend = "levels (trusted)";
+  doubtful.legend = "levels not trusted (edge and interpolation errors 0.01 cm\u207B\u00B9 or more)";
+  doubtful.opacity = 0.35;
+  for (const analysis::InterpolatedLevel& level : found.levels) {
+    std::string hover = "v = " + std::to_string(level.v) + ": ";
+    append_fixed(hover, level.energy_cm, 3);
+    hover += " cm\u207B\u00B9 above the minimum, edge error ";
+    hover += significant_text(level.edge_error_cm, 2);
+    hover += ", interpolation error ";
+    hover += level.interpolation_error_cm ? significant_text(*level.interpolation_error_cm, 2) : std::string("n/a");
+    hover += " cm\u207B\u00B9";
+    (level.trusted ? trusted : doubtful)
+        .segments.push_back({bohr_to_angstrom(level.inner_turning_point_bohr),
+                             bohr_to_angstrom(level.outer_turning_point_bohr), level.energy_cm, std::move(hover)});
+  }
+  for (SegmentSet* set : {&trusted, &doubtful})
+    if (!set->segments.empty()) chart.segment_sets.push_back(std::move(*set));
+  if (found.top_cm) {
+    chart.notes.push_back("Drawn up to a little above the top of the well (" + fixed_text(top, 1) + " " + kWavenumber +
+                          "); points higher up the inner wall are off the chart.");
+  }
+  return chart;
+}
+
+// The lines of one branch as sticks from 0 to their relative strengths.
+Series band_sticks(const std::vector<double>& positions, const std::vector<double>& strengths, bool r_branch) {
+  Series sticks;
+  sticks.legend = r_branch ? "R branch, R(J) = E(1, J + 1) \u2212 E(0, J)" : "P branch, P(J) = E(1, J \u2212 1) \u2212 E(0, J)";
+  sticks.colour = r_branch ? palette::blue : palette::vermillion;
+  sticks.joined = true;
+  sticks.line_width = 1.4;
+  for (std::size_t k = 0; k < positions.size() && k < strengths.size(); ++k) {
+    const int j = static_cast<int>(k) + (r_branch ? 0 : 1);
+    std::string hover = (r_branch ? "R(" : "P(") + std::to_string(j) + ") = ";
+    append_fixed(hover, positions[k], 3);
+    hover += " cm\u207B\u00B9, relative strength ";
+    hover += significant_text(strengths[k], 3);
+    sticks.points.push_back({positions[k], 0.0, 0.0, {}});
+    sticks.points.push_back({positions[k], strengths[k], 0.0, std::move(hover)});
+    sticks.points.push_back({kNaN, kNaN, 0.0, {}});
+  }
+  return sticks;
+}
+
+std::optional<ChartSpec> band_chart(const CaseInput& input, const CaseAnalysis& analysis) {
+  if (!analysis.interpolated || !analysis.interpolated->fundamental_band) return std::nullopt;
+  const analysis::BandLines& band = *analysis.interpolated->fundamental_band;
+  ChartSpec chart = case_chart(input, "the lines of the fundamental band", 880.0, 280.0);
+  chart.x = {"Wavenumber", kWavenumber, false, {}, {}};
+  chart.y = {"Strength", "relative", false, 0.0, 1.05};
+  // The axis spans the lines a reader can see: those above a thousandth of the strongest.
+  double low = std::numeric_limits<double>::infinity(), high = -low;
+  for (const auto* branch : {&band.r_branch_cm, &band.p_branch_cm}) {
+    const auto& strengths = branch == &band.r_branch_cm ? band.r_branch_strengths : band.p_branch_strengths;
+    for (std::size_t k = 0; k < branch->size() && k < strengths.size(); ++k) {
+      if (strengths[k] < 1e-3) continue;
+      low = std::min(low, (*branch)[k]);
+      high = std::max(high, (*branch)[k]);
+    }
+  }
+  if (low < high) {
+    const double margin = 0.05 * (high - low);
+    chart.x.low = low - margin;
+    chart.x.high = high + margin;
+  }
+  chart.series.push_back(band_sticks(band.r_branch_cm, band.r_branch_strengths, true));
+  chart.series.push_back(band_sticks(band.p_branch_cm, band.p_branch_strengths, false));
+  chart.notes.push_back("Strengths from the H\u00F6nl\u2013London factors and a Boltzmann population at 296 K "
+                        "only: no transition moment is known.");
+  if (analysis.interpolated->infrared_inactive) {
+    chart.notes.push_back("The molecule is homonuclear: this band is infrared-inactive (Raman only); the lines are "
+                          "where the levels put them.");
+  }
+  return chart;
+}
+
 ChartSpec residual_chart(const CaseInput& input) {
   ChartSpec chart = case_chart(input, "the residuals of the fit", 880.0, 260.0);
   chart.x = distance_axis();
@@ -392,7 +514,8 @@ double hartree_to_cm(double hartree) { return hartree * analysis::kHartreeWavenu
 double bohr_to_angstrom(double bohr) { return bohr * analysis::kBohrAngstromPrinted; }
 
 CaseCharts case_charts(const CaseInput& input, const CaseAnalysis& analysis) {
-  return {curve_chart(input, analysis), residual_chart(input), scan_charts(input, analysis)};
+  return {curve_chart(input, analysis), residual_chart(input), scan_charts(input, analysis),
+          whole_scan_chart(input, analysis), band_chart(input, analysis)};
 }
 
 }  // namespace brevon::outputs

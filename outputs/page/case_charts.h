@@ -6,6 +6,7 @@
 // equal, a minimum outside the window).
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "analysis/case_analysis.h"
@@ -26,6 +27,10 @@ struct CaseCharts {
   // omega_e x_e; r_e and sigma when the case has no isotopes). Empty when the
   // degree scan has no rows.
   std::vector<ChartSpec> degree_scan;
+  // The whole scan with the curve through the points and its levels, and
+  // the fundamental band's lines: each when the analysis has them.
+  std::optional<ChartSpec> whole_scan;
+  std::optional<ChartSpec> band;
 };
 
 CaseCharts case_charts(const analysis::CaseInput& input, const analysis::CaseAnalysis& analysis);

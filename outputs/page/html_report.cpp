@@ -282,6 +282,71 @@ void levels_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
                "lead");
 }
 
+// The levels of the curve through the points, with the whole scan's chart,
+// both error estimates, the summaries and the band's stick chart.
+void interpolated_levels_section(HtmlBuilder& html, const CaseAnalysis& analysis, const CaseCharts& case_charts) {
+  if (!case_charts.whole_scan) return;
+  const analysis::InterpolatedLevels& found = *analysis.interpolated;
+  html.element("h3", "Every level of the scan (the curve through the points)");
+  html.element("p",
+               "From a " + found.method +
+                   ". G above that curve's minimum; a level is trusted when its edge error (the curve held flat "
+                   "beyond the points against hard walls there) and its interpolation error (another order of "
+                   "the curve, and the rounding of the energies) together stay below 0.01 cm\u207B\u00B9. The JSON has each level's "
+                   "rotational terms E(v, J).",
+               "lead");
+  if (case_charts.whole_scan) {
+    figure(html, *case_charts.whole_scan,
+           "The whole scan: the deck's points, the curve through them, and its levels between their turning "
+           "points (trusted solid, the others faint); energies above the curve's minimum, r in "
+           "\u00E5ngstr\u00F6m (bohr on the top axis).");
+  }
+  html.open("table", "levels interpolated").open("thead").open("tr");
+  for (std::string_view heading : {"v", "G (cm\u207B\u00B9)", "\u0394G (cm\u207B\u00B9)", "Bv (cm\u207B\u00B9)",
+                                   "Dv (cm\u207B\u00B9)", "Turning points (\u00C5)", "Edge error (cm\u207B\u00B9)",
+                                   "Interpolation error (cm\u207B\u00B9)", "Trusted"})
+    html.element("th", heading);
+  html.close().close().open("tbody");
+  for (std::size_t i = 0; i < found.levels.size(); ++i) {
+    const analysis::InterpolatedLevel& level = found.levels[i];
+    html.open("tr", level.trusted ? "" : "untrusted").element("td", std::to_string(level.v), "number");
+    html.element("td", fixed_text(level.energy_cm, 4), "number");
+    if (i + 1 < found.levels.size()) {
+      html.element("td", fixed_text(found.levels[i + 1].energy_cm - level.energy_cm, 4), "number");
+    } else {
+      html.element("td", "", "missing");
+    }
+    html.element("td", fixed_text(level.bv_cm, 6), "number");
+    html.element("td", significant_text(level.dv_cm, 4), "number");
+    html.element("td", fixed_text(bohr_to_angstrom(level.inner_turning_point_bohr), 4) + " to " +
+                           fixed_text(bohr_to_angstrom(level.outer_turning_point_bohr), 4),
+                 "number");
+    html.element("td", significant_text(level.edge_error_cm, 2), "number");
+    if (level.interpolation_error_cm) {
+      html.element("td", significant_text(*level.interpolation_error_cm, 2), "number");
+    } else {
+      html.element("td", "n/a", "missing");
+    }
+    html.element("td", level.trusted ? "yes" : "no").close();
+  }
+  html.close().close();
+  const auto summary = [&](std::string_view name, const std::optional<double>& value) {
+    return std::string(name) + (value ? " " + fixed_text(*value, 4) + " cm\u207B\u00B9" : " not given");
+  };
+  html.element("p", summary("Zero-point energy", found.zero_point_energy_cm) + "; " +
+                        summary("fundamental G(1) \u2212 G(0)", found.fundamental_cm) + "; " +
+                        summary("B0", found.b0_cm) + "; " + summary("well depth to the top", found.well_depth_cm) +
+                        "; " + summary("De", found.de_cm) + "; " + summary("D0", found.d0_cm) + ".",
+               "lead");
+  if (case_charts.band) {
+    figure(html, *case_charts.band,
+           std::string("The fundamental band v = 1 \u2190 0: its R and P lines from the rotational terms E(v, J) "
+                       "of the radial equation, with relative strengths from the H\u00F6nl\u2013London factors "
+                       "and a Boltzmann population at 296 K (no transition moment is known)") +
+               (found.infrared_inactive ? "; the molecule is homonuclear, so the band is infrared-inactive." : "."));
+  }
+}
+
 void degree_scan_table(HtmlBuilder& html, const CaseAnalysis& analysis, int norder) {
   if (analysis.degree_scan.empty()) return;
   html.element("h3", "Degree scan");
@@ -337,9 +402,11 @@ std::string HtmlReport::case_section(const CaseInput& input, const CaseAnalysis&
   html.open("h2").text("Case " + std::to_string(input.case_number) + ": ").text(title).close();
   facts_table(html, input, analysis);
   warnings_box(html, analysis.warnings);
-  charts(html, case_charts(input, analysis));
+  const CaseCharts drawn = case_charts(input, analysis);
+  charts(html, drawn);
   constants_table(html, input, analysis);
   levels_table(html, analysis);
+  interpolated_levels_section(html, analysis, drawn);
   dunham_table(html, analysis);
   degree_scan_table(html, analysis, input.norder);
   return html.finish();

@@ -64,7 +64,7 @@ void OutputSession::hand_over(CaseWork work) {
 void OutputSession::analyse(CaseWork& work) const {
   if (!work.input) return;
   try {
-    work.analysis = analysis::analyse_case(*work.input);
+    work.analysis = analysis::analyse_case(*work.input, analysis_options_);
   } catch (const std::exception& error) {
     work.failure = "the analysis of case " + std::to_string(work.case_number) + " failed: " + error.what();
     return;

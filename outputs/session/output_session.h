@@ -44,6 +44,8 @@ class OutputSession final : public CaseObserver {
   void add(std::unique_ptr<OutputSink> sink);
   // The masses of --masses, given to each case as it is copied out.
   void give_masses(GivenMasses masses) { masses_ = std::move(masses); }
+  // What the command line asks of every case's analysis (--jmax).
+  void set_analysis_options(analysis::AnalysisOptions options) { analysis_options_ = options; }
   bool empty() const { return outputs_.empty(); }
 
   // Copies the case and hands it over to be analysed and written.
@@ -73,6 +75,7 @@ class OutputSession final : public CaseObserver {
 
   std::vector<Output> outputs_;
   GivenMasses masses_;
+  analysis::AnalysisOptions analysis_options_;
   int error_fd_;
   int threads_;
   bool ended_ = false;

@@ -50,6 +50,7 @@ std::optional<std::string> standard_stream_named(const std::string& path) {
 
 std::optional<std::string> add_requested_outputs(const RunOptions& options, OutputSession& session) {
   session.give_masses(options.masses);
+  if (options.jmax) session.set_analysis_options({*options.jmax});
   for (const auto& [name, path] : {std::pair{"--json", &options.json_path}, std::pair{"--html", &options.html_path}}) {
     if (*path && names_solver_file(**path)) return std::string(name) + ": '" + **path + "' is the numerov.inp the run writes";
     if (*path) {

@@ -1,0 +1,387 @@
+#include "analysis/interpolated_levels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "analysis/level_solver.h"
+#include "analysis/levels.h"
+#include "analysis/points_curve.h"
+
+namespace brevon::analysis {
+namespace {
+
+constexpr int kStencil = 7;             // the curve's
+constexpr int kSecondStencil = 9;       // the second curve's, for the interpolation error
+constexpr double kAsymptoteCm = 1.0;    // what the tail may still add for the points to reach the asymptote
+constexpr double kTrustedCm = 0.01;     // edge and interpolation error together
+// Terms closer than this to the hard-wall model's are not solved twice: the
+// J = 0 difference is carried to every J.
+constexpr double kToCm = kLevelHartreeWavenumber;
+
+std::string cm_text(double cm) {
+  char text[64];
+  std::snprintf(text, sizeof text, std::abs(cm) >= 100.0 ? "%.0f" : "%.3g", cm);
+  return text;
+}
+
+// Half a unit in the last digit of the shortest decimal that reads back as
+// x: the rounding a value typed with that many digits carries.
+double half_last_digit(double x) {
+  if (x == 0.0 || !std::isfinite(x)) return 0.0;
+  char text[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, x);
+    if (std::strtod(text, nullptr) != x) continue;
+    const char* exponent = std::strchr(text, 'e');
+    return 0.5 * std::pow(10.0, std::atoi(exponent + 1) - (digits - 1));
+  }
+  return 0.0;
+}
+
+struct Asymptote {
+  double energy_hartree = 0.0;
+};
+
+// The asymptote when the points reach it: the outer curve rises to the last
+// point, and a C6 / r^6 tail through the last two points adds less than
+// kAsymptoteCm beyond it.
+std::optional<Asymptote> reached_asymptote(const PointsCurve& curve) {
+  const auto& r = curve.distances_bohr();
+  const auto& e = curve.heights_hartree();
+  const std::size_t n = r.size();
+  const double rise = e[n - 1] - e[n - 2];
+  if (!(rise > 0.0)) return std::nullopt;
+  const double c6 = rise / (std::pow(r[n - 2], -6.0) - std::pow(r[n - 1], -6.0));
+  const double tail = c6 * std::pow(r[n - 1], -6.0);
+  if (!(tail * kToCm < kAsymptoteCm && rise * kToCm < kAsymptoteCm)) return std::nullopt;
+  return Asymptote{curve.reference_hartree() + e[n - 1] + tail};
+}
+
+// The well's hard-wall grid with the second curve's heights, above the
+// first curve's minimum.
+RadialProblem on_second_curve(const RadialProblem& wall, const PointsCurve& second, double minimum_height) {
+  RadialProblem other = wall;
+  for (std::size_t i = 0; i < other.potential_hartree.size(); ++i) {
+    other.potential_hartree[i] = second.height(wall.first_bohr + static_cast<double>(i) * wall.step_bohr) - minimum_height;
+  }
+  return other;
+}
+
+// Level v of another problem near a known level, bracketed half-way to its
+// neighbours.
+std::optional<double> level_near(const RadialProblem& problem, const std::vector<double>& known, std::size_t v) {
+  const double lo = v == 0 ? 0.0 : 0.5 * (known[v - 1] + known[v]);
+  const double hi = v + 1 < known.size() ? 0.5 * (known[v] + known[v + 1]) : known[v] + (known[v] - lo) + 1e-6;
+  return level_energy(problem, static_cast<int>(v), lo, hi, known[v]);
+}
+
+// Twice the root-mean-square move of a level when each point's energy is
+// uncertain by its half last digit: the level's weight on point m is
+// <psi| hat_m |psi>, hat_m the linear interpolant's cardinal function.
+double rounding_error_hartree(const RadialProblem& wall, const std::vector<double>& psi, const PointsCurve& curve,
+                              const std::vector<double>& half_digits) {
+  const auto& r = curve.distances_bohr();
+  std::vector<double> weight(r.size(), 0.0);
+  for (std::size_t i = 0; i < psi.size(); ++i) {
+    const double x = wall.first_bohr + static_cast<double>(i) * wall.step_bohr;
+    const auto above = std::upper_bound(r.begin(), r.end(), x);
+    const std::size_t j = std::min<std::size_t>(above == r.begin() ? 0 : std::size_t(above - r.begin()) - 1, r.size() - 2);
+    const double s = std::clamp((x - r[j]) / (r[j + 1] - r[j]), 0.0, 1.0);
+    const double density = psi[i] * psi[i] * wall.step_bohr;
+    weight[j] += density * (1.0 - s);
+    weight[j + 1] += density * s;
+  }
+  double variance = 0.0;
+  for (std::size_t m = 0; m < r.size(); ++m) variance += weight[m] * weight[m] * half_digits[m] * half_digits[m] / 3.0;
+  return 2.0 * std::sqrt(variance);
+}
+
+// The grid of a level up to cap: the part of a grid where such levels live
+// and, when both its ends are cut there (so that no end of the points
+// decides where they are), every k-th point of it, k = 1, 2, 4 or 8 the
+// largest whose step still resolves the kinetic energies up to cap
+// (numerov_step): a low level's terms need a fraction of the whole scan's
+// grid, as its own J = 0 level would.
+RadialProblem level_grid(const RadialProblem& whole, double cap) {
+  TrimmedProblem part = trimmed_to(whole, cap, 20.0);
+  RadialProblem& grid = part.problem;
+  grid.trim_to_level = false;
+  const std::size_t n = grid.potential_hartree.size();
+  const bool both_cut = part.offset > 0 && part.offset + n < whole.potential_hartree.size();
+  std::size_t stride = 1;
+  while (both_cut && stride < 8 && 2.0 * stride * whole.step_bohr <= numerov_step(whole.mass_me, cap) &&
+         n / (2 * stride) >= 64) {
+    stride *= 2;
+  }
+  if (stride > 1) {
+    std::vector<double> every;
+    for (std::size_t i = 0; i < n; i += stride) every.push_back(grid.potential_hartree[i]);
+    grid.potential_hartree = std::move(every);
+    grid.step_bohr *= static_cast<double>(stride);
+  }
+  return grid;
+}
+
+// A level's J = 0 energy on each coarser grid its terms use: the
+// difference from the hard-wall grid's is that grid's own error, taken out
+// of its terms.
+struct CoarseGroundLevels {
+  std::vector<std::pair<double, double>> by_step;  // step, J = 0 level on grids of that step
+};
+
+// Level v with the centrifugal term jj / (2 m r^2), searched between low and
+// cap on the grid where such levels of the rotating curve live.
+std::optional<double> rotating_level(const RadialProblem& wall, int v, double jj, double low, double cap, double guess,
+                                     double e0, CoarseGroundLevels& coarse) {
+  RadialProblem whole = wall;
+  for (std::size_t i = 0; i < whole.potential_hartree.size(); ++i) {
+    const double r = whole.first_bohr + static_cast<double>(i) * whole.step_bohr;
+    whole.potential_hartree[i] += jj / (2.0 * whole.mass_me * r * r);
+  }
+  const RadialProblem rotating = level_grid(whole, cap);
+  if (!numerov_step_is_valid(rotating, low)) return std::nullopt;
+  const auto energy = level_energy(rotating, v, low, cap, guess);
+  if (!energy || rotating.step_bohr == wall.step_bohr) return energy;
+  auto known = std::find_if(coarse.by_step.begin(), coarse.by_step.end(),
+                            [&](const auto& entry) { return entry.first == rotating.step_bohr; });
+  if (known == coarse.by_step.end()) {
+    // The same step on the J = 0 curve; the coarser grid moves the level
+    // by about its Numerov error, far inside this bracket.
+    RadialProblem still = level_grid(wall, cap);
+    if (still.step_bohr != rotating.step_bohr) return std::nullopt;
+    const double margin = 1e-7 + 1e-5 * e0;
+    const auto own = level_energy(still, v, std::max(0.0, e0 - margin), e0 + margin, e0);
+    if (!own) return std::nullopt;
+    coarse.by_step.emplace_back(rotating.step_bohr, *own);
+    known = coarse.by_step.end() - 1;
+  }
+  return *energy - known->second + e0;
+}
+
+// E(v, J) from the terms below it: E(0) + 2 Bv for J = 1, then the line and
+// the parabola in x = J (J + 1) through the last two and three terms (the
+// parabola is exact for E = E0 + Bv x - Dv x^2).
+double term_guess(const std::vector<double>& terms, double bv, int j) {
+  const auto x = [](int k) { return static_cast<double>(k) * (k + 1); };
+  const std::size_t n = terms.size();
+  if (j == 1) return terms[0] + 2.0 * bv;
+  const double slope = (terms[n - 1] - terms[n - 2]) / (x(j - 1) - x(j - 2));
+  if (j == 2) return terms[n - 1] + slope * (x(j) - x(j - 1));
+  const double before = (terms[n - 2] - terms[n - 3]) / (x(j - 2) - x(j - 3));
+  const double bend = (slope - before) / (x(j - 1) - x(j - 3));
+  return terms[n - 1] + (x(j) - x(j - 1)) * (slope + bend * (x(j) - x(j - 2)));
+}
+
+// E(v, J) for J = 1 .. jmax on the hard-wall grid, while below the top:
+// each from a guess carried on from the levels below it in J, first on the
+// part of the grid where levels up to two rotational spacings above the
+// guess live, then, should the level not be there, below the top.
+std::vector<double> rotational_terms_hartree(const RadialProblem& wall, int v, double e0, double bv, int jmax,
+                                             double top) {
+  std::vector<double> terms{e0};
+  CoarseGroundLevels coarse;
+  for (int j = 1; j <= jmax; ++j) {
+    const double jj = static_cast<double>(j) * (j + 1);
+    const double previous = terms.back();
+    const double guess = term_guess(terms, bv, j);
+    if (!(guess < top)) break;
+    auto energy = rotating_level(wall, v, jj, previous, std::min(top, guess + 2.0 * (guess - previous)), guess, e0, coarse);
+    if (!energy) energy = rotating_level(wall, v, jj, previous, top, guess, e0, coarse);
+    if (!energy) break;
+    terms.push_back(*energy);
+  }
+  return terms;
+}
+
+std::string level_list_text(const std::vector<int>& v) {
+  std::string text;
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    text += (k == 0 ? "" : k + 1 == v.size() ? " and " : ", ") + std::to_string(v[k]);
+  }
+  return text;
+}
+
+std::optional<std::string> input_problem(const InterpolatedLevelsInput& input) {
+  if (!(input.reduced_mass_u > 0.0 && std::isfinite(input.reduced_mass_u))) return "the reduced mass is not known";
+  if (input.jmax < 0) return "the highest J is negative";
+  if (!(input.grid_refinement >= 1.0)) return "the grid refinement is below 1";
+  return std::nullopt;
+}
+
+// The minimum, the top, and where the asymptote is reached.
+void describe_well(const PointsCurve& curve, const WellLevels& solved, const std::optional<Asymptote>& asymptote,
+                   InterpolatedLevels& out) {
+  out.minimum_bohr = solved.result.minimum_bohr;
+  out.minimum_hartree = solved.result.minimum_hartree;
+  if (!out.minimum_hartree) return;
+  const auto& r = curve.distances_bohr();
+  const double zero = *out.minimum_hartree - curve.reference_hartree();
+  for (std::size_t i = 0; i + 1 < r.size(); ++i) {
+    for (int k = 0; k < kCurveSamplesPerInterval; ++k) {
+      const double x = r[i] + (r[i + 1] - r[i]) * k / kCurveSamplesPerInterval;
+      out.curve.push_back({x, (curve.height(x) - zero) * kToCm});
+    }
+  }
+  out.curve.push_back({r.back(), (curve.heights_hartree().back() - zero) * kToCm});
+  const double first = curve.reference_hartree() + curve.heights_hartree().front();
+  const double last = curve.reference_hartree() + curve.heights_hartree().back();
+  const double top = std::min(first, asymptote ? asymptote->energy_hartree : last);
+  out.top_cm = (top - *out.minimum_hartree) * kToCm;
+  out.well_depth_cm = out.top_cm;
+  if (asymptote) {
+    out.asymptote_hartree = asymptote->energy_hartree;
+    out.de_cm = (asymptote->energy_hartree - *out.minimum_hartree) * kToCm;
+  }
+}
+
+// Each level of the curve with its interpolation error, trust and terms.
+void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::optional<PointsCurve>& second,
+                 const InterpolatedLevelsInput& input, InterpolatedLevels& out) {
+  const RadialProblem& wall = solved.wall;
+  const std::vector<double>& walls = solved.wall_levels_hartree;
+  std::optional<RadialProblem> other;
+  if (second) other = on_second_curve(wall, *second, solved.well->minimum_height);
+  std::vector<double> half_digits;
+  for (double h : curve.heights_hartree()) half_digits.push_back(half_last_digit(h + curve.reference_hartree()));
+  const double top = solved.top_hartree;
+  for (std::size_t v = 0; v < solved.result.levels.size(); ++v) {
+    const VibrationalLevel& row = solved.result.levels[v];
+    InterpolatedLevel level;
+    level.v = row.v;
+    level.energy_cm = row.energy_cm;
+    level.term_cm = row.term_cm;
+    level.bv_cm = row.bv_cm;
+    level.dv_cm = row.dv_cm;
+    level.inner_turning_point_bohr = row.inner_turning_point_bohr;
+    level.outer_turning_point_bohr = row.outer_turning_point_bohr;
+    level.edge_error_cm = row.edge_error_cm;
+    const std::vector<double> psi = level_wavefunction(wall, walls[v]);
+    const double rounding = rounding_error_hartree(wall, psi, curve, half_digits);
+    if (other) {
+      if (const auto moved = level_near(*other, walls, v); moved && std::isfinite(*moved)) {
+        level.interpolation_error_cm = (std::abs(*moved - walls[v]) + rounding) * kToCm;
+      }
+    }
+    level.trusted = level.interpolation_error_cm && level.edge_error_cm + *level.interpolation_error_cm < kTrustedCm;
+    const double offset = walls[v] - row.energy_cm / kToCm;
+    for (double e : rotational_terms_hartree(wall, row.v, walls[v], row.bv_cm / kToCm, input.jmax, top + offset)) {
+      level.rotational_terms_cm.push_back((e - offset) * kToCm);
+    }
+    level.rotational_terms_cm.front() = row.energy_cm;
+    out.levels.push_back(std::move(level));
+  }
+}
+
+// The band's lines and strengths from the terms of v = 0 and 1.
+BandLines fundamental_band(const InterpolatedLevel& lower, const InterpolatedLevel& upper) {
+  const auto& e0 = lower.rotational_terms_cm;
+  const auto& e1 = upper.rotational_terms_cm;
+  const double kt = kBoltzmannWavenumberPerKelvin * kBandTemperatureKelvin;
+  const auto population = [&](std::size_t j) { return std::exp(-(e0[j] - e0[0]) / kt); };
+  BandLines band;
+  for (std::size_t j = 0; j < e0.size() && j + 1 < e1.size(); ++j) {
+    band.r_branch_cm.push_back(e1[j + 1] - e0[j]);
+    band.r_branch_strengths.push_back(static_cast<double>(j + 1) * population(j));
+  }
+  for (std::size_t j = 1; j < e0.size() && j - 1 < e1.size(); ++j) {
+    band.p_branch_cm.push_back(e1[j - 1] - e0[j]);
+    band.p_branch_strengths.push_back(static_cast<double>(j) * population(j));
+  }
+  double strongest = 0.0;
+  for (double s : band.r_branch_strengths) strongest = std::max(strongest, s);
+  for (double s : band.p_branch_strengths) strongest = std::max(strongest, s);
+  for (double& s : band.r_branch_strengths) s /= strongest;
+  for (double& s : band.p_branch_strengths) s /= strongest;
+  return band;
+}
+
+// Zero-point energy, fundamental, B0, D0, the band and the rotational lines
+// from the trusted levels, and in one or two sentences why any is missing.
+void summarise(InterpolatedLevels& out) {
+  const InterpolatedLevel* ground = out.levels.empty() ? nullptr : &out.levels[0];
+  const InterpolatedLevel* first = out.levels.size() > 1 ? &out.levels[1] : nullptr;
+  const auto warn = [&](const std::string& sentence) { out.warnings.push_back(sentence); };
+  std::vector<int> untrusted;
+  for (const InterpolatedLevel& level : out.levels) {
+    if (!level.trusted) untrusted.push_back(level.v);
+  }
+  const std::string limit = out.asymptote_hartree ? "" : "; the points do not reach the dissociation limit (their last "
+                                                         "points are not flat to 1 cm-1), so De and D0 are not given";
+  if (!ground || !ground->trusted) {
+    warn("The curve through the points has no trusted v = 0 (its edge and interpolation errors together reach " +
+         cm_text(kTrustedCm) + " cm-1), so its zero-point energy, fundamental, B0, band and rotational lines are "
+         "not given" + limit + ".");
+    return;
+  }
+  if (!untrusted.empty()) {
+    warn("On the curve through the points, v = " + level_list_text(untrusted) + (untrusted.size() == 1 ? " is" : " are") +
+         " not trusted: " + (untrusted.size() == 1 ? "its" : "their") +
+         " edge and interpolation errors together reach " + cm_text(kTrustedCm) + " cm-1 or more" + limit + ".");
+  } else if (!limit.empty()) {
+    warn("The curve through the points" + limit.substr(1) + ".");
+  }
+  out.zero_point_energy_cm = ground->energy_cm;
+  out.b0_cm = ground->bv_cm;
+  if (out.asymptote_hartree) out.d0_cm = *out.de_cm - ground->energy_cm;
+  std::vector<double> lines;
+  for (std::size_t j = 0; j + 1 < ground->rotational_terms_cm.size(); ++j) {
+    lines.push_back(ground->rotational_terms_cm[j + 1] - ground->rotational_terms_cm[j]);
+  }
+  out.rotational_lines_cm = lines;
+  if (first && first->trusted) {
+    out.fundamental_cm = first->energy_cm - ground->energy_cm;
+    out.fundamental_band = fundamental_band(*ground, *first);
+  } else {
+    warn(std::string("The curve through the points gives no fundamental and no band: v = 1 ") +
+         (first ? "is not trusted." : "does not lie below the top of its well."));
+  }
+}
+
+}  // namespace
+
+InterpolatedLevels interpolated_levels(const InterpolatedLevelsInput& input) {
+  InterpolatedLevels out;
+  out.method = "quintic Hermite interpolant of r (E - E_min) through every point, its slopes and curvatures from "
+               "the polynomial through the 7 nearest points";
+  const auto warn = [&](const std::string& sentence) { out.warnings.push_back(sentence); };
+  if (const auto problem = input_problem(input)) {
+    warn("The levels of the curve through the points were not computed: " + *problem + ".");
+    return out;
+  }
+  PointsCurve::Made made = PointsCurve::through(input.distance_bohr, input.energy_hartree, kStencil);
+  if (!made.curve) {
+    warn("The curve through the points was not made: " + made.problem + ".");
+    return out;
+  }
+  const PointsCurve& curve = *made.curve;
+  std::optional<PointsCurve> second =
+      PointsCurve::through(input.distance_bohr, input.energy_hartree, kSecondStencil).curve;
+  if (!second) {
+    warn("The curve through the points has no interpolation error with fewer than " + std::to_string(kSecondStencil) +
+         " points, so none of its levels is trusted.");
+  }
+  const auto asymptote = reached_asymptote(curve);
+  const auto& heights = curve.heights_hartree();
+  WellSearch search;
+  search.start_bohr = curve.distances_bohr()[static_cast<std::size_t>(
+      std::min_element(heights.begin(), heights.end()) - heights.begin())];
+  search.top_limit_hartree = curve.reference_hartree() +
+                             std::min(heights.front(), asymptote ? asymptote->energy_hartree - curve.reference_hartree()
+                                                                 : heights.back());
+  search.reduced_mass_u = input.reduced_mass_u;
+  search.grid_refinement = input.grid_refinement;
+  search.curve_name = "curve through the points";
+  search.trim_to_levels = true;
+  const WellLevels solved = well_levels(curve, search);
+  for (const std::string& sentence : solved.result.warnings) warn(sentence);
+  describe_well(curve, solved, asymptote, out);
+  if (solved.wall.potential_hartree.empty()) return out;
+  fill_levels(solved, curve, second, input, out);
+  summarise(out);
+  return out;
+}
+
+}  // namespace brevon::analysis

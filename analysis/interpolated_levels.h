@@ -1,0 +1,112 @@
+// Every bound level of a scan from the curve through its points: levels,
+// rotational terms E(v, J) from the radial equation, the fundamental band's
+// lines and the pure rotational lines of v = 0, with two error estimates per
+// level and the dissociation energies when the points reach the asymptote.
+//
+// interpolated_levels is a pure function: points and masses in, levels out.
+// It keeps no state, reads and writes nothing, and never throws. Every value
+// it cannot give is an empty optional with a warning sentence saying why.
+//
+// The curve. PointsCurve (points_curve.h) with derivatives from 7 points:
+// a quintic Hermite interpolant of r (E - E_ref), exact at every point.
+//
+// Its minimum and top. The minimum is the curve's, found from the lowest
+// point. The points reach the asymptote when the outer curve rises to its
+// last point and what a C6 / r^6 tail through the last two points still
+// adds beyond the last point is below 1 cm-1 (the last points flat to well
+// below a level spacing); the asymptote is then the last energy plus that
+// tail. The top is the lower of the first point's energy and the asymptote
+// when the points reach it, else the lower of the two end-point energies.
+// Levels are listed below the top and below the curve's height at the ends
+// of its well (a barrier, or the last point's energy below the asymptote).
+//
+// The errors of a level, both in cm-1.
+// - edge_error_cm: half the difference between the hard-wall level and the
+//   level with the curve held flat beyond the points (levels.h), a bound.
+// - interpolation_error_cm: how far the level moves when the curve's
+//   derivatives at the points come from 9 points instead of 7 (an
+//   interpolant of another order, hard walls both), plus twice the
+//   root-mean-square move that rounding the energies to the digits they are
+//   given with makes: each point's energy is taken as uncertain by half a
+//   unit of its last digit (the shortest decimal that reads back as the
+//   same double), carried into the level by the weight its wavefunction
+//   gives that point (first-order perturbation on a linear interpolant).
+// trusted: the two together below 0.01 cm-1.
+//
+// Rotational terms. For J = 1 .. jmax, level v of V(r) + J(J + 1) / (2 mu r^2)
+// on the hard-wall grid, less that grid's J = 0 difference from energy_cm,
+// so that E(v, 0) is energy_cm; a level's terms stop at the first J whose
+// level leaves the well (reaches its top).
+//
+// The band. R(J) = E(1, J + 1) - E(0, J), P(J) = E(1, J - 1) - E(0, J),
+// when v = 0 and 1 are trusted; relative strengths are the Hoenl-London
+// factors (J + 1 for R, J for P) times the Boltzmann population of the lower
+// level at 296 K, exp(-(E(0, J) - E(0, 0)) / kT), scaled so that the
+// strongest line is 1: no transition moment is known. The pure rotational
+// lines of v = 0, E(0, J + 1) - E(0, J), when v = 0 is trusted.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brevon::analysis {
+
+inline constexpr int kDefaultJmax = 30;
+inline constexpr double kBandTemperatureKelvin = 296.0;
+inline constexpr double kBoltzmannWavenumberPerKelvin = 0.6950348;  // k / (h c), cm-1 per K
+
+struct InterpolatedLevelsInput {
+  std::vector<double> distance_bohr;   // each point as read, any order
+  std::vector<double> energy_hartree;  // each point's energy as read
+  double reduced_mass_u = 0.0;         // > 0
+  int jmax = kDefaultJmax;             // >= 0
+  double grid_refinement = 1.0;        // the grid's step is divided by this (tests of convergence)
+};
+
+struct InterpolatedLevel {
+  int v = 0;
+  double energy_cm = 0.0;  // above the curve's minimum
+  double term_cm = 0.0;    // above v = 0
+  double bv_cm = 0.0, dv_cm = 0.0;
+  double inner_turning_point_bohr = 0.0, outer_turning_point_bohr = 0.0;
+  double edge_error_cm = 0.0;
+  std::optional<double> interpolation_error_cm;  // empty when the second curve has no such level
+  bool trusted = false;                           // edge and interpolation error together below 0.01 cm-1
+  std::vector<double> rotational_terms_cm;        // E(v, J) above the minimum, J = 0, 1, ...
+};
+
+struct BandLines {
+  std::vector<double> r_branch_cm, r_branch_strengths;  // R(J), J = 0, 1, ...
+  std::vector<double> p_branch_cm, p_branch_strengths;  // P(J), J = 1, 2, ...
+};
+
+// A point of the curve through the points, for drawing.
+struct CurveSample {
+  double r_bohr = 0.0;
+  double energy_cm = 0.0;  // above the curve's minimum
+};
+
+struct InterpolatedLevels {
+  std::string method;  // the curve, in words
+  std::vector<CurveSample> curve;  // kCurveSamplesPerInterval a piece, from the first point to the last
+  std::optional<double> minimum_bohr, minimum_hartree;
+  std::optional<double> top_cm;                   // above the minimum, by the rule above
+  std::optional<double> asymptote_hartree;        // when the points reach it
+  std::vector<InterpolatedLevel> levels;          // v = 0, 1, ... below the top
+  std::optional<double> zero_point_energy_cm;     // v = 0, when trusted
+  std::optional<double> fundamental_cm;           // G(1) - G(0), when both trusted
+  std::optional<double> b0_cm;                    // Bv of v = 0, when trusted
+  std::optional<double> well_depth_cm;            // top_cm
+  std::optional<double> de_cm, d0_cm;             // when the points reach the asymptote (D0: v = 0 trusted)
+  std::optional<BandLines> fundamental_band;      // when v = 0 and 1 are trusted
+  std::optional<std::vector<double>> rotational_lines_cm;  // E(0, J + 1) - E(0, J), when v = 0 is trusted
+  bool infrared_inactive = false;  // a homonuclear molecule's band (set by the caller, who knows the atoms)
+  std::vector<std::string> warnings;
+};
+
+inline constexpr int kCurveSamplesPerInterval = 8;
+
+InterpolatedLevels interpolated_levels(const InterpolatedLevelsInput& input);
+
+}  // namespace brevon::analysis

@@ -1,0 +1,356 @@
+#include "analysis/interpolated_levels.h"
+
+#include <gtest/gtest.h>
+
+#include <Eigen/Dense>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analysis/levels.h"
+
+namespace brevon::analysis {
+namespace {
+
+constexpr double kBohrPerAngstrom = 1.0 / 0.529177210903;
+
+struct Morse {
+  const char* name;
+  double depth_hartree, range_per_bohr, re_bohr, reduced_mass_u;
+  double mass_me() const { return reduced_mass_u * kLevelElectronMassesPerU; }
+  double operator()(double r) const {
+    const double e = std::exp(-range_per_bohr * (r - re_bohr));
+    return depth_hartree * (1.0 - e) * (1.0 - e);
+  }
+  // E(v, J = 0) = we (v + 1/2) - wexe (v + 1/2)^2 in cm-1.
+  double level_cm(int v) const {
+    const double omega = range_per_bohr * std::sqrt(2.0 * depth_hartree / mass_me());
+    const double omega_x = range_per_bohr * range_per_bohr / (2.0 * mass_me());
+    const double x = v + 0.5;
+    return (omega * x - omega_x * x * x) * kLevelHartreeWavenumber;
+  }
+  double inner_at(double fraction) const { return re_bohr - std::log(1.0 + std::sqrt(fraction)) / range_per_bohr; }
+};
+
+const Morse kHydrogen{"H2-like", 0.1745, 1.03, 1.40, 1.007825035 / 2.0};
+const Morse kCo{"CO-like", 0.40359, 1.23017, 2.132, 6.856209};
+const Morse kHf{"HF-like", 0.225, 1.17, 1.733, 0.957055};
+const Morse kIodine{"I2-like", 0.085258, 0.80486, 5.039, 63.4522};
+
+double six_digits(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.5e", x);
+  return std::strtod(text, nullptr);
+}
+
+// A scan as quantum chemists make one: 0.1 bohr apart up the inner wall
+// above 1.2 De, `near_angstrom` apart from there to 1 angstrom beyond the
+// minimum, then 0.2 bohr apart to 4 bohr beyond it and 1 bohr apart to 15.
+template <class Curve>
+InterpolatedLevelsInput scan(const Curve& curve, double re_bohr, double inner_bohr, double near_angstrom,
+                             double reduced_mass_u, bool rounded) {
+  InterpolatedLevelsInput input;
+  input.reduced_mass_u = reduced_mass_u;
+  input.jmax = 0;  // the levels alone; the terms have their own tests
+  for (double r = inner_bohr; r < re_bohr + 15.0 + 1e-9;) {
+    input.distance_bohr.push_back(r);
+    const double e = curve(r);
+    input.energy_hartree.push_back(rounded ? six_digits(e) : e);
+    const double beyond = r - re_bohr;
+    r += beyond < -0.5 || beyond > 4.0 ? (beyond > 4.0 ? 1.0 : 0.1)
+         : beyond > 1.0 * kBohrPerAngstrom ? 0.2 : near_angstrom * kBohrPerAngstrom;
+  }
+  return input;
+}
+
+struct Grid {
+  double near_angstrom;
+  bool rounded;
+};
+
+// Every level of exact Morse curves on such scans against the closed form:
+// a trusted level is within 0.02 cm-1, no level 0.05 cm-1 off is trusted,
+// and on the fine grids every level below 80 % of the top is trusted.
+TEST(InterpolatedLevels, MorseLevelsOnQuantumChemistsGridsAgreeWithTheClosedFormWhereTrusted) {
+  for (const Morse* morse : {&kHydrogen, &kCo, &kHf}) {
+    for (const Grid grid : {Grid{0.005, false}, Grid{0.01, false}, Grid{0.02, false}, Grid{0.05, false},
+                            Grid{0.01, true}, Grid{0.02, true}, Grid{0.05, true}}) {
+      const std::string label = std::string(morse->name) + " at " + std::to_string(grid.near_angstrom) + " A" +
+                                (grid.rounded ? ", 6 digits" : "");
+      // The inner wall up to 6 De: 0.1 bohr steps above 1.2 De.
+      const auto input = scan(*morse, morse->re_bohr, morse->inner_at(6.0), grid.near_angstrom,
+                              morse->reduced_mass_u, grid.rounded);
+      const InterpolatedLevels found = interpolated_levels(input);
+      ASSERT_TRUE(found.top_cm) << label;
+      ASSERT_FALSE(found.levels.empty()) << label;
+      for (const InterpolatedLevel& level : found.levels) {
+        const double error = std::abs(level.energy_cm - morse->level_cm(level.v));
+        if (level.trusted) {
+          EXPECT_LT(error, 0.02) << label << ", v = " << level.v;
+        }
+        if (error > 0.05) {
+          EXPECT_FALSE(level.trusted) << label << ", v = " << level.v << " is " << error << " off";
+        }
+        if (grid.near_angstrom <= 0.01 && !grid.rounded && level.energy_cm < 0.8 * *found.top_cm) {
+          EXPECT_TRUE(level.trusted) << label << ", v = " << level.v << ": edge " << level.edge_error_cm
+                                     << ", interpolation " << level.interpolation_error_cm.value_or(-1.0);
+        }
+      }
+    }
+  }
+}
+
+// The exact Born-Oppenheimer curve of H2 (K. Pachucki, Phys. Rev. A 82,
+// 032509 (2010), Table IV): r in bohr, E in hartree; 0.1 bohr apart on the
+// inner wall, 0.01 to 0.05 near the minimum, 1 bohr apart out to 20.
+const std::vector<std::pair<double, double>> kH2Curve = {
+    {0.10, 7.1272167311320},
+    {0.20, 2.19780329522618},
+    {0.30, 0.619241659796226},
+    {0.40, -0.120230341178823},
+    {0.50, -0.526638758743001},
+    {0.60, -0.7696354294859092},
+    {0.70, -0.9220274615274636},
+    {0.80, -1.0200566663605151},
+    {0.90, -1.0836432399588343},
+    {1.00, -1.1245397195468709},
+    {1.10, -1.1500573677385650},
+    {1.20, -1.1649352434403099},
+    {1.25, -1.1694196273909022},
+    {1.30, -1.1723471490380904},
+    {1.32, -1.1731387363334793},
+    {1.34, -1.1737348749583451},
+    {1.36, -1.1741484985704193},
+    {1.38, -1.1743916836322532},
+    {1.39, -1.1744529172784574},
+    {1.40, -1.1744757142204434},
+    {1.41, -1.1744613708706800},
+    {1.42, -1.1744111412392317},
+    {1.44, -1.1742078365850950},
+    {1.46, -1.1738750427492034},
+    {1.48, -1.1734214182920817},
+    {1.50, -1.1728550795785838},
+    {1.55, -1.1709949198970180},
+    {1.60, -1.1685833733714593},
+    {1.70, -1.1624587268984588},
+    {1.80, -1.1550687376116094},
+    {1.90, -1.1468506970296887},
+    {2.00, -1.1381329571326480},
+    {2.10, -1.1291638361013193},
+    {2.20, -1.1201321168492218},
+    {2.30, -1.1111817652044391},
+    {2.40, -1.102422606011326},
+    {2.50, -1.093938129955879},
+    {2.60, -1.0857912373961321},
+    {2.70, -1.0780284841838287},
+    {2.80, -1.0706832334814249},
+    {2.90, -1.0637780088060211},
+    {3.00, -1.0573262688726617},
+    {3.10, -1.0513337722680178},
+    {3.20, -1.045799661432432},
+    {3.30, -1.040717365351395},
+    {3.40, -1.0360753951907599},
+    {3.50, -1.0318580848550934},
+    {3.60, -1.0280463083797348},
+    {3.70, -1.024618188410962},
+    {3.80, -1.021549795533649},
+    {3.90, -1.018815827696496},
+    {4.00, -1.0163902529506681},
+    {4.20, -1.012359959683166},
+    {4.40, -1.0092565162615862},
+    {4.60, -1.0068952238227406},
+    {4.80, -1.0051160061003838},
+    {5.00, -1.0037856585839706},
+    {5.20, -1.0027968163112547},
+    {5.40, -1.0020650572097059},
+    {5.60, -1.0015252518866137},
+    {5.80, -1.0011278808524173},
+    {6.00, -1.0008357076551804},
+    {6.50, -1.0004005485345376},
+    {7.00, -1.0001979144800381},
+    {7.50, -1.0001021061478089},
+    {8.00, -1.0000556049730730},
+    {8.50, -1.0000321718328288},
+    {9.00, -1.0000197818324911},
+    {9.50, -1.0000128568768268},
+    {10.00, -1.0000087557460515},
+    {10.50, -1.0000061899951069},
+    {11.00, -1.0000045059894362},
+    {11.50, -1.0000033561745754},
+    {12.00, -1.0000025459695285},
+    {13.00, -1.0000015292866698},
+    {14.00, -1.0000009606807911},
+    {15.00, -1.0000006254536319},
+    {16.00, -1.0000004195863122},
+    {17.00, -1.0000002888262392},
+    {18.00, -1.0000002033405059},
+    {19.00, -1.0000001460282368},
+    {20.00, -1.0000001067401283}};
+
+InterpolatedLevelsInput h2_scan(double atom_mass_u) {
+  InterpolatedLevelsInput input;
+  for (const auto& [r, e] : kH2Curve) {
+    input.distance_bohr.push_back(r);
+    input.energy_hartree.push_back(e);
+  }
+  input.reduced_mass_u = atom_mass_u / 2.0;
+  return input;
+}
+
+// Its 15 bound levels; with the proton's mass the Born-Oppenheimer D0 of
+// Piszczatowski et al. (J. Chem. Theory Comput. 5, 3039 (2009)), 36112.59
+// cm-1, and the fundamental 4163.40 cm-1; with the atom's, 4162.33 cm-1.
+TEST(InterpolatedLevels, TheExactH2CurveHasItsFifteenLevelsAndItsKnownD0) {
+  const InterpolatedLevels nuclear = interpolated_levels(h2_scan(1.007276466621));
+  ASSERT_EQ(nuclear.levels.size(), 15u);
+  for (const InterpolatedLevel& level : nuclear.levels) EXPECT_TRUE(level.trusted) << "v = " << level.v;
+  ASSERT_TRUE(nuclear.d0_cm && nuclear.de_cm && nuclear.fundamental_cm && nuclear.asymptote_hartree);
+  EXPECT_NEAR(*nuclear.d0_cm, 36112.59, 0.01);
+  EXPECT_NEAR(*nuclear.fundamental_cm, 4163.40, 0.01);
+  // De: the asymptote (-1 hartree, two H atoms) less the minimum (Pachucki: -1.1744759314 hartree at 1.4011 bohr).
+  EXPECT_NEAR(*nuclear.asymptote_hartree, -1.0, 1e-8);
+  EXPECT_NEAR(*nuclear.minimum_hartree, -1.1744759314002167, 1e-10);
+  EXPECT_NEAR(*nuclear.minimum_bohr, 1.4011, 1e-4);
+  EXPECT_NEAR(*nuclear.de_cm, 0.1744759314002167 * kLevelHartreeWavenumber, 0.01);
+  EXPECT_EQ(nuclear.top_cm, nuclear.de_cm);
+  const InterpolatedLevels atomic = interpolated_levels(h2_scan(1.00782503207));
+  ASSERT_TRUE(atomic.fundamental_cm);
+  EXPECT_NEAR(*atomic.fundamental_cm, 4162.33, 0.01);
+  // The highest level's rotational terms stop where it leaves the well.
+  const InterpolatedLevel& top = nuclear.levels.back();
+  EXPECT_LT(top.rotational_terms_cm.size(), 31u);
+  EXPECT_LT(top.rotational_terms_cm.back(), *nuclear.top_cm);
+}
+
+// A second, independent solver: Colbert and Miller's sinc-DVR (J. Chem.
+// Phys. 96, 1982 (1992)) on a uniform grid, diagonalised by Eigen.
+std::vector<double> dvr_levels_cm(const std::function<double(double)>& curve, double from, double to, int points,
+                                  double mass_me, int j) {
+  const double step = (to - from) / (points - 1);
+  Eigen::MatrixXd h(points, points);
+  const double kinetic = 1.0 / (2.0 * mass_me * step * step);
+  for (int a = 0; a < points; ++a) {
+    for (int b = 0; b < points; ++b) {
+      const double sign = (a - b) % 2 == 0 ? 1.0 : -1.0;
+      h(a, b) = a == b ? kinetic * kPi * kPi / 3.0 : kinetic * sign * 2.0 / ((a - b) * (a - b));
+    }
+    const double r = from + a * step;
+    h(a, a) += curve(r) + j * (j + 1.0) / (2.0 * mass_me * r * r);
+  }
+  const Eigen::VectorXd e = Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(h, Eigen::EigenvaluesOnly).eigenvalues();
+  std::vector<double> out;
+  for (Eigen::Index k = 0; k < e.size(); ++k) out.push_back(e(k) * kLevelHartreeWavenumber);
+  return out;
+}
+
+// Not a Morse curve: a Morse well with a Gaussian shoulder on its outer side
+// and a softer inner wall, an HF-like mass, sampled 0.02 angstrom apart near
+// the minimum. Each trusted level below 60 % of the top and its
+// rotational terms against the DVR of the exact curve.
+TEST(InterpolatedLevels, LevelsAndTermsOfAnotherShapeAgreeWithAnIndependentSolver) {
+  const double mass_u = 0.957055;
+  const auto curve = [](double r) {
+    const double e = std::exp(-1.1 * (r - 1.73));
+    return 0.2 * (1.0 - e) * (1.0 - e) + 0.01 * std::exp(-4.0 * (r - 2.6) * (r - 2.6)) - 0.003 / (1.0 + r * r);
+  };
+  InterpolatedLevelsInput input = scan(curve, 1.73, 0.8, 0.02, mass_u, false);
+  input.jmax = 12;
+  const InterpolatedLevels found = interpolated_levels(input);
+  ASSERT_TRUE(found.minimum_hartree);
+  ASSERT_GE(found.levels.size(), 8u);
+  const double mass_me = mass_u * kLevelElectronMassesPerU;
+  const double zero = *found.minimum_hartree * kLevelHartreeWavenumber;
+  std::vector<std::vector<double>> dvr;
+  for (int j = 0; j <= 12; ++j) dvr.push_back(dvr_levels_cm(curve, 0.7, 7.5, 600, mass_me, j));
+  int trusted = 0;
+  for (const InterpolatedLevel& level : found.levels) {
+    if (!level.trusted || level.energy_cm > 0.6 * *found.top_cm) continue;
+    ++trusted;
+    EXPECT_NEAR(level.energy_cm + zero, dvr[0][level.v], 0.02) << "v = " << level.v;
+    for (std::size_t j = 1; j < level.rotational_terms_cm.size(); ++j) {
+      EXPECT_NEAR(level.rotational_terms_cm[j] + zero, dvr[j][level.v], 0.02) << "v = " << level.v << ", J = " << j;
+    }
+    EXPECT_EQ(level.rotational_terms_cm.size(), 13u) << "v = " << level.v;
+  }
+  EXPECT_GE(trusted, 6);
+}
+
+// R(J) = E(1, J + 1) - E(0, J) and P(J) = E(1, J - 1) - E(0, J), with
+// strengths (J + 1) or J times exp(-(E(0, J) - E(0, 0)) / kT), the strongest
+// 1; the pure rotational lines E(0, J + 1) - E(0, J).
+TEST(InterpolatedLevels, TheBandsLinesAndStrengthsComeFromTheTermsOfVZeroAndOne) {
+  InterpolatedLevelsInput input = scan(kHf, kHf.re_bohr, kHf.inner_at(6.0), 0.01, kHf.reduced_mass_u, false);
+  input.jmax = 20;
+  const InterpolatedLevels found = interpolated_levels(input);
+  ASSERT_TRUE(found.fundamental_band && found.rotational_lines_cm);
+  const auto& e0 = found.levels[0].rotational_terms_cm;
+  const auto& e1 = found.levels[1].rotational_terms_cm;
+  ASSERT_EQ(e0.size(), 21u);
+  ASSERT_EQ(e1.size(), 21u);
+  const BandLines& band = *found.fundamental_band;
+  ASSERT_EQ(band.r_branch_cm.size(), 20u);
+  ASSERT_EQ(band.p_branch_cm.size(), 20u);
+  const double kt = 0.6950348 * 296.0;
+  double strongest = 0.0;
+  for (int j = 0; j < 20; ++j) strongest = std::max(strongest, (j + 1) * std::exp(-(e0[j] - e0[0]) / kt));
+  for (int j = 1; j <= 20; ++j) strongest = std::max(strongest, j * std::exp(-(e0[j] - e0[0]) / kt));
+  for (int j = 0; j < 20; ++j) {
+    EXPECT_DOUBLE_EQ(band.r_branch_cm[j], e1[j + 1] - e0[j]);
+    EXPECT_NEAR(band.r_branch_strengths[j], (j + 1) * std::exp(-(e0[j] - e0[0]) / kt) / strongest, 1e-12);
+    EXPECT_DOUBLE_EQ(band.p_branch_cm[j], e1[j] - e0[j + 1]);
+    EXPECT_NEAR(band.p_branch_strengths[j], (j + 1) * std::exp(-(e0[j + 1] - e0[0]) / kt) / strongest, 1e-12);
+    EXPECT_DOUBLE_EQ((*found.rotational_lines_cm)[j], e0[j + 1] - e0[j]);
+  }
+  // The band origin lies between P(1) and R(0), about 2 B apart.
+  EXPECT_LT(band.p_branch_cm[0], *found.fundamental_cm);
+  EXPECT_GT(band.r_branch_cm[0], *found.fundamental_cm);
+}
+
+// Points that stop short of dissociation: the top is the lower end-point
+// energy, there is no De or D0, and a warning says why.
+TEST(InterpolatedLevels, AScanShortOfDissociationHasNoDeAndSaysSo) {
+  InterpolatedLevelsInput input;
+  input.reduced_mass_u = kCo.reduced_mass_u;
+  input.jmax = 2;
+  for (double r = kCo.inner_at(0.5); r < kCo.re_bohr + 0.9; r += 0.02) {
+    input.distance_bohr.push_back(r);
+    input.energy_hartree.push_back(kCo(r));
+  }
+  const InterpolatedLevels found = interpolated_levels(input);
+  ASSERT_TRUE(found.top_cm);
+  EXPECT_NEAR(*found.top_cm, std::min(input.energy_hartree.front(), input.energy_hartree.back()) * kLevelHartreeWavenumber,
+              1e-6);
+  EXPECT_FALSE(found.de_cm || found.d0_cm || found.asymptote_hartree);
+  ASSERT_TRUE(found.zero_point_energy_cm);
+  bool said = false;
+  for (const std::string& w : found.warnings) said = said || w.find("do not reach the dissociation limit") != std::string::npos;
+  EXPECT_TRUE(said);
+  for (const InterpolatedLevel& level : found.levels) {
+    EXPECT_LT(level.energy_cm, *found.top_cm);
+    EXPECT_LE(level.rotational_terms_cm.size(), 3u);
+  }
+}
+
+TEST(InterpolatedLevels, EachMissingCurveOrMassIsAWarning) {
+  InterpolatedLevelsInput few;
+  few.distance_bohr = {1.0, 1.2, 1.4, 1.6, 1.8};
+  few.energy_hartree = {0.1, 0.02, 0.0, 0.02, 0.08};
+  few.reduced_mass_u = 0.5;
+  InterpolatedLevelsInput massless = h2_scan(0.0);
+  const std::pair<const InterpolatedLevelsInput*, const char*> cases[] = {
+      {&few, "The curve through the points was not made: it needs at least 7 points, and the case has 5."},
+      {&massless, "The levels of the curve through the points were not computed: the reduced mass is not known."},
+  };
+  for (const auto& [input, sentence] : cases) {
+    const InterpolatedLevels found = interpolated_levels(*input);
+    EXPECT_TRUE(found.levels.empty());
+    ASSERT_EQ(found.warnings.size(), 1u);
+    EXPECT_EQ(found.warnings[0], sentence);
+  }
+}
+
+}  // namespace
+}  // namespace brevon::analysis

@@ -1,0 +1,140 @@
+#include "analysis/points_curve.h"
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace brevon::analysis {
+namespace {
+
+struct KnotDerivatives {
+  double slope = 0.0, curvature = 0.0;
+};
+
+// u' and u'' at point i from the polynomial through the `stencil` points
+// nearest it by index (centred, shifted at the ends), solved in the
+// coordinate t = (r - r_i) / H, H the stencil's reach, so that the
+// Vandermonde matrix has entries of order 1. ColPivHouseholderQR: the
+// matrix is square and regular for distinct points; pivoting keeps it
+// accurate when the stencil's points are unevenly spread.
+KnotDerivatives knot_derivatives(const std::vector<double>& r, const std::vector<double>& u, std::size_t i,
+                                 std::size_t stencil) {
+  const std::size_t n = r.size();
+  const std::size_t lo = std::min(i >= stencil / 2 ? i - stencil / 2 : 0, n - stencil);
+  double reach = 0.0;
+  for (std::size_t j = lo; j < lo + stencil; ++j) reach = std::max(reach, std::abs(r[j] - r[i]));
+  const auto k = static_cast<Eigen::Index>(stencil);
+  Eigen::MatrixXd vandermonde(k, k);
+  Eigen::VectorXd values(k);
+  for (Eigen::Index row = 0; row < k; ++row) {
+    const std::size_t j = lo + static_cast<std::size_t>(row);
+    const double t = (r[j] - r[i]) / reach;
+    double power = 1.0;
+    for (Eigen::Index column = 0; column < k; ++column, power *= t) vandermonde(row, column) = power;
+    values(row) = u[j];
+  }
+  const Eigen::VectorXd c = vandermonde.colPivHouseholderQr().solve(values);
+  return {c(1) / reach, 2.0 * c(2) / (reach * reach)};
+}
+
+}  // namespace
+
+PointsCurve::Made PointsCurve::through(std::span<const double> distance_bohr, std::span<const double> energy_hartree,
+                                       int stencil) {
+  Made made;
+  const std::size_t n = std::min(distance_bohr.size(), energy_hartree.size());
+  if (stencil < 4 || stencil > 12) {
+    made.problem = "its stencil of " + std::to_string(stencil) + " points is outside 4 to 12";
+    return made;
+  }
+  if (n < static_cast<std::size_t>(stencil)) {
+    made.problem = "it needs at least " + std::to_string(stencil) + " points, and the case has " + std::to_string(n);
+    return made;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!std::isfinite(distance_bohr[k]) || !std::isfinite(energy_hartree[k])) {
+      made.problem = "a distance or an energy is not a finite number";
+      return made;
+    }
+    if (!(distance_bohr[k] > 0.0)) {
+      made.problem = "a distance is not positive";
+      return made;
+    }
+  }
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return distance_bohr[a] < distance_bohr[b]; });
+  for (std::size_t k = 1; k < n; ++k) {
+    if (distance_bohr[order[k]] == distance_bohr[order[k - 1]]) {
+      made.problem = "two points lie at one distance";
+      return made;
+    }
+  }
+  PointsCurve curve;
+  curve.reference_ = *std::min_element(energy_hartree.begin(), energy_hartree.begin() + std::ptrdiff_t(n));
+  for (std::size_t k : order) {
+    curve.r_.push_back(distance_bohr[k]);
+    curve.heights_.push_back(energy_hartree[k] - curve.reference_);
+    curve.u_.push_back(curve.r_.back() * curve.heights_.back());
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const KnotDerivatives d = knot_derivatives(curve.r_, curve.u_, i, static_cast<std::size_t>(stencil));
+    curve.du_.push_back(d.slope);
+    curve.d2u_.push_back(d.curvature);
+  }
+  made.curve = std::move(curve);
+  return made;
+}
+
+// The quintic Hermite piece of the interval holding r (the end pieces
+// carried on beyond the points): u and its derivatives from the values,
+// slopes and curvatures at the interval's ends, in s = (r - r0) / h.
+PointsCurve::Derivatives PointsCurve::at(double r) const {
+  const auto above = std::upper_bound(r_.begin(), r_.end(), r);
+  const std::size_t i = std::min<std::size_t>(above == r_.begin() ? 0 : std::size_t(above - r_.begin()) - 1,
+                                              r_.size() - 2);
+  const double h = r_[i + 1] - r_[i], s = (r - r_[i]) / h;
+  const double s2 = s * s, s3 = s2 * s, s4 = s3 * s, s5 = s4 * s;
+  // The six basis functions and their first and second derivatives in s.
+  const double h0 = 1.0 - 10.0 * s3 + 15.0 * s4 - 6.0 * s5;
+  const double h0s = -30.0 * s2 + 60.0 * s3 - 30.0 * s4;
+  const double h0ss = -60.0 * s + 180.0 * s2 - 120.0 * s3;
+  const double g0 = s - 6.0 * s3 + 8.0 * s4 - 3.0 * s5;
+  const double g0s = 1.0 - 18.0 * s2 + 32.0 * s3 - 15.0 * s4;
+  const double g0ss = -36.0 * s + 96.0 * s2 - 60.0 * s3;
+  const double g1 = -4.0 * s3 + 7.0 * s4 - 3.0 * s5;
+  const double g1s = -12.0 * s2 + 28.0 * s3 - 15.0 * s4;
+  const double g1ss = -24.0 * s + 84.0 * s2 - 60.0 * s3;
+  const double k0 = 0.5 * (s2 - 3.0 * s3 + 3.0 * s4 - s5);
+  const double k0s = 0.5 * (2.0 * s - 9.0 * s2 + 12.0 * s3 - 5.0 * s4);
+  const double k0ss = 0.5 * (2.0 - 18.0 * s + 36.0 * s2 - 20.0 * s3);
+  const double k1 = 0.5 * (s3 - 2.0 * s4 + s5);
+  const double k1s = 0.5 * (3.0 * s2 - 8.0 * s3 + 5.0 * s4);
+  const double k1ss = 0.5 * (6.0 * s - 24.0 * s2 + 20.0 * s3);
+  const double rise = u_[i + 1] - u_[i];
+  const double p0 = h * du_[i], p1 = h * du_[i + 1];
+  const double q0 = h * h * d2u_[i], q1 = h * h * d2u_[i + 1];
+  Derivatives d;
+  d.u = u_[i] + rise * (1.0 - h0) + p0 * g0 + p1 * g1 + q0 * k0 + q1 * k1;
+  d.du = (-rise * h0s + p0 * g0s + p1 * g1s + q0 * k0s + q1 * k1s) / h;
+  d.d2u = (-rise * h0ss + p0 * g0ss + p1 * g1ss + q0 * k0ss + q1 * k1ss) / (h * h);
+  return d;
+}
+
+// E - E_ref = u / r, and its derivatives: h' = (u' - h) / r, h'' = (u'' - 2 h') / r.
+double PointsCurve::height(double r) const { return at(r).u / r; }
+
+double PointsCurve::slope(double r) const {
+  const Derivatives d = at(r);
+  return (d.du - d.u / r) / r;
+}
+
+double PointsCurve::curvature(double r) const {
+  const Derivatives d = at(r);
+  const double slope = (d.du - d.u / r) / r;
+  return (d.d2u - 2.0 * slope) / r;
+}
+
+}  // namespace brevon::analysis
