@@ -125,19 +125,39 @@ void check_points_around_minimum(Work& work) {
   }
 }
 
-// Residuals that keep their sign over long stretches: the polynomial misses
-// the curve's shape by more than the points scatter.
+// Residuals that keep their sign over long stretches, or that the highest
+// degree of the scan brings far below: the polynomial misses the curve's
+// shape by more than the points scatter.
 void check_residual_waves(Work& work) {
   const CaseInput& in = work.input;
   const std::vector<double>& c = work.out.stable_fit ? work.out.stable_fit->coefficients : in.coefficients;
   if (c.empty()) return;
+  const std::size_t n = work.x.size();
   std::vector<double> residual;
-  for (std::size_t k = 0; k < work.x.size(); ++k) residual.push_back(in.energy_hartree[k] - evaluate(c, work.x[k]));
-  const auto waves = residual_waves(std::span(in.distance_bohr).first(work.x.size()), residual);
-  if (!waves || !waves->waves) return;
+  double squares = 0.0;
+  for (std::size_t k = 0; k < n; ++k) {
+    residual.push_back(in.energy_hartree[k] - evaluate(c, work.x[k]));
+    squares += residual.back() * residual.back();
+  }
+  const auto waves = residual_waves(std::span(in.distance_bohr).first(n), residual, int(c.size()));
+  if (!waves) return;
+  // The scatter s = sqrt(SS / (n - p)) of the deck's degree and of the highest.
+  const int highest = int(work.scanned_fits.size()) - 1;
+  std::string beyond;
+  if (highest > in.norder && work.scanned_fits[std::size_t(highest)] &&
+      double(n) - double(highest + 1) >= kWaveFewestFreeResiduals && double(n) > double(c.size())) {
+    const double own = std::sqrt(squares / (double(n) - double(c.size()))) * kHartreeWavenumber;
+    const double least = std::sqrt(work.scanned_fits[std::size_t(highest)]->sum_of_squares /
+                                   (double(n) - double(highest + 1))) * kHartreeWavenumber;
+    if (own > kWaveShapeOverScatter * least) {
+      beyond = "; Norder " + std::to_string(highest) + " leaves a scatter of " + text(least, 2) +
+               " cm-1 where this one leaves " + text(own, 2);
+    }
+  }
+  if (!(waves->waves || (!beyond.empty() && waves->largest_cm >= kWaveSmallestCm))) return;
   work.warn("The residuals of Norder " + std::to_string(in.norder) + " run in waves of up to " +
-            text(waves->largest_cm, 3) + " cm-1, well above their point-to-point noise of about " +
-            text(waves->point_to_point_noise_cm, 2) + " cm-1 (" + std::to_string(waves->runs) +
+            text(waves->largest_cm, 3) + " cm-1, well above their noise (from point to point about " +
+            text(waves->point_to_point_noise_cm, 2) + " cm-1" + beyond + "; " + std::to_string(waves->runs) +
             " runs of one sign in " + counted(waves->points, "point") + ", where chance gives about " +
             text(waves->expected_runs, 2) + ": z = " + text(waves->runs_z, 2) + "; Durbin-Watson d = " +
             text(waves->durbin_watson, 2) +
@@ -395,7 +415,6 @@ CaseAnalysis analyse_case(const CaseInput& input, const AnalysisOptions& options
 
   analyse_stable_fit(work);
   check_points_around_minimum(work);
-  check_residual_waves(work);
   check_expansion_point(work);
   say_where_the_masses_come_from(work);
   check_unit_slip(work);
@@ -405,6 +424,7 @@ CaseAnalysis analyse_case(const CaseInput& input, const AnalysisOptions& options
   work.scanned_fits = fit_scanned_degrees(work.x, std::span(input.energy_hartree).first(points));
   out.degree_scan = scan_degrees(work.scanned_fits, points, input.expansion_point_bohr, reduced_mass);
   check_degree_scan_rows(work);
+  check_residual_waves(work);
   if (with_constants) {
     analyse_constants(work);
     check_window_height(work);

@@ -34,7 +34,7 @@ std::optional<DegreeQuality> quality_of(const RecommendedInput& in, int degree) 
   quality.aicc = fit->sum_of_squares > 0.0
                      ? n * std::log(fit->sum_of_squares / n) + 2.0 * p + 2.0 * p * (p + 1.0) / (n - p - 1.0)
                      : -std::numeric_limits<double>::infinity();
-  const auto waves = residual_waves(in.distance_bohr, residual);
+  const auto waves = residual_waves(in.distance_bohr, residual, degree + 1);
   quality.waves = waves && waves->waves;
   if (!std::isfinite(quality.largest_miss_cm) || std::isnan(quality.aicc)) return std::nullopt;
   return quality;

@@ -10,7 +10,7 @@
 namespace brevon::analysis {
 
 std::optional<ResidualWaves> residual_waves(std::span<const double> distance_bohr,
-                                            std::span<const double> residual_hartree) {
+                                            std::span<const double> residual_hartree, int coefficients) {
   std::vector<std::pair<double, double>> points;  // (r, residual in cm-1)
   const std::size_t n = std::min(distance_bohr.size(), residual_hartree.size());
   for (std::size_t i = 0; i < n; ++i) {
@@ -44,8 +44,9 @@ std::optional<ResidualWaves> residual_waves(std::span<const double> distance_boh
   waves.durbin_watson = steps / squares;
   waves.point_to_point_noise_cm = std::sqrt(steps / (2.0 * (count - 1.0)));
   if (!std::isfinite(waves.runs_z) || !std::isfinite(waves.durbin_watson)) return std::nullopt;
-  waves.waves = waves.runs_z <= kWaveRunsZ && waves.durbin_watson < kWaveDurbinWatson &&
-                waves.largest_cm >= kWaveSmallestCm;
+  const bool free = double(n) - double(coefficients) >= kWaveFewestFreeResiduals;
+  waves.waves = (waves.runs_z <= kWaveRunsZ || waves.durbin_watson < kWaveDurbinWatson) &&
+                waves.largest_cm >= kWaveSmallestCm && free;
   return waves;
 }
 

@@ -25,7 +25,7 @@ std::vector<double> in_hartree(std::vector<double> cm) {
 // 6; mean 1 + 2*6*6/12 = 7, variance 72 (72 - 12) / (144 * 11) = 30/11.
 TEST(ResidualWaves, RunsAndDurbinWatsonOfAHandCase) {
   const std::vector<double> cm = {1, 2, 1, -1, -2, -1, 1, 2, 1, -1, -2, -1};
-  const auto waves = residual_waves(distances(12), in_hartree(cm));
+  const auto waves = residual_waves(distances(12), in_hartree(cm), 1);
   ASSERT_TRUE(waves);
   EXPECT_EQ(waves->points, 12);
   EXPECT_EQ(waves->runs, 4);
@@ -35,7 +35,10 @@ TEST(ResidualWaves, RunsAndDurbinWatsonOfAHandCase) {
   EXPECT_NEAR(waves->durbin_watson, 20.0 / 24.0, 1e-12);
   EXPECT_NEAR(waves->point_to_point_noise_cm, std::sqrt(20.0 / 22.0), 1e-12);
   EXPECT_NEAR(waves->largest_cm, 2.0, 1e-12);
-  EXPECT_FALSE(waves->waves);  // z = -1.8: twelve points hold too little to say
+  // z = -1.8, d = 0.83: a wave, but of one coefficient's fit the twelve
+  // points leave 11 residuals free; of three, 9, too few to say.
+  EXPECT_TRUE(waves->waves);
+  EXPECT_FALSE(residual_waves(distances(12), in_hartree(cm), 3)->waves);
 }
 
 TEST(ResidualWaves, AWaveAboveTheNoiseIsOneScatterIsNot) {
@@ -59,21 +62,21 @@ TEST(ResidualWaves, AWaveAboveTheNoiseIsOneScatterIsNot) {
       const double uniform = double((state >> 8) & 0xffff) / 65535.0 - 0.5;
       cm.push_back(row.wave_cm * std::sin(2.0 * kPi * i / 20.0 + 0.3) + row.noise_cm * 3.46 * uniform);
     }
-    const auto waves = residual_waves(distances(60), in_hartree(cm));
+    const auto waves = residual_waves(distances(60), in_hartree(cm), 3);
     ASSERT_TRUE(waves);
     EXPECT_EQ(waves->waves, row.waves) << "z " << waves->runs_z << " d " << waves->durbin_watson;
   }
 }
 
 TEST(ResidualWaves, TooFewOrOneSignedOrNonFiniteResidualsGiveNoVerdict) {
-  EXPECT_FALSE(residual_waves(distances(9), in_hartree({1, -1, 1, -1, 1, -1, 1, -1, 1})));
-  EXPECT_FALSE(residual_waves(distances(10), in_hartree({1, 1, 1, 1, 1, 1, 1, 1, 1, 1})));
-  EXPECT_FALSE(residual_waves(distances(10), in_hartree({1, -1, 1, -1, NAN, -1, 1, -1, 1, -1})));
+  EXPECT_FALSE(residual_waves(distances(9), in_hartree({1, -1, 1, -1, 1, -1, 1, -1, 1}), 1));
+  EXPECT_FALSE(residual_waves(distances(10), in_hartree({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}), 1));
+  EXPECT_FALSE(residual_waves(distances(10), in_hartree({1, -1, 1, -1, NAN, -1, 1, -1, 1, -1}), 1));
   // Points in any order are taken in order of distance.
   std::vector<double> r = distances(12);
   std::swap(r[0], r[11]);
   const std::vector<double> cm = {-1, 2, 1, -1, -2, -1, 1, 2, 1, -1, -2, 1};
-  EXPECT_EQ(residual_waves(r, in_hartree(cm))->runs, 4);
+  EXPECT_EQ(residual_waves(r, in_hartree(cm), 1)->runs, 4);
 }
 
 }  // namespace

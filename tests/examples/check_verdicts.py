@@ -18,6 +18,13 @@ usage: check_verdicts.py PROGRAM SCRATCH_DIR
    B0, and no recommended value; the CO curve (co-whole.deck, 0.95 to
    1.35 angstrom) keeps v = 0 and 1 and its recommended omega_e and
    omega_e x_e cover the narrow window's (co.deck).
+4. The H2 curve's points from 0.8 to 3.0 bohr at Norder 10: residuals of up
+   to 1.5 cm-1 that change sign too often for the statistics of sign and
+   succession (points 0.01 bohr apart at the minimum, 0.1 bohr on the
+   walls), but that Norder 13 brings down to 0.013 cm-1: the waves warning
+   says so; v = 0 is not trusted (the window holds it to 0.36 cm-1 only);
+   the recommended omega_e covers the narrow window's (h2.deck's
+   recommended value).
 """
 import argparse
 import json
@@ -133,6 +140,28 @@ def check_whole_co_curve(program, scratch):
             fail(f"whole CO curve: recommended {key} {recommended} does not cover the narrow window's {window}")
 
 
+def window_of(deck: bytes, low: float, high: float, norder: int) -> bytes:
+    """The deck's case on the points from low to high bohr, at the degree."""
+    lines = deck.decode().splitlines()
+    points = [p for p in lines[4:-1] if low <= float(p.split()[0]) <= high]
+    return ("\n".join(lines[:2] + [f"{len(points)} {norder} 0 0", lines[3]] + points + [lines[-1]]) + "\n").encode()
+
+
+def check_h2_window_waves(program, scratch):
+    line = case_line(program, window_of(example("h2-whole.deck"), 0.8, 3.0, 10), scratch)
+    narrow = case_line(program, example("h2.deck"), scratch + "-narrow")
+    if line is None or narrow is None:
+        return
+    if line["npts"] != 35 or not has(line, "The residuals of Norder 10 run in waves of up to 1.5 cm-1") or not has(
+            line, "Norder 13 leaves a scatter of 0.013 cm-1"):
+        fail(f"H2 from 0.8 to 3.0 bohr: {line['npts']} points, no waves warning: {line['warnings']}")
+    if line["levels"] and line["levels"][0]["trusted"]:
+        fail("H2 from 0.8 to 3.0 bohr: v = 0 trusted")
+    recommended, window = line["recommended"]["omega_e_cm"], narrow["recommended"]["omega_e_cm"]["value"]
+    if recommended["value"] is None or abs(recommended["value"] - window) > recommended["uncertainty"]:
+        fail(f"H2 from 0.8 to 3.0 bohr: recommended omega_e {recommended} does not cover h2.deck's {window}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("program")
@@ -143,6 +172,7 @@ def main():
     check_examples_fit_to_their_noise(args.program, os.path.join(args.scratch, "examples"))
     check_whole_h2_curve(args.program, os.path.join(args.scratch, "h2-whole"))
     check_whole_co_curve(args.program, os.path.join(args.scratch, "co-whole"))
+    check_h2_window_waves(args.program, os.path.join(args.scratch, "h2-window"))
     if FAILURES:
         return 1
     print("verdicts of the examples and the published curves: as documented")
