@@ -52,6 +52,10 @@ std::string warning_text(const std::string& source, const deck::Warning& warning
 struct MadeCases {
   std::vector<DeckCase> cases;
   std::vector<std::string> warnings;
+  // The atomic masses (u) of the molecule named, for every case of it: the
+  // analysis takes them by --masses where the report cannot (an atom the
+  // isotope table lacks, the whole scan's case).
+  std::optional<std::pair<double, double>> molecule_masses;
 };
 
 // The cases brevon-deck makes of one file's text, with its options.
@@ -61,11 +65,15 @@ MadeCases cases_of_text(std::string_view text, const deck::Options& options, con
   std::vector<deck::Warning> warnings;
   MadeCases made;
   try {
-    made.cases.push_back(deck::make_case_of_text(text, options.columns, options.settings, source, title, warnings));
+    made.cases = deck::make_cases_of_text(text, options.columns, options.settings, source, title, options.whole_scan,
+                                          warnings);
   } catch (const deck::InputError& error) {
     throw py::value_error(where(source, error.line()) + error.what());
   }
   for (const deck::Warning& warning : warnings) made.warnings.push_back(warning_text(source, warning));
+  if (const std::optional<deck::Molecule>& molecule = options.settings.molecule) {
+    made.molecule_masses = std::pair{molecule->first.mass_u, molecule->second.mass_u};
+  }
   return made;
 }
 
@@ -102,13 +110,6 @@ py::object molecule_of(const DeckCase& c) {
   return py::str(c.molecule->name());
 }
 
-// The atomic masses of the molecule's atoms (u), which brevon's analysis
-// takes by --masses where the report's isotope table lacks one of them.
-py::object masses_of(const DeckCase& c) {
-  if (!c.molecule) return py::none();
-  return py::make_tuple(c.molecule->first.mass_u, c.molecule->second.mass_u);
-}
-
 py::object isotopes_of(const DeckCase& c) {
   if (!c.molecule) return py::none();
   return py::make_tuple(c.molecule->first.isotope_number, c.molecule->second.isotope_number);
@@ -136,28 +137,27 @@ void bind_deck(py::module_& module) {
                                return values;
                              })
       .def_property_readonly("molecule", &molecule_of)
-      .def_property_readonly("isotope_numbers", &isotopes_of)
-      .def_property_readonly("masses_u", &masses_of);
+      .def_property_readonly("isotope_numbers", &isotopes_of);
 
   module.def(
       "cases_of_text",
       [](const py::bytes& text, const std::string& source, const std::vector<std::string>& arguments) {
         FpEnvironmentKept kept;
         MadeCases made = cases_of_text(std::string_view(text), options_of(arguments), source);
-        return py::make_tuple(std::move(made.cases), std::move(made.warnings));
+        return py::make_tuple(std::move(made.cases), std::move(made.warnings), made.molecule_masses);
       },
       py::arg("text"), py::arg("source"), py::arg("arguments"),
-      "The cases brevon-deck makes of a scan file's text with these options: (cases, warnings).");
+      "The cases brevon-deck makes of a scan file's text with these options: (cases, warnings, the molecule's masses).");
   module.def(
       "cases_of_arrays",
       [](const std::vector<double>& distances, const std::vector<double>& energies, const std::string& source,
          const std::vector<std::string>& arguments) {
         FpEnvironmentKept kept;
         MadeCases made = cases_of_arrays(distances, energies, source, arguments);
-        return py::make_tuple(std::move(made.cases), std::move(made.warnings));
+        return py::make_tuple(std::move(made.cases), std::move(made.warnings), made.molecule_masses);
       },
       py::arg("distances"), py::arg("energies"), py::arg("source"), py::arg("arguments"),
-      "The cases brevon-deck makes of these points (in the options' units): (cases, warnings).");
+      "The cases brevon-deck makes of these points (in the options' units): (cases, warnings, the molecule's masses).");
   module.def(
       "deck_text", [](const std::vector<DeckCase>& cases) { return deck::deck_text(cases); }, py::arg("cases"),
       "The text of the deck of these cases, as brevon-deck writes it.");

@@ -103,12 +103,14 @@ class Scan:
     r and e are its points (bohr, hartree) by increasing distance, after the
     units, --r-range and --window; title, norder, nexpnd, npert, shift (bohr)
     and molecule (None without one) are the deck's, isotope_numbers the
-    report's isotopes (None when npert is 1) and masses_u the molecule's
-    atomic masses (u). Iterating gives r and e,
+    report's isotopes (None when npert is 1) and masses_u the atomic masses
+    (u) of the molecule named (None without one), which the analysis takes
+    where the report has no constants (an atom its isotope table lacks, the
+    whole scan's case). Iterating gives r and e,
     so ``r, e = brevon.read_scan(path)`` works.
     """
 
-    def __init__(self, deck_case, messages):
+    def __init__(self, deck_case, messages, masses_u):
         self._case = deck_case
         self.r = np.array(deck_case.distance_bohr)
         self.e = np.array(deck_case.energy_hartree)
@@ -119,7 +121,7 @@ class Scan:
         self.shift = deck_case.shift_bohr
         self.molecule = deck_case.molecule
         self.isotope_numbers = deck_case.isotope_numbers
-        self.masses_u = deck_case.masses_u
+        self.masses_u = masses_u
         self.warnings = list(messages)
         self.r.flags.writeable = False
         self.e.flags.writeable = False
@@ -157,17 +159,17 @@ def read_scan(path, **options):
         text = file.read()
     if isinstance(source, bytes):
         source = os.fsdecode(source)
-    cases, messages = _brevon.cases_of_text(text, source, _option_arguments(options))
+    cases, messages, masses_u = _brevon.cases_of_text(text, source, _option_arguments(options))
     _issue(messages, 3)  # from the caller of read_scan, past the wrapper
-    scans = [Scan(case, messages) for case in cases]
+    scans = [Scan(case, messages, masses_u) for case in cases]
     return scans[0] if len(scans) == 1 else scans
 
 
 def _cases_of_arrays(r, e, options, source="scan"):
-    cases, messages = _brevon.cases_of_arrays(_float_values(r, "distances"), _float_values(e, "energies"),
-                                              source, _option_arguments(options))
+    cases, messages, masses_u = _brevon.cases_of_arrays(_float_values(r, "distances"), _float_values(e, "energies"),
+                                                        source, _option_arguments(options))
     _issue(messages, 4)  # from the caller of make_deck or analyse, past the wrapper
-    return [Scan(case, messages) for case in cases]
+    return [Scan(case, messages, masses_u) for case in cases]
 
 
 @_keeping_fp_environment
@@ -242,7 +244,8 @@ def analyse(r, e, *, norder=None, nexpnd=0, shift=None, molecule=None, masses=No
         (run_options if taken_by_run and value is not None else deck_options)[name] = value
     scans = _cases_of_arrays(r, e, deck_options)
     if masses is None:
-        # A molecule the report's isotope table lacks: its masses for the
+        # The cases whose report has no constants of the molecule named (an
+        # atom the isotope table lacks, the whole scan): its masses for the
         # analysis, as brevon-deck tells a user to give brevon.
         run_options["masses"] = {number: scan.masses_u for number, scan in enumerate(scans, 1)
                                  if scan.npert != 0 and scan.masses_u} or None

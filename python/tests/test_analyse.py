@@ -139,3 +139,18 @@ def test_in_a_notebook_a_result_shows_the_pages_section_for_its_case(command):
     assert shown.startswith("<iframe") and "srcdoc=" in shown
     import html
     assert html.escape(section, quote=True) in shown
+
+
+def test_a_window_and_its_whole_scan_are_two_results_with_the_levels_of_both(tmp_path, brevon_deck, command):
+    r, e = scan_points()
+    scan = tmp_path / "scan"
+    scan.write_text("".join(f"{a!r} {b!r}\n" for a, b in zip(r, e)))
+    options = dict(r_unit="angstrom", e_unit="cm-1", window=6000, molecule="12C16O")
+    deck = brevon_deck(*brevon._option_arguments(options), "--whole-scan", str(scan)).stdout
+    # The whole scan's case has no constants in the report: its levels take the masses brevon-deck names.
+    expected = command(deck, "--masses", "2:12.0,15.99491461957").json_lines
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", brevon.DeckWarning)
+        window, whole = brevon.analyse(r, e, whole_scan=True, title=None, **options)
+    assert [window.to_dict(), whole.to_dict()] == expected[:2]
+    assert whole.npert == 1 and len(whole.levels) > 0

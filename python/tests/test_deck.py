@@ -128,3 +128,17 @@ def test_a_file_that_cannot_be_read_raises_os_error(tmp_path):
 def test_an_option_value_that_is_neither_text_nor_number_is_a_type_error(morse_scan, value):
     with pytest.raises(TypeError):
         brevon.read_scan(morse_scan, window=value)
+
+
+def test_a_window_and_its_whole_scan_are_two_scans_of_brevon_decks_deck(morse_scan, brevon_deck):
+    options = dict(r_unit="angstrom", e_unit="cm-1", window=6000, molecule="12C16O", whole_scan=True)
+    command = brevon_deck(*brevon._option_arguments(options), str(morse_scan))
+    assert command.returncode == 0, command.stderr
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        window, whole = brevon.read_scan(morse_scan, **options)
+    assert brevon.make_deck(window, whole).encode() == command.stdout
+    assert len(whole) > len(window) and whole.npert == 1 and whole.molecule is None
+    assert window.masses_u == whole.masses_u == (12.0, 15.99491461957)
+    told = command.stderr.decode()
+    assert all(str(w.message).split(": ", 1)[1] in told for w in caught)
