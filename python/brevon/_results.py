@@ -40,7 +40,7 @@ class Record:
         self._data = data
 
     def __getattr__(self, name):
-        if name.startswith("__"):
+        if name.startswith("_"):  # no key does; and copies look for their own attributes before they have them
             raise AttributeError(name)
         try:
             value = self._data[name]
@@ -150,7 +150,7 @@ class Result(Record):
         self._run = run
 
     def __getattr__(self, name):
-        if self._analysed is None and not name.startswith("__"):
+        if not name.startswith("_") and self._analysed is None:
             raise AttributeError(f"the case has no {name!r}: the run ended before it was complete ({self.error})")
         return super().__getattr__(name)
 

@@ -1,4 +1,5 @@
 """brevon.analyse: arrays in, the case's result out, equal to the command's JSON line for the same deck."""
+import copy
 import glob
 import os
 import warnings
@@ -99,6 +100,8 @@ def test_the_fields_are_attributes_with_numpy_arrays_for_lists_of_numbers():
     # to_dict() is a copy: changing it changes nothing of the result.
     data["npts"] = -1
     assert result.to_dict()["npts"] == len(r)
+    assert copy.copy(result).to_dict() == result.to_dict()
+    assert copy.deepcopy(result.constants) == result.constants
 
 
 def test_a_case_the_legacy_run_does_not_finish_carries_its_error():
