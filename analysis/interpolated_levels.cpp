@@ -99,20 +99,29 @@ double rounding_error_hartree(const RadialProblem& wall, const std::vector<doubl
   return 2.0 * std::sqrt(variance);
 }
 
-// The grid of a level up to cap: the part of a grid where such levels live
-// and, when both its ends are cut there (so that no end of the points
+// The grid of a rotating level up to cap: the part of the hard-wall grid
+// where such levels live, with the centrifugal term jj / (2 m r^2) (cut first
+// on the J = 0 curve, which that term only raises, then on the rotating
+// one), and, when both its ends are cut there (so that no end of the points
 // decides where they are), every k-th point of it, k = 1, 2, 4 or 8 the
 // largest whose step still resolves the kinetic energies up to cap
 // (numerov_step): a low level's terms need a fraction of the whole scan's
 // grid, as its own J = 0 level would.
-RadialProblem level_grid(const RadialProblem& whole, double cap) {
-  TrimmedProblem part = trimmed_to(whole, cap, 20.0);
-  RadialProblem& grid = part.problem;
+RadialProblem rotating_grid(const RadialProblem& wall, double jj, double cap) {
+  const std::optional<TrimmedProblem> still = trimmed_to(wall, cap, 20.0);
+  RadialProblem rotating = still ? still->problem : wall;
+  for (std::size_t i = 0; i < rotating.potential_hartree.size(); ++i) {
+    const double r = rotating.first_bohr + static_cast<double>(i) * rotating.step_bohr;
+    rotating.potential_hartree[i] += jj / (2.0 * rotating.mass_me * r * r);
+  }
+  std::optional<TrimmedProblem> part = trimmed_to(rotating, cap, 20.0);
+  RadialProblem grid = part ? std::move(part->problem) : std::move(rotating);
   grid.trim_to_level = false;
   const std::size_t n = grid.potential_hartree.size();
-  const bool both_cut = part.offset > 0 && part.offset + n < whole.potential_hartree.size();
+  const std::size_t first = (still ? still->offset : 0) + (part ? part->offset : 0);
+  const bool both_cut = first > 0 && first + n < wall.potential_hartree.size();
   std::size_t stride = 1;
-  while (both_cut && stride < 8 && 2.0 * stride * whole.step_bohr <= numerov_step(whole.mass_me, cap) &&
+  while (both_cut && stride < 8 && 2.0 * stride * wall.step_bohr <= numerov_step(wall.mass_me, cap) &&
          n / (2 * stride) >= 64) {
     stride *= 2;
   }
@@ -136,21 +145,17 @@ struct CoarseGroundLevels {
 // cap on the grid where such levels of the rotating curve live.
 std::optional<double> rotating_level(const RadialProblem& wall, int v, double jj, double low, double cap, double guess,
                                      double e0, CoarseGroundLevels& coarse) {
-  RadialProblem whole = wall;
-  for (std::size_t i = 0; i < whole.potential_hartree.size(); ++i) {
-    const double r = whole.first_bohr + static_cast<double>(i) * whole.step_bohr;
-    whole.potential_hartree[i] += jj / (2.0 * whole.mass_me * r * r);
-  }
-  const RadialProblem rotating = level_grid(whole, cap);
+  const RadialProblem rotating = rotating_grid(wall, jj, cap);
   if (!numerov_step_is_valid(rotating, low)) return std::nullopt;
   const auto energy = level_energy(rotating, v, low, cap, guess);
   if (!energy || rotating.step_bohr == wall.step_bohr) return energy;
   auto known = std::find_if(coarse.by_step.begin(), coarse.by_step.end(),
                             [&](const auto& entry) { return entry.first == rotating.step_bohr; });
   if (known == coarse.by_step.end()) {
-    // The same step on the J = 0 curve; the coarser grid moves the level
-    // by about its Numerov error, far inside this bracket.
-    RadialProblem still = level_grid(wall, cap);
+    // The J = 0 curve on a grid of the same step (cut for the same cap);
+    // the coarser grid moves the level by about its Numerov error, far
+    // inside this bracket.
+    const RadialProblem still = rotating_grid(wall, 0.0, cap);
     if (still.step_bohr != rotating.step_bohr) return std::nullopt;
     const double margin = 1e-7 + 1e-5 * e0;
     const auto own = level_energy(still, v, std::max(0.0, e0 - margin), e0 + margin, e0);
@@ -177,7 +182,7 @@ double term_guess(const std::vector<double>& terms, double bv, int j) {
 
 // E(v, J) for J = 1 .. jmax on the hard-wall grid, while below the top:
 // each from a guess carried on from the levels below it in J, first on the
-// part of the grid where levels up to two rotational spacings above the
+// part of the grid where levels up to half a rotational spacing above the
 // guess live, then, should the level not be there, below the top.
 std::vector<double> rotational_terms_hartree(const RadialProblem& wall, int v, double e0, double bv, int jmax,
                                              double top) {
@@ -188,7 +193,8 @@ std::vector<double> rotational_terms_hartree(const RadialProblem& wall, int v, d
     const double previous = terms.back();
     const double guess = term_guess(terms, bv, j);
     if (!(guess < top)) break;
-    auto energy = rotating_level(wall, v, jj, previous, std::min(top, guess + 2.0 * (guess - previous)), guess, e0, coarse);
+    auto energy = rotating_level(wall, v, jj, previous, std::min(top, guess + 0.5 * (guess - previous)), guess, e0,
+                                 coarse);
     if (!energy) energy = rotating_level(wall, v, jj, previous, top, guess, e0, coarse);
     if (!energy) break;
     terms.push_back(*energy);

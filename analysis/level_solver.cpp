@@ -284,30 +284,31 @@ int levels_below(const RadialProblem& problem, double energy) {
   return count;
 }
 
-TrimmedProblem trimmed_to(const RadialProblem& problem, double energy, double decay) {
+std::optional<TrimmedProblem> trimmed_to(const RadialProblem& problem, double energy, double decay) {
   const auto& v = problem.potential_hartree;
   const std::size_t n = v.size();
-  TrimmedProblem out{problem, 0};
-  std::size_t first_allowed = n, last_allowed = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (v[i] < energy) {
-      first_allowed = std::min(first_allowed, i);
-      last_allowed = i;
-    }
-  }
-  if (first_allowed >= n) return out;
+  // The classically allowed stretch, then outward until the decay is reached.
+  std::size_t first_allowed = 0;
+  while (first_allowed < n && !(v[first_allowed] < energy)) ++first_allowed;
+  std::size_t last_allowed = n;
+  while (last_allowed > first_allowed && !(v[last_allowed - 1] < energy)) --last_allowed;
+  if (first_allowed >= n) return std::nullopt;
+  --last_allowed;
   const double two_m = 2.0 * problem.mass_me, h = problem.step_bohr;
   const auto kappa = [&](std::size_t i) { return v[i] > energy ? std::sqrt(two_m * (v[i] - energy)) * h : 0.0; };
   std::size_t b = last_allowed;
   for (double decayed = 0.0; b + 1 < n && decayed < decay; ++b) decayed += kappa(b + 1);
   std::size_t a = first_allowed;
   for (double decayed = 0.0; a > 0 && decayed < decay; --a) decayed += kappa(a - 1);
-  if (b - a < 8 || (a == 0 && b == n - 1)) return out;
+  if (b - a < 8 || (a == 0 && b == n - 1)) return std::nullopt;
+  TrimmedProblem out;
   out.offset = a;
   out.problem.first_bohr = problem.first_bohr + static_cast<double>(a) * h;
+  out.problem.step_bohr = h;
+  out.problem.mass_me = problem.mass_me;
   out.problem.potential_hartree.assign(v.begin() + std::ptrdiff_t(a), v.begin() + std::ptrdiff_t(b) + 1);
-  if (a > 0) out.problem.inner = GridEnd::hard_wall;
-  if (b + 1 < n) out.problem.outer = GridEnd::hard_wall;
+  out.problem.inner = a > 0 ? GridEnd::hard_wall : problem.inner;
+  out.problem.outer = b + 1 < n ? GridEnd::hard_wall : problem.outer;
   out.problem.trim_to_level = false;
   return out;
 }
@@ -316,11 +317,12 @@ std::optional<double> level_energy(const RadialProblem& problem, int v, double e
                                    std::optional<double> guess) {
   assert(problem.potential_hartree.size() >= 4);
   if (problem.trim_to_level && guess && *guess > energy_low && *guess < energy_high) {
-    // Up to one spacing above the guess (its distance from the bracket's low end).
-    const double cap = std::min(energy_high, *guess + (*guess - energy_low));
-    const TrimmedProblem part = trimmed_to(problem, cap);
-    if (part.problem.potential_hartree.size() < problem.potential_hartree.size()) {
-      if (const auto found = level_energy(part.problem, v, energy_low, cap, guess)) return found;
+    // Up to one spacing above the guess (its distance from the bracket's low
+    // end), and at least 1e-6 hartree: a bracket's low end may lie just
+    // below the level (the hard-wall level above the continued one's).
+    const double cap = std::min(energy_high, *guess + std::max(*guess - energy_low, 1e-6));
+    if (const auto part = trimmed_to(problem, cap)) {
+      if (const auto found = level_energy(part->problem, v, energy_low, cap, guess)) return found;
     }
   }
   double lo = energy_low, hi = energy_high;
@@ -369,11 +371,10 @@ std::optional<double> level_energy(const RadialProblem& problem, int v, double e
 std::vector<double> level_wavefunction(const RadialProblem& problem, double energy) {
   if (problem.trim_to_level) {
     // On the part of the grid where it lives, zero elsewhere.
-    const TrimmedProblem part = trimmed_to(problem, energy);
-    if (part.problem.potential_hartree.size() < problem.potential_hartree.size()) {
-      const std::vector<double> inside = level_wavefunction(part.problem, energy);
+    if (const auto part = trimmed_to(problem, energy)) {
+      const std::vector<double> inside = level_wavefunction(part->problem, energy);
       std::vector<double> psi(problem.potential_hartree.size(), 0.0);
-      std::copy(inside.begin(), inside.end(), psi.begin() + std::ptrdiff_t(part.offset));
+      std::copy(inside.begin(), inside.end(), psi.begin() + std::ptrdiff_t(part->offset));
       return psi;
     }
   }
@@ -390,11 +391,10 @@ std::vector<double> level_wavefunction(const RadialProblem& problem, double ener
 RotationalConstants rotational_constants(const RadialProblem& problem, double energy,
                                          const std::vector<double>& psi) {
   if (problem.trim_to_level) {
-    const TrimmedProblem part = trimmed_to(problem, energy);
-    if (part.problem.potential_hartree.size() < problem.potential_hartree.size()) {
-      const auto from = psi.begin() + std::ptrdiff_t(part.offset);
-      return rotational_constants(part.problem, energy,
-                                  std::vector<double>(from, from + std::ptrdiff_t(part.problem.potential_hartree.size())));
+    if (const auto part = trimmed_to(problem, energy)) {
+      const auto from = psi.begin() + std::ptrdiff_t(part->offset);
+      return rotational_constants(part->problem, energy,
+                                  std::vector<double>(from, from + std::ptrdiff_t(part->problem.potential_hartree.size())));
     }
   }
   assert(problem.inner == GridEnd::hard_wall && problem.outer == GridEnd::hard_wall);

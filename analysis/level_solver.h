@@ -83,12 +83,12 @@ std::optional<double> level_energy(const RadialProblem& problem, int v, double e
 
 // The part of the grid where levels up to energy have not decayed below
 // e^-decay of their size at the turning points, with the offset of its
-// first point in the whole grid; the whole grid where nothing is cut.
+// first point in the whole grid; empty where nothing is cut.
 struct TrimmedProblem {
   RadialProblem problem;
   std::size_t offset = 0;
 };
-TrimmedProblem trimmed_to(const RadialProblem& problem, double energy, double decay = 25.0);
+std::optional<TrimmedProblem> trimmed_to(const RadialProblem& problem, double energy, double decay = 25.0);
 
 // The wavefunction of a converged level at the grid points, normalised so
 // that sum psi_i^2 h = 1 over the grid and, at a level continuation, its

@@ -3,9 +3,16 @@
 // moved by 1e-5 bohr from case to case, 50 points from 1.00 to 1.98 bohr),
 // fitted with degree 8 about its minimum as the analysis does, 1H 1H.
 // Prints the microseconds per case of the levels alone and of the whole
-// analysis of a case with them.
+// analysis of a case with them. Then the levels of the curve through the
+// points with their rotational terms up to J = 30: of the bench deck's case
+// (50 points), and of a 200-point scan of a whole H2-like curve (a Morse
+// curve of H2's depth and bond length with 15 bound levels, 0.5 to 20 bohr,
+// the points closer near the inner wall and the minimum than in the tail, as
+// quantum chemists space them), the best of several runs on one thread
+// (at most 50 ms for the whole curve).
 //
 // usage: levels_timing [CASES]
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +20,7 @@
 #include <vector>
 
 #include "analysis/case_analysis.h"
+#include "analysis/interpolated_levels.h"
 #include "analysis/levels.h"
 #include "analysis/polynomial.h"
 #include "analysis/stable_fit.h"
@@ -71,6 +79,45 @@ LevelsInput levels_of(const CaseInput& in) {
   return levels;
 }
 
+// H2's depth and bond length, the range that leaves 15 bound levels
+// (2 De / omega_e = 15), 200 points from 0.5 to 20 bohr spaced as the square
+// of their index (0.04 bohr apart at the minimum, 0.2 at 20 bohr).
+InterpolatedLevelsInput whole_h2_like_curve() {
+  constexpr double range = 1.195;
+  InterpolatedLevelsInput input;
+  input.reduced_mass_u = kReducedMass;
+  for (int i = 0; i < 200; ++i) {
+    const double t = i / 199.0;
+    const double r = 0.5 + 19.5 * t * t;
+    const double decay = 1.0 - std::exp(-range * (r - kBondLength));
+    input.distance_bohr.push_back(r);
+    input.energy_hartree.push_back(kDepth * decay * decay - kDepth);
+  }
+  return input;
+}
+
+// The best of `runs` timings of the levels of the curve through the points,
+// in milliseconds, and what they found.
+struct InterpolatedTiming {
+  double best_ms = 0.0;
+  std::size_t levels = 0, terms = 0;
+};
+
+InterpolatedTiming time_interpolated(const InterpolatedLevelsInput& input, int runs) {
+  InterpolatedTiming timing;
+  timing.best_ms = 1e300;
+  for (int run = 0; run < runs; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    const InterpolatedLevels found = interpolated_levels(input);
+    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    timing.best_ms = std::min(timing.best_ms, spent.count());
+    timing.levels = found.levels.size();
+    timing.terms = 0;
+    for (const InterpolatedLevel& level : found.levels) timing.terms += level.rotational_terms_cm.size();
+  }
+  return timing;
+}
+
 template <class Work>
 double microseconds_per_case(int cases, Work work) {
   const auto start = std::chrono::steady_clock::now();
@@ -105,5 +152,15 @@ int main(int argc, char** argv) {
               "alone (at most 1000 us), %.0f us per case for the whole analysis with them; %.0f us per case for "
               "the JSON line (%.0f bytes)\n",
               cases, double(listed) / cases, double(warned) / cases, alone, whole, json, double(bytes) / cases);
+  InterpolatedLevelsInput bench_points;
+  bench_points.distance_bohr = inputs[0].distance_bohr;
+  bench_points.energy_hartree = inputs[0].energy_hartree;
+  bench_points.reduced_mass_u = kReducedMass;
+  const InterpolatedTiming window = time_interpolated(bench_points, 20);
+  const InterpolatedTiming scan = time_interpolated(whole_h2_like_curve(), 20);
+  std::printf("levels of the curve through the points, J to 30, best of 20 runs on one thread: the bench deck's case "
+              "(50 points) %.2f ms (%zu levels, %zu terms); a whole H2-like curve (200 points) %.1f ms (%zu levels, "
+              "%zu terms; at most 50 ms)\n",
+              window.best_ms, window.levels, window.terms, scan.best_ms, scan.levels, scan.terms);
   return 0;
 }
