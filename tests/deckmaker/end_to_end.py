@@ -12,7 +12,10 @@ usage: end_to_end.py BREVON_DECK BREVON SCRATCH_DIR [--data DIR]
    the examples' spectroscopic constants to every printed digit.
 3. With --data: brevon --masses gives a deck without isotope numbers the
    analysis the isotope table's masses give the same deck with them.
-4. At the program's limits: a case of 200 points of degree 20 (883 work
+4. With --data: --whole-scan on the H2 curve run by brevon with the masses
+   it names; the three curves warned of a unit slip (distances in angstrom
+   read as bohr) by both programs, and in their own units by neither.
+5. At the program's limits: a case of 200 points of degree 20 (883 work
    values) and one of degree 13 with the constants are run by brevon
    without an input error; 201 points are refused by brevon-deck.
 
@@ -147,6 +150,37 @@ def check_units(tools, data, scratch):
             print(f"{deck} from a scan in {' '.join(arguments[:4])}: the example's constants")
 
 
+def check_slips(tools, data, scratch):
+    """The three shared curves: in their own units neither program warns of a
+    unit slip; with the distances in angstrom read as bohr (H2 converted to
+    angstrom first) both do, brevon-deck after its conversion and brevon on
+    its fitted minimum."""
+    h2_in_angstrom = convert(os.path.join(data, "h2-born-oppenheimer.txt"), BOHR_IN_ANGSTROM, Decimal(1))
+    curves = [
+        ("H2", None, ["--molecule", "H2", "--window", "0.05"], h2_in_angstrom, []),
+        ("HF", "hf-ccsdt.txt", ["--molecule", "HF", "--e-unit", "cm-1", "--window", "8000"], None,
+         ["--r-unit", "angstrom"]),
+        ("CO", "co-ccsdt.txt", ["--molecule", "CO", "--e-unit", "cm-1", "--window", "8000"], None,
+         ["--r-unit", "angstrom"]),
+    ]
+    for name, curve, arguments, converted_scan, right_units in curves:
+        scan = converted_scan if converted_scan is not None else open(os.path.join(data, curve), "rb").read()
+        for slipped in (False, True):
+            if name == "H2":
+                given = scan if slipped else open(os.path.join(data, "h2-born-oppenheimer.txt"), "rb").read()
+                units = []
+            else:
+                given, units = scan, ([] if slipped else right_units)
+            status, made, err = make_deck(tools.brevon_deck, arguments + units + ["-"], stdin=given)
+            ran = run_brevon(tools.brevon, made, os.path.join(scratch, "slips"))
+            deck_warned = "were the distances in angstrom" in err
+            brevon_warned = "a scan in angstrom read as bohr" in ran[2]
+            if status != 0 or ran[0] != 0 or deck_warned != slipped or brevon_warned != slipped:
+                fail(f"{name}, {'slipped' if slipped else 'in its units'}: brevon-deck {status} {err!r}, "
+                     f"brevon {ran[0]} {ran[2]!r}")
+        print(f"{name}: a unit slip warned of by both programs, the right units by neither")
+
+
 def check_limits(tools, scratch):
     def morse(count, low, high):
         rows = []
@@ -263,6 +297,7 @@ def main():
         check_units(tools, tools.data, tools.scratch)
         check_masses(tools, tools.data, tools.scratch)
         check_whole_scan(tools, tools.data, tools.scratch)
+        check_slips(tools, tools.data, tools.scratch)
     check_limits(tools, tools.scratch)
     print(f"{len(failures)} failed" if failures else "all passed")
     return 1 if failures else 0
