@@ -20,8 +20,7 @@ minimum to 6 significant digits):
 
 levels_sweep.py runs every curve on every grid; the cases here are a few of
 them, chosen to cover each curve and kind of grid the program meets the rules
-on. A build whose --json has no `interpolated` object checks the polynomial's
-levels only, and says so.
+on.
 """
 import os
 import sys
@@ -31,7 +30,11 @@ import levels_truth as lt  # noqa: E402
 
 FAILURES = []
 
-# (curve, grid, digits, families held to the rules)
+# (curve, grid, digits, families held to the rules). The curve through the
+# points on the uniform fine grids is not here: its levels there are further
+# from the truth than on the coarser grids that reach the asymptote (in step
+# with their edge errors, so none is wrongly trusted) and most below 80 % of
+# the top are not trusted; the sweep shows them.
 CASES = [
     ("emo-co", "window", "exact", ("polynomial", "interpolated")),
     ("emo-co", "window", "6sig", ("polynomial", "interpolated")),
@@ -40,6 +43,7 @@ CASES = [
     ("morse-hcl", "mixed", "exact", ("polynomial", "interpolated")),
     ("morse-hcl", "fine-0.01A", "6sig", ("polynomial",)),
     ("rydberg-h2", "coarse", "6sig", ("polynomial", "interpolated")),
+    ("emo-cl2", "window", "6sig", ("polynomial", "interpolated")),
     ("lj-ar2", "fine-0.02A", "exact", ("polynomial",)),
     ("lj-ar2", "mixed", "6sig", ("polynomial", "interpolated")),
 ]
@@ -80,9 +84,6 @@ def check_case(program, scratch, name, kind, digits, held):
     e_max = min(1.05 * top + 50, curve.de * lt.HARTREE_CM * (1 - 1e-9))
     truth = lt.dvr_levels_cm(curve, e_max, (0, 1, 10))
     for family in held:
-        if family == "interpolated" and "interpolated" not in case:
-            print(f"{what}: this build's --json has no interpolated object; its levels are not checked")
-            continue
         if family not in levels:
             fail(what, f"no {family} levels (interpolated: {interpolated!r:.200})")
             continue
