@@ -83,7 +83,9 @@ void OutputSession::analyse(CaseWork& work) const {
 // In case order, one case at a time.
 void OutputSession::write(CaseWork& work) {
   if (!work.analysis) {
-    lose_all(work.failure);
+    // An exception of no standard type leaves no reason of its own.
+    lose_all(work.failure.empty() ? "the analysis of case " + std::to_string(work.case_number) + " failed"
+                                  : work.failure);
     return;
   }
   for (std::size_t i = 0; i < outputs_.size(); ++i) {
