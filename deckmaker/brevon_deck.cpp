@@ -67,16 +67,7 @@ int write_deck(const std::string& text, std::FILE* out, std::FILE* err) {
 // The masses the constants will take, where they are not what the deck's
 // isotope numbers give brevon's report.
 void say_what_the_masses_are(const Molecule& molecule, std::FILE* err) {
-  if (molecule.charge != 0) {
-    say(err, "note: the constants of the ion take the neutral atoms' masses; the ion's mass differs by the "
-             "electron's, 1/1823 u per charge (" + std::to_string(std::abs(molecule.charge)) + " here)");
-  }
-  if (!molecule.in_isotope_table()) {
-    const Isotope& missing = molecule.first.isotope_number == 0 ? molecule.first : molecule.second;
-    say(err, "note: brevon's isotope table holds no " + std::to_string(missing.mass_number) +
-                 std::string(missing.symbol) + ", so the deck asks its report for no constants; for them in " +
-                 "the analysis (--json, --html) run brevon --masses " + molecule.masses_text());
-  }
+  for (const std::string& note : mass_notes(molecule)) say(err, "note: " + note);
 }
 
 // The whole-scan cases ask the report for no constants: the masses for

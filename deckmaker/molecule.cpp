@@ -1,6 +1,7 @@
 #include "deckmaker/molecule.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -183,6 +184,21 @@ std::span<const Isotope> held_isotopes() {
 std::string Molecule::name() const { return isotope_name(first) + " " + isotope_name(second); }
 
 std::string Molecule::masses_text() const { return shortest_text(first.mass_u) + "," + shortest_text(second.mass_u); }
+
+std::vector<std::string> mass_notes(const Molecule& molecule) {
+  std::vector<std::string> notes;
+  if (molecule.charge != 0) {
+    notes.push_back("the constants of the ion take the neutral atoms' masses; the ion's mass differs by the "
+                    "electron's, 1/1823 u per charge (" + std::to_string(std::abs(molecule.charge)) + " here)");
+  }
+  if (!molecule.in_isotope_table()) {
+    const Isotope& missing = molecule.first.isotope_number == 0 ? molecule.first : molecule.second;
+    notes.push_back("brevon's isotope table holds no " + std::to_string(missing.mass_number) +
+                    std::string(missing.symbol) + ", so the deck asks its report for no constants; for them in " +
+                    "the analysis (--json, --html) run brevon --masses " + molecule.masses_text());
+  }
+  return notes;
+}
 
 Molecule parse_molecule(std::string_view notation) {
   std::string_view written;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brevon::deck {
 
@@ -47,5 +48,11 @@ struct Molecule {
 // mass numbers it holds of that element), or an element without a natural
 // isotopic composition written without a mass number.
 Molecule parse_molecule(std::string_view notation);
+
+// What a user is told about the masses the constants of `molecule` take,
+// where they are not what the deck's isotope numbers give brevon's report:
+// an ion's (the neutral atoms'), and an atom the isotope table lacks (the
+// --masses that gives the analysis its constants). One sentence each.
+std::vector<std::string> mass_notes(const Molecule& molecule);
 
 }  // namespace brevon::deck

@@ -73,6 +73,10 @@ MadeCases cases_of_text(std::string_view text, const deck::Options& options, con
   for (const deck::Warning& warning : warnings) made.warnings.push_back(warning_text(source, warning));
   if (const std::optional<deck::Molecule>& molecule = options.settings.molecule) {
     made.molecule_masses = std::pair{molecule->first.mass_u, molecule->second.mass_u};
+    // What brevon-deck says of the molecule before its files.
+    std::vector<std::string> notes = deck::mass_notes(*molecule);
+    for (std::string& note : notes) note.insert(0, "note: ");
+    made.warnings.insert(made.warnings.begin(), notes.begin(), notes.end());
   }
   return made;
 }

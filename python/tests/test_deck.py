@@ -22,6 +22,11 @@ OPTION_SETS = [
       "molecule": "CO"},
      ["--r-range", "0.9:1.5", "--e-unit", "cm-1", "--window", "2500.10009765625", "--title", "CO, 2500 cm-1",
       "--molecule", "CO"]),
+    # What the masses of an ion and of an atom the isotope table lacks are.
+    ({"r_unit": "angstrom", "e_unit": "cm-1", "molecule": "CO+"}, ["--r-unit", "angstrom", "--e-unit", "cm-1",
+                                                                    "--molecule", "CO+"]),
+    ({"r_unit": "angstrom", "e_unit": "cm-1", "molecule": "133Cs2"}, ["--r-unit", "angstrom", "--e-unit", "cm-1",
+                                                                       "--molecule", "133Cs2"]),
     ({"columns": np.array([2, 1]), "r_range": (None, np.float64(9000.0))}, ["--columns", "2,1", "--r-range", ":9000.0"]),
 ]
 
@@ -36,7 +41,8 @@ def test_read_scan_gives_brevon_decks_case(morse_scan, brevon_deck, options, arg
     assert scan.deck.encode() == command.stdout
     told = [line.decode() for line in command.stderr.splitlines()]
     def as_told(message):  # a note keeps its word, a warning's is the category
-        return "brevon-deck: " + (message if ": note: " in message else message.replace(": ", ": warning: ", 1))
+        noted = message.startswith("note: ") or ": note: " in message
+        return "brevon-deck: " + (message if noted else message.replace(": ", ": warning: ", 1))
     assert [as_told(str(w.message)) for w in caught] == told
     assert all(w.category is brevon.DeckWarning and w.filename == __file__ for w in caught)
     # The arrays are the deck's points, by increasing distance.
