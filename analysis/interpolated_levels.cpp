@@ -351,7 +351,7 @@ void summarise(InterpolatedLevels& out) {
 InterpolatedLevels interpolated_levels(const InterpolatedLevelsInput& input) {
   InterpolatedLevels out;
   out.method = "quintic Hermite interpolant of r (E - E_min) through every point, its slopes and curvatures from "
-               "the polynomial through the 7 nearest points";
+               "the polynomial through the 7 nearest points at least 0.03 bohr apart";
   const auto warn = [&](const std::string& sentence) { out.warnings.push_back(sentence); };
   if (const auto problem = input_problem(input)) {
     warn("The levels of the curve through the points were not computed: " + *problem + ".");

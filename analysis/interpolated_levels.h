@@ -7,8 +7,9 @@
 // It keeps no state, reads and writes nothing, and never throws. Every value
 // it cannot give is an empty optional with a warning sentence saying why.
 //
-// The curve. PointsCurve (points_curve.h) with derivatives from 7 points:
-// a quintic Hermite interpolant of r (E - E_ref), exact at every point.
+// The curve. PointsCurve (points_curve.h) with derivatives from 7 points at
+// least 0.03 bohr apart: a quintic Hermite interpolant of r (E - E_ref),
+// exact at every point.
 //
 // Its minimum and top. The minimum is the curve's, found from the lowest
 // point. The points reach the asymptote when the outer curve rises to its

@@ -321,7 +321,11 @@ TEST(InterpolatedLevels, AScanShortOfDissociationHasNoDeAndSaysSo) {
   }
   const InterpolatedLevels found = interpolated_levels(input);
   ASSERT_TRUE(found.top_cm);
-  EXPECT_NEAR(*found.top_cm, std::min(input.energy_hartree.front(), input.energy_hartree.back()) * kLevelHartreeWavenumber,
+  ASSERT_TRUE(found.minimum_hartree);
+  EXPECT_NEAR(*found.minimum_hartree, 0.0, 1e-10);  // the Morse curve's minimum, between two points
+  EXPECT_NEAR(*found.top_cm,
+              (std::min(input.energy_hartree.front(), input.energy_hartree.back()) - *found.minimum_hartree) *
+                  kLevelHartreeWavenumber,
               1e-6);
   EXPECT_FALSE(found.de_cm || found.d0_cm || found.asymptote_hartree);
   ASSERT_TRUE(found.zero_point_energy_cm);

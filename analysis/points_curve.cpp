@@ -4,9 +4,17 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace brevon::analysis {
 namespace {
+
+// A molecule's curve changes on tenths of a bohr: points closer than this
+// add nothing to a polynomial through 7 of them but their rounding (on
+// exact Morse curves 0.005 angstrom apart with 6 significant digits, the
+// worst level moves 0.9 cm-1 with every neighbour taken and 0.13 with
+// these, and not at all when the energies are exact).
+constexpr double kStencilSpacingBohr = 0.03;
 
 struct KnotDerivatives {
   double slope = 0.0, curvature = 0.0;
@@ -18,17 +26,63 @@ struct KnotDerivatives {
 // Vandermonde matrix has entries of order 1. ColPivHouseholderQR: the
 // matrix is square and regular for distinct points; pivoting keeps it
 // accurate when the stencil's points are unevenly spread.
+// The `stencil` points for the derivatives at point i: i itself, then in
+// turn one to the left and one to the right, each the nearest that lies at
+// least `spacing` beyond the last one taken on its side (all of them where
+// the points are farther apart), from the other side when one runs out.
+// Where the points are closer than `spacing` their rounding, not the
+// curve, decides a polynomial through neighbours; spread out, the same
+// number of points gives the same accuracy with far less of that rounding
+// in the slopes and curvatures.
+std::vector<std::size_t> stencil_points(const std::vector<double>& r, std::size_t i, std::size_t stencil,
+                                        double spacing) {
+  const std::size_t n = r.size();
+  std::vector<std::size_t> chosen{i};
+  std::size_t left = i, right = i;
+  const auto next_left = [&]() -> std::optional<std::size_t> {
+    for (std::size_t j = left; j-- > 0;) {
+      if (r[left] - r[j] >= spacing || j == 0) return j;
+    }
+    return std::nullopt;
+  };
+  const auto next_right = [&]() -> std::optional<std::size_t> {
+    for (std::size_t j = right + 1; j < n; ++j) {
+      if (r[j] - r[right] >= spacing || j + 1 == n) return j;
+    }
+    return std::nullopt;
+  };
+  for (bool take_left = true; chosen.size() < stencil; take_left = !take_left) {
+    const std::optional<std::size_t> l = next_left(), rr = next_right();
+    if (!l && !rr) break;
+    if ((take_left && l) || !rr) {
+      left = *l;
+      chosen.push_back(left);
+    } else {
+      right = *rr;
+      chosen.push_back(right);
+    }
+  }
+  // A short scan: the unused points nearest i.
+  for (std::size_t step = 1; chosen.size() < stencil && step < n; ++step) {
+    for (const std::size_t j : {i >= step ? i - step : n, i + step}) {
+      if (j < n && chosen.size() < stencil && std::find(chosen.begin(), chosen.end(), j) == chosen.end()) {
+        chosen.push_back(j);
+      }
+    }
+  }
+  return chosen;
+}
+
 KnotDerivatives knot_derivatives(const std::vector<double>& r, const std::vector<double>& u, std::size_t i,
                                  std::size_t stencil) {
-  const std::size_t n = r.size();
-  const std::size_t lo = std::min(i >= stencil / 2 ? i - stencil / 2 : 0, n - stencil);
+  const std::vector<std::size_t> points = stencil_points(r, i, stencil, kStencilSpacingBohr);
   double reach = 0.0;
-  for (std::size_t j = lo; j < lo + stencil; ++j) reach = std::max(reach, std::abs(r[j] - r[i]));
+  for (std::size_t j : points) reach = std::max(reach, std::abs(r[j] - r[i]));
   const auto k = static_cast<Eigen::Index>(stencil);
   Eigen::MatrixXd vandermonde(k, k);
   Eigen::VectorXd values(k);
   for (Eigen::Index row = 0; row < k; ++row) {
-    const std::size_t j = lo + static_cast<std::size_t>(row);
+    const std::size_t j = points[static_cast<std::size_t>(row)];
     const double t = (r[j] - r[i]) / reach;
     double power = 1.0;
     for (Eigen::Index column = 0; column < k; ++column, power *= t) vandermonde(row, column) = power;

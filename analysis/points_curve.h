@@ -1,7 +1,9 @@
 // The curve through every point of a deck: a piecewise quintic Hermite
 // interpolant of u(r) = r (E(r) - E_ref), E_ref the lowest energy of the
 // points, whose value, slope and curvature at each point come from the
-// polynomial through the `stencil` points nearest it.
+// polynomial through `stencil` points near it: the nearest at least 0.03
+// bohr apart, so that on a very fine grid the rounding of the energies does
+// not pass into the slopes and curvatures.
 //
 // Why this curve:
 // - r E(r) instead of E(r). A molecule's energy has the nuclear repulsion
