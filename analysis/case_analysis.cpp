@@ -33,7 +33,11 @@ struct Work {
   std::optional<double> minimum_displacement;  // of the stable fit, from the expansion point
   std::vector<std::optional<DegreeFit>> scanned_fits;  // the degree scan's, index = degree
 
-  void warn(std::string sentence) { out.warnings.push_back(std::move(sentence)); }
+  // A sentence is said once a case, whichever steps come to it.
+  void warn(std::string sentence) {
+    if (std::find(out.warnings.begin(), out.warnings.end(), sentence) != out.warnings.end()) return;
+    out.warnings.push_back(std::move(sentence));
+  }
 };
 
 // A warning of the run as the analysis' warnings read: its words as on
@@ -383,10 +387,7 @@ void recommend_constants(Work& work) {
 // the constants come from --masses (the run had no omega_e nor atoms).
 void check_unit_slip(Work& work) {
   const std::optional<std::string> slip = unit_slip_warning(work.input);
-  if (!slip) return;
-  const auto& run = work.input.warnings;
-  if (std::find(run.begin(), run.end(), *slip) != run.end()) return;
-  work.warn(run_warning_sentence(*slip));
+  if (slip) work.warn(run_warning_sentence(*slip));
 }
 
 // The masses of --masses: what they gave the case, or why not.

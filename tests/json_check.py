@@ -156,6 +156,8 @@ def check_case_line(line: dict, expected_case: int, report: str, problems: list[
     warned = warned or []
     if not all(isinstance(w, str) and w for w in line["warnings"]):
         problems.append(name + ": a warning that is not a sentence")
+    elif len(set(line["warnings"])) != len(line["warnings"]):
+        problems.append("%s: a warning said twice in %r" % (name, line["warnings"]))
     elif line["warnings"][:len(warned)] != warned:
         problems.append("%s: warnings %r do not begin with the run's %r" % (name, line["warnings"], warned))
     elif any(re.search(r"\b(nan|inf|infinity)\b", w, re.IGNORECASE) for w in line["warnings"][len(warned):]):
