@@ -13,6 +13,11 @@ usage: check_levels.py PROGRAM SCRATCH_DIR [--brevon-deck PROGRAM --data DIR]
    0.05 cm-1) and with experiment (within 0.5 %: the rest is CCSD(T) in the
    aug-cc-pVTZ basis), B0 with Be - alpha_e / 2 of the report's constants
    (1e-5) and with experiment (1 %), and the README shows the run's values.
+3. examples/h2-whole.deck, the whole exact H2 curve with the table's atomic
+   masses: the curve through the points has its 15 bound levels, all
+   trusted, the fundamental 4162.33 cm-1 of the Born-Oppenheimer curve with
+   atomic masses (within 0.01 cm-1), D0 where the points reach the
+   asymptote, and the README's table shows the run's values.
 """
 import argparse
 import json
@@ -111,6 +116,31 @@ def check_whole_co_curve(program, deck_maker, data, scratch):
             fail(f"README.md: the whole CO curve's {label} row shows {shown!r}, the run {value:.{digits}f}")
 
 
+def check_whole_h2_curve(program, scratch):
+    line = case_line(program, os.path.join(REPO, "examples", "h2-whole.deck"), scratch)
+    if line is None:
+        return
+    found = line["interpolated"]
+    levels = found["levels"]
+    if len(levels) != 15 or not all(level["trusted"] for level in levels):
+        fail(f"whole H2 curve: {len(levels)} levels, trusted {[level['trusted'] for level in levels]}")
+        return
+    if abs(found["fundamental_cm"] - 4162.33) > 0.01:
+        fail(f"whole H2 curve: fundamental {found['fundamental_cm']}, the Born-Oppenheimer curve's 4162.33")
+    if found["d0_cm"] is None:
+        fail("whole H2 curve: no D0")
+        return
+    rows = {}
+    with open(README, encoding="utf-8") as f:
+        for text in f:
+            cells = [cell.strip() for cell in text.strip().strip("|").split("|")]
+            if text.startswith("| `fundamental_cm`") or text.startswith("| `d0_cm`"):
+                rows[cells[0]] = cells[1]
+    for key in ["fundamental_cm", "d0_cm"]:
+        if rows.get(f"`{key}`") != f"{found[key]:.2f}":
+            fail(f"README.md: the whole H2 curve's {key} row shows {rows.get(f'`{key}`')!r}, the run {found[key]:.2f}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("program")
@@ -121,6 +151,7 @@ def main():
     shutil.rmtree(args.scratch, ignore_errors=True)
     for deck, window in EXAMPLES:
         check_example(args.program, deck, window, args.scratch)
+    check_whole_h2_curve(args.program, os.path.join(args.scratch, "h2-whole"))
     if args.brevon_deck and args.data:
         check_whole_co_curve(args.program, args.brevon_deck, args.data, os.path.join(args.scratch, "co-whole"))
     if FAILURES:
