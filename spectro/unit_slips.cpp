@@ -17,6 +17,23 @@ std::string fixed(double value, int decimals) {
   return text;
 }
 
+// An energy in hartree as cm-1 in three significant digits. The standard
+// deviation of a wild deck may overflow in cm-1: the traps stay masked.
+std::string wavenumber_text(double hartree) {
+  const TrapsMasked masked;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3g", hartree * physical::kHartreeWavenumber);
+  return text;
+}
+
+// A fit whose standard deviation exceeds 1 % of omega_e does not follow its
+// points: its omega_e says nothing of the units. (A unit slip keeps the
+// ratio small: energies f times too large grow the residuals by f and
+// omega_e by the square root of f.) Divided, not multiplied: no overflow.
+bool fit_misses_its_points(const CaseRecord& record, double omega_e) {
+  return record.sigma_hartree > omega_e / physical::kHartreeWavenumber * 0.01;
+}
+
 std::string minimum_words(const CaseMinimum& minimum) {
   return std::string(minimum.fitted ? "the minimum of the fitted curve" : "the lowest point") + " is at " +
          fixed(minimum.distance_bohr, 6) + " bohr";
@@ -62,8 +79,14 @@ std::optional<std::string> unit_slip_warning(const CaseRecord& record) {
   if (!record.constants) return std::nullopt;
   const double omega_e = record.constants->harmonic_frequency_cm;
   if (minimum->fitted && omega_e > kHighestOmegaCm) {
-    return "omega_e is " + fixed(omega_e, 2) + " cm-1, above any molecule's (the highest, H2's, is 4401 cm-1): " +
-           "a scan in angstrom read as bohr, or energies in a unit other than hartree, give this";
+    const std::string above =
+        "omega_e is " + fixed(omega_e, 2) + " cm-1, above any molecule's (the highest, H2's, is 4401 cm-1)";
+    if (fit_misses_its_points(record, omega_e)) {
+      return above + ", and the fit misses its points by " + wavenumber_text(record.sigma_hartree) +
+             " cm-1 (its standard deviation): a polynomial that cannot follow the points gives this (a narrower " +
+             "window or another degree), more likely than a unit slip";
+    }
+    return above + ": a scan in angstrom read as bohr, or energies in a unit other than hartree, give this";
   }
   const std::string first = element_of_label(record.constants->isotope_a.label);
   const std::string second = element_of_label(record.constants->isotope_b.label);

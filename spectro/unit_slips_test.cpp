@@ -29,6 +29,12 @@ CaseRecord parabola(double re, std::optional<double> omega_e = std::nullopt, con
   return record;
 }
 
+// The same record with the report's standard deviation of its fit.
+CaseRecord missing(CaseRecord record, double sigma_hartree) {
+  record.sigma_hartree = sigma_hartree;
+  return record;
+}
+
 TEST(UnitSlips, TheMinimumIsTheFittedOneOrTheLowestInnerPoint) {
   EXPECT_EQ(case_minimum(parabola(2.0))->distance_bohr, 2.0);
   EXPECT_TRUE(case_minimum(parabola(2.0))->fitted);
@@ -67,6 +73,15 @@ TEST(UnitSlips, TheFirstRuleThatHoldsNamesTheSlip) {
        "omega_e is 5678.64 cm-1, above any molecule's (the highest, H2's, is 4401 cm-1): a scan in angstrom read "
        "as bohr, or energies in a unit other than hartree, give this"},
       {"omega_e at 5000 cm-1", parabola(2.0, 5000.0), ""},
+      // 1 % of 6000 cm-1 is 60 cm-1, 2.7338e-4 hartree: sigma 1e-3 hartree
+      // (219 cm-1) is above it, 1e-4 hartree (22 cm-1) below.
+      {"omega_e high from a fit that misses its points", missing(parabola(2.0, 6000.0), 1e-3),
+       "omega_e is 6000.00 cm-1, above any molecule's (the highest, H2's, is 4401 cm-1), and the fit misses its "
+       "points by 219 cm-1 (its standard deviation): a polynomial that cannot follow the points gives this (a "
+       "narrower window or another degree), more likely than a unit slip"},
+      {"omega_e high from a fit close to its points", missing(parabola(2.0, 6000.0), 1e-4),
+       "omega_e is 6000.00 cm-1, above any molecule's (the highest, H2's, is 4401 cm-1): a scan in angstrom read "
+       "as bohr, or energies in a unit other than hartree, give this"},
       // I2: 2.666 / ((1.39 + 1.39) / 0.529177249) = 2.666 / 5.253438 = 0.5075.
       {"I2 in angstrom read as bohr", parabola(2.666, 405.0, "^127I ", "^127I "),
        "the minimum of the fitted curve is at 2.666000 bohr, 0.51 of the sum of the covalent radii of I and I "

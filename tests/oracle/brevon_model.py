@@ -1397,8 +1397,15 @@ class _Program:
             return
         omega_e, label_a, label_b = self.reported
         if fitted and omega_e > 5000.0:
-            self.warn(f"omega_e is {omega_e:.2f} cm-1, above any molecule's (the highest, H2's, is 4401 cm-1): "
-                      "a scan in angstrom read as bohr, or energies in a unit other than hartree, give this")
+            above = f"omega_e is {omega_e:.2f} cm-1, above any molecule's (the highest, H2's, is 4401 cm-1)"
+            # A fit that misses its points by more than 1 % of omega_e: the fit, not the units.
+            if self.sigma > omega_e / 219474.59375 * 0.01:
+                self.warn(above + f", and the fit misses its points by {self.sigma * 219474.59375:.3g} cm-1 (its "
+                          "standard deviation): a polynomial that cannot follow the points gives this (a narrower "
+                          "window or another degree), more likely than a unit slip")
+            else:
+                self.warn(above + ": a scan in angstrom read as bohr, or energies in a unit other than hartree, "
+                          "give this")
             return
         first, second = ("".join(ch for ch in label if ch.isalpha()) for label in (label_a, label_b))
         if first in COVALENT_RADIUS and second in COVALENT_RADIUS:
@@ -1491,6 +1498,7 @@ class _Program:
             D[k] = fsub(P[k], E[k])
             s = fadd(fmul(D[k], D[k]), s)
         sigma = fsqrt(fdiv(s, float(self.npts)))
+        self.sigma = sigma
         self.write6(STATISTICS, s, sigma)
         self.write6(TABLE_HEADING)
         items = []
