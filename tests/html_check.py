@@ -8,7 +8,8 @@ deck: clean markup (html/check_markup.py: UTF-8, balanced tags, nothing
 fetched, every chart well-formed XML with no labels over each other); one
 section per finished case, in order, with the case's title and, where the
 report printed constants, the report's printed figures in its constants
-table, and the JSON line's warnings, in order, in its warning box; and a
+table, and the JSON line's warnings, in order, in its warning box, and
+the levels of the curve through the points as the JSON line has them; and a
 last section that says how the run ended, naming the report
 that ended it.
 """
@@ -76,6 +77,38 @@ def check_recommended(section: str, line: dict, k: int, problems: list[str]):
             problems.append(f"case {k}: {key} shows {shown_value!r}, the case line {entry}")
 
 
+def check_interpolated(section: str, line: dict, k: int, problems: list[str]):
+    """The levels of the curve through the points: the section's table and
+    charts when the JSON line has a trusted one (none otherwise), a row a
+    level with its energy, both errors and its trust, and the band's stick
+    chart exactly when the line has the band's branches."""
+    found = line.get("interpolated")
+    levels = found["levels"] if found else []
+    table = re.search(r'<table class="levels interpolated">.*?</table>', section, re.S)
+    if not any(level["trusted"] for level in levels):
+        if table:
+            problems.append(f"case {k}: a table of the curve through the points without a trusted level")
+        return
+    if not table:
+        problems.append(f"case {k}: no table of the levels of the curve through the points")
+        return
+    rows = re.findall(r"<tr[^>]*>(.*?)</tr>", table.group(0), re.S)[1:]
+    if len(rows) != len(levels):
+        problems.append(f"case {k}: {len(rows)} rows for {len(levels)} levels of the curve through the points")
+        return
+    for level, row in zip(levels, rows):
+        cells = [visible(c) for c in re.findall(r"<td[^>]*>(.*?)</td>", row, re.S)]
+        if cells[0] != str(level["v"]) or cells[1] != f"{level['energy_cm']:.4f}" or cells[-1] != (
+                "yes" if level["trusted"] else "no"):
+            problems.append(f"case {k}: the row of v = {level['v']} shows {cells}")
+    if "the whole scan, the curve through its points and its levels" not in section:
+        problems.append(f"case {k}: no chart of the whole scan")
+    band = found["band"]
+    has_band = band is not None and band["r_branch_cm"] is not None
+    if has_band != ("the lines of the fundamental band" in section):
+        problems.append(f"case {k}: the band's chart {'missing' if has_band else 'without a band'}")
+
+
 def check(page: bytes, cases: list[dict], stdout: bytes, stderr: bytes) -> list[str]:
     """`cases`: the case lines of the run's --json file."""
     problems = check_markup.check_bytes("page.html", page)
@@ -107,6 +140,8 @@ def check(page: bytes, cases: list[dict], stdout: bytes, stderr: bytes) -> list[
             problems.append(f"case {k}: the warning box lists {listed}, the JSON line {line['warnings']}")
         if line.get("npert") == 0 and line.get("recommended"):
             check_recommended(section, line, k, problems)
+        if line.get("npert") == 0:
+            check_interpolated(section, line, k, problems)
     last = text[text.rfind("<section"):]
     if not last.startswith('<section class="run-end') or not text.endswith("</main>\n</body>\n</html>\n"):
         return problems + ["the page does not end with the run's last section and the closing tags"]
