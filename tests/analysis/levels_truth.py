@@ -168,7 +168,7 @@ def grid(curve, kind):
     """The distances (bohr) of a scan as quantum chemists compute them.
     fine-<h>A: uniform h angstrom across the well up to the highest energy 200
     points allow (at most 0.9 De); mixed: 0.02 angstrom where V < 0.25 De,
-    0.1 bohr up the inner wall and out to 0.9 De, then 0.5 bohr out to where
+    0.1 bohr up the inner wall to 3 De and out to 0.9 De, then 0.5 bohr out to where
     the curve is flat; coarse: 0.05 angstrom where V < 0.25 De, 0.2 bohr
     beyond, 1 bohr far out; window: 0.02 angstrom up to 0.3 De, fitted at
     degree 12, window-narrow: 0.01 angstrom up to 0.15 De at degree 10 (the
@@ -190,7 +190,7 @@ def grid(curve, kind):
                          "coarse": (0.05 * BOHR_PER_ANGSTROM, 0.2, 1.0)}[kind]
     near_lo, near_hi = curve.turning_point(0.25 * de, -1), curve.turning_point(0.25 * de, +1)
     points = uniform(near_lo, near_hi, near)
-    inner_end = curve.turning_point(1.2 * de, -1)
+    inner_end = curve.turning_point(3 * de, -1)
     r = near_lo - middle
     while r >= inner_end:
         points.insert(0, r)
