@@ -58,6 +58,13 @@ def judge_case(curve, kind, digits, case, js):
         verdict["truth_spread"] = max([spread[lv["v"]] for lv in levels if lv["v"] < len(spread)] + [0.0])
         misses, worst = lt.judge_terms(levels, {j: truth[j] for j in js if j})
         verdict["term_misses"], verdict["worst_term"] = misses, worst
+        if family == "interpolated":
+            # The summaries against the truth (cm-1): what the row prints after "sums".
+            de_cm = curve.de * lt.HARTREE_CM
+            want = {"zero_point_energy_cm": truth[0][0], "fundamental_cm": truth[0][1] - truth[0][0],
+                    "de_cm": de_cm, "d0_cm": de_cm - truth[0][0]}
+            verdict["summaries"] = {key: case["interpolated"][key] - value for key, value in want.items()
+                                    if case["interpolated"].get(key) is not None}
         rows.append((family, verdict))
     return rows
 
@@ -98,6 +105,8 @@ def main():
                     print(f"{name:11} {kind:11} {digits:6} {family:12} {v['count']:3} {v['trusted']:3} "
                           f"{v['worst_trusted']:9.4f} {wrong:>24} {loose:>18} {low:>10} {v['worst_term']:8.4f} "
                           f"{v['truth_spread']:7.1e}")
+                    if v.get("summaries"):
+                        print("    sums: " + " ".join(f"{k[:-3]} {e:+.4f}" for k, e in v["summaries"].items()))
                     if v["term_misses"]:
                         print("    terms beyond 0.02 cm-1: "
                               + " ".join(f"v{a}J{b}:{e:+.3g}" for a, b, e in v["term_misses"][:6]))
