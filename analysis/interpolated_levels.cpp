@@ -27,18 +27,52 @@ std::string cm_text(double cm) {
   return text;
 }
 
-// Half a unit in the last digit of the shortest decimal that reads back as
-// x: the rounding a value typed with that many digits carries.
-double half_last_digit(double x) {
-  if (x == 0.0 || !std::isfinite(x)) return 0.0;
+// The fewest significant digits (1 to 17) whose decimal reads back within
+// two units in the last place of x: how many digits x was typed with, also
+// after a conversion that leaves an ulp of rounding.
+int typed_digits(double x) {
+  if (x == 0.0 || !std::isfinite(x)) return 1;
+  const double tolerance = 2.0 * (std::nextafter(std::abs(x), INFINITY) - std::abs(x));
   char text[40];
-  for (int digits = 1; digits <= 17; ++digits) {
+  for (int digits = 1; digits < 17; ++digits) {
     std::snprintf(text, sizeof text, "%.*e", digits - 1, x);
-    if (std::strtod(text, nullptr) != x) continue;
-    const char* exponent = std::strchr(text, 'e');
-    return 0.5 * std::pow(10.0, std::atoi(exponent + 1) - (digits - 1));
+    if (std::abs(std::strtod(text, nullptr) - x) <= tolerance) return digits;
   }
-  return 0.0;
+  return 17;
+}
+
+// Half a unit in the last typed digit of x.
+double half_unit_in_last_digit(double x, int digits) {
+  if (x == 0.0 || !std::isfinite(x)) return 0.0;
+  return 0.5 * std::pow(10.0, std::floor(std::log10(std::abs(x))) - (digits - 1));
+}
+
+// The rounding each energy carries (hartree): half a unit in the last digit
+// it was typed with, in the unit it was typed in. A deck made from a scan in
+// cm-1, eV, kcal/mol or kJ/mol holds the hartree values of those numbers in
+// full: their digits show in that unit (as brevon-deck converts). The unit
+// whose values need the fewest digits (the median over the points) is the
+// one they were typed in.
+std::vector<double> energy_roundings(const std::vector<double>& energy_hartree) {
+  constexpr double kPerHartree[] = {1.0, 27.211386245988, 627.50947406305579, 2625.4996394798254, 219474.6313632};
+  double best_factor = 1.0;
+  int best_median = 18;
+  std::vector<int> digits(energy_hartree.size());
+  for (const double factor : kPerHartree) {
+    for (std::size_t k = 0; k < energy_hartree.size(); ++k) digits[k] = typed_digits(energy_hartree[k] * factor);
+    std::vector<int> sorted = digits;
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+    if (sorted[sorted.size() / 2] < best_median) {
+      best_median = sorted[sorted.size() / 2];
+      best_factor = factor;
+    }
+  }
+  std::vector<double> rounding;
+  for (const double e : energy_hartree) {
+    const double typed = e * best_factor;
+    rounding.push_back(half_unit_in_last_digit(typed, typed_digits(typed)) / best_factor);
+  }
+  return rounding;
 }
 
 struct Asymptote {
@@ -250,8 +284,7 @@ void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::
   const std::vector<double>& walls = solved.wall_levels_hartree;
   std::optional<RadialProblem> other;
   if (second) other = on_second_curve(wall, *second, solved.well->minimum_height);
-  std::vector<double> half_digits;
-  for (double h : curve.heights_hartree()) half_digits.push_back(half_last_digit(h + curve.reference_hartree()));
+  const std::vector<double> half_digits = energy_roundings(curve.energies_hartree());
   const double top = solved.top_hartree;
   for (std::size_t v = 0; v < solved.result.levels.size(); ++v) {
     const VibrationalLevel& row = solved.result.levels[v];

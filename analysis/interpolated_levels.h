@@ -29,9 +29,11 @@
 //   interpolant of another order, hard walls both), plus twice the
 //   root-mean-square move that rounding the energies to the digits they are
 //   given with makes: each point's energy is taken as uncertain by half a
-//   unit of its last digit (the shortest decimal that reads back as the
-//   same double), carried into the level by the weight its wavefunction
-//   gives that point (first-order perturbation on a linear interpolant).
+//   unit of the last digit it was typed with, in the unit it was typed in
+//   (hartree, or cm-1, eV, kcal/mol or kJ/mol converted with brevon-deck's
+//   factors: the unit whose values need the fewest digits), carried into
+//   the level by the weight its wavefunction gives that point (first-order
+//   perturbation on a linear interpolant).
 // trusted: the two together below 0.01 cm-1.
 //
 // Rotational terms. For J = 1 .. jmax, level v of V(r) + J(J + 1) / (2 mu r^2)

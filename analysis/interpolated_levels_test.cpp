@@ -49,16 +49,24 @@ double six_digits(double x) {
 // A scan as quantum chemists make one: 0.1 bohr apart up the inner wall
 // above 1.2 De, `near_angstrom` apart from there to 1 angstrom beyond the
 // minimum, then 0.2 bohr apart to 4 bohr beyond it and 1 bohr apart to 15.
+// How a scan's energies are given: exact, to 6 significant digits in
+// hartree, or to 6 significant digits in cm-1 and converted to hartree.
+enum class Digits { exact, six_in_hartree, six_in_wavenumbers };
+
 template <class Curve>
 InterpolatedLevelsInput scan(const Curve& curve, double re_bohr, double inner_bohr, double near_angstrom,
-                             double reduced_mass_u, bool rounded) {
+                             double reduced_mass_u, Digits digits) {
   InterpolatedLevelsInput input;
   input.reduced_mass_u = reduced_mass_u;
   input.jmax = 0;  // the levels alone; the terms have their own tests
   for (double r = inner_bohr; r < re_bohr + 15.0 + 1e-9;) {
     input.distance_bohr.push_back(r);
     const double e = curve(r);
-    input.energy_hartree.push_back(rounded ? six_digits(e) : e);
+    constexpr double kWavenumbersPerHartree = 219474.6313632;  // brevon-deck's factor
+    input.energy_hartree.push_back(digits == Digits::exact            ? e
+                                   : digits == Digits::six_in_hartree ? six_digits(e)
+                                                                      : six_digits(e * kWavenumbersPerHartree) /
+                                                                            kWavenumbersPerHartree);
     const double beyond = r - re_bohr;
     r += beyond < -0.5 || beyond > 4.0 ? (beyond > 4.0 ? 1.0 : 0.1)
          : beyond > 1.0 * kBohrPerAngstrom ? 0.2 : near_angstrom * kBohrPerAngstrom;
@@ -68,7 +76,7 @@ InterpolatedLevelsInput scan(const Curve& curve, double re_bohr, double inner_bo
 
 struct Grid {
   double near_angstrom;
-  bool rounded;
+  Digits digits;
 };
 
 // Every level of exact Morse curves on such scans against the closed form:
@@ -76,13 +84,17 @@ struct Grid {
 // and on the fine grids every level below 80 % of the top is trusted.
 TEST(InterpolatedLevels, MorseLevelsOnQuantumChemistsGridsAgreeWithTheClosedFormWhereTrusted) {
   for (const Morse* morse : {&kHydrogen, &kCo, &kHf}) {
-    for (const Grid grid : {Grid{0.005, false}, Grid{0.01, false}, Grid{0.02, false}, Grid{0.05, false},
-                            Grid{0.01, true}, Grid{0.02, true}, Grid{0.05, true}}) {
+    for (const Grid grid : {Grid{0.005, Digits::exact}, Grid{0.01, Digits::exact}, Grid{0.02, Digits::exact},
+                            Grid{0.05, Digits::exact}, Grid{0.005, Digits::six_in_hartree},
+                            Grid{0.02, Digits::six_in_hartree}, Grid{0.05, Digits::six_in_hartree},
+                            Grid{0.005, Digits::six_in_wavenumbers}, Grid{0.02, Digits::six_in_wavenumbers}}) {
       const std::string label = std::string(morse->name) + " at " + std::to_string(grid.near_angstrom) + " A" +
-                                (grid.rounded ? ", 6 digits" : "");
+                                (grid.digits == Digits::exact            ? ""
+                                 : grid.digits == Digits::six_in_hartree ? ", 6 digits in hartree"
+                                                                         : ", 6 digits in cm-1");
       // The inner wall up to 6 De: 0.1 bohr steps above 1.2 De.
       const auto input = scan(*morse, morse->re_bohr, morse->inner_at(6.0), grid.near_angstrom,
-                              morse->reduced_mass_u, grid.rounded);
+                              morse->reduced_mass_u, grid.digits);
       const InterpolatedLevels found = interpolated_levels(input);
       ASSERT_TRUE(found.top_cm) << label;
       ASSERT_FALSE(found.levels.empty()) << label;
@@ -94,7 +106,7 @@ TEST(InterpolatedLevels, MorseLevelsOnQuantumChemistsGridsAgreeWithTheClosedForm
         if (error > 0.05) {
           EXPECT_FALSE(level.trusted) << label << ", v = " << level.v << " is " << error << " off";
         }
-        if (grid.near_angstrom <= 0.01 && !grid.rounded && level.energy_cm < 0.8 * *found.top_cm) {
+        if (grid.near_angstrom <= 0.01 && grid.digits == Digits::exact && level.energy_cm < 0.8 * *found.top_cm) {
           EXPECT_TRUE(level.trusted) << label << ", v = " << level.v << ": edge " << level.edge_error_cm
                                      << ", interpolation " << level.interpolation_error_cm.value_or(-1.0);
         }
@@ -256,7 +268,7 @@ TEST(InterpolatedLevels, LevelsAndTermsOfAnotherShapeAgreeWithAnIndependentSolve
     const double e = std::exp(-1.1 * (r - 1.73));
     return 0.2 * (1.0 - e) * (1.0 - e) + 0.01 * std::exp(-4.0 * (r - 2.6) * (r - 2.6)) - 0.003 / (1.0 + r * r);
   };
-  InterpolatedLevelsInput input = scan(curve, 1.73, 0.8, 0.02, mass_u, false);
+  InterpolatedLevelsInput input = scan(curve, 1.73, 0.8, 0.02, mass_u, Digits::exact);
   input.jmax = 12;
   const InterpolatedLevels found = interpolated_levels(input);
   ASSERT_TRUE(found.minimum_hartree);
@@ -282,7 +294,7 @@ TEST(InterpolatedLevels, LevelsAndTermsOfAnotherShapeAgreeWithAnIndependentSolve
 // strengths (J + 1) or J times exp(-(E(0, J) - E(0, 0)) / kT), the strongest
 // 1; the pure rotational lines E(0, J + 1) - E(0, J).
 TEST(InterpolatedLevels, TheBandsLinesAndStrengthsComeFromTheTermsOfVZeroAndOne) {
-  InterpolatedLevelsInput input = scan(kHf, kHf.re_bohr, kHf.inner_at(6.0), 0.01, kHf.reduced_mass_u, false);
+  InterpolatedLevelsInput input = scan(kHf, kHf.re_bohr, kHf.inner_at(6.0), 0.01, kHf.reduced_mass_u, Digits::exact);
   input.jmax = 20;
   const InterpolatedLevels found = interpolated_levels(input);
   ASSERT_TRUE(found.fundamental_band && found.rotational_lines_cm);

@@ -130,6 +130,7 @@ PointsCurve::Made PointsCurve::through(std::span<const double> distance_bohr, st
   curve.reference_ = *std::min_element(energy_hartree.begin(), energy_hartree.begin() + std::ptrdiff_t(n));
   for (std::size_t k : order) {
     curve.r_.push_back(distance_bohr[k]);
+    curve.energies_.push_back(energy_hartree[k]);
     curve.heights_.push_back(energy_hartree[k] - curve.reference_);
     curve.u_.push_back(curve.r_.back() * curve.heights_.back());
   }

@@ -51,8 +51,9 @@ class PointsCurve final : public PotentialCurve {
   double slope(double r) const override;
   double curvature(double r) const override;
 
-  // The points, sorted by distance, and their energies less the reference.
+  // The points, sorted by distance, their energies as given and less the reference.
   const std::vector<double>& distances_bohr() const { return r_; }
+  const std::vector<double>& energies_hartree() const { return energies_; }
   const std::vector<double>& heights_hartree() const { return heights_; }
 
  private:
@@ -61,7 +62,7 @@ class PointsCurve final : public PotentialCurve {
   };
   Derivatives at(double r) const;
 
-  std::vector<double> r_, heights_;
+  std::vector<double> r_, energies_, heights_;
   std::vector<double> u_, du_, d2u_;  // u, u' and u'' at each point
   double reference_ = 0.0;
 };
