@@ -27,50 +27,49 @@ std::string cm_text(double cm) {
   return text;
 }
 
-// The fewest significant digits (1 to 17) whose decimal reads back within
-// two units in the last place of x: how many digits x was typed with, also
-// after a conversion that leaves an ulp of rounding.
-int typed_digits(double x) {
-  if (x == 0.0 || !std::isfinite(x)) return 1;
+// Whether x reads back from `digits` significant decimal digits within two
+// units in its last place (an ulp of rounding left by a conversion).
+bool holds_in_digits(double x, int digits) {
   const double tolerance = 2.0 * (std::nextafter(std::abs(x), INFINITY) - std::abs(x));
   char text[40];
-  for (int digits = 1; digits < 17; ++digits) {
-    std::snprintf(text, sizeof text, "%.*e", digits - 1, x);
-    if (std::abs(std::strtod(text, nullptr) - x) <= tolerance) return digits;
-  }
-  return 17;
+  std::snprintf(text, sizeof text, "%.*e", digits - 1, x);
+  return std::abs(std::strtod(text, nullptr) - x) <= tolerance;
 }
 
-// Half a unit in the last typed digit of x.
-double half_unit_in_last_digit(double x, int digits) {
-  if (x == 0.0 || !std::isfinite(x)) return 0.0;
-  return 0.5 * std::pow(10.0, std::floor(std::log10(std::abs(x))) - (digits - 1));
+// The fewest significant digits x was typed with; 17 for a number in full.
+int typed_digits(double x) {
+  if (x == 0.0 || !std::isfinite(x)) return 1;
+  for (int digits = 1; digits < 17; ++digits) {
+    if (holds_in_digits(x, digits)) return digits;
+  }
+  return 17;
 }
 
 // The rounding each energy carries (hartree): half a unit in the last digit
 // it was typed with, in the unit it was typed in. A deck made from a scan in
 // cm-1, eV, kcal/mol or kJ/mol holds the hartree values of those numbers in
 // full: their digits show in that unit (as brevon-deck converts). The unit
-// whose values need the fewest digits (the median over the points) is the
-// one they were typed in.
+// in which most of the points have at most 12 digits is the one they were
+// typed in; where none has, they are exact to a double's rounding.
 std::vector<double> energy_roundings(const std::vector<double>& energy_hartree) {
   constexpr double kPerHartree[] = {1.0, 27.211386245988, 627.50947406305579, 2625.4996394798254, 219474.6313632};
-  double best_factor = 1.0;
-  int best_median = 18;
-  std::vector<int> digits(energy_hartree.size());
+  constexpr int kTypedDigits = 12;
+  std::optional<double> typed_in;
+  std::size_t most = energy_hartree.size() / 2;
   for (const double factor : kPerHartree) {
-    for (std::size_t k = 0; k < energy_hartree.size(); ++k) digits[k] = typed_digits(energy_hartree[k] * factor);
-    std::vector<int> sorted = digits;
-    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
-    if (sorted[sorted.size() / 2] < best_median) {
-      best_median = sorted[sorted.size() / 2];
-      best_factor = factor;
+    std::size_t short_ones = 0;
+    for (const double e : energy_hartree) short_ones += e == 0.0 || holds_in_digits(e * factor, kTypedDigits);
+    if (short_ones > most) {
+      most = short_ones;
+      typed_in = factor;
     }
   }
   std::vector<double> rounding;
   for (const double e : energy_hartree) {
-    const double typed = e * best_factor;
-    rounding.push_back(half_unit_in_last_digit(typed, typed_digits(typed)) / best_factor);
+    const double typed = e * typed_in.value_or(1.0);
+    const int digits = typed_in ? typed_digits(typed) : 17;
+    const double half_unit = typed == 0.0 ? 0.0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::abs(typed))) - (digits - 1));
+    rounding.push_back(half_unit / typed_in.value_or(1.0));
   }
   return rounding;
 }
