@@ -9,6 +9,7 @@
 #include "analysis/level_solver.h"
 #include "analysis/levels.h"
 #include "analysis/points_curve.h"
+#include "analysis/sentence_text.h"
 
 namespace brevon::analysis {
 namespace {
@@ -20,12 +21,6 @@ constexpr double kTrustedCm = 0.01;     // edge and interpolation error together
 // Terms closer than this to the hard-wall model's are not solved twice: the
 // J = 0 difference is carried to every J.
 constexpr double kToCm = kLevelHartreeWavenumber;
-
-std::string cm_text(double cm) {
-  char text[64];
-  std::snprintf(text, sizeof text, std::abs(cm) >= 100.0 ? "%.0f" : "%.3g", cm);
-  return text;
-}
 
 // Whether x reads back from `digits` significant decimal digits within two
 // units in its last place (an ulp of rounding left by a conversion).
