@@ -18,8 +18,6 @@ constexpr int kStencil = 7;             // the curve's
 constexpr int kSecondStencil = 9;       // the second curve's, for the interpolation error
 constexpr double kAsymptoteCm = 1.0;    // what the tail may still add for the points to reach the asymptote
 constexpr double kTrustedCm = 0.01;     // edge and interpolation error together
-// Terms closer than this to the hard-wall model's are not solved twice: the
-// J = 0 difference is carried to every J.
 constexpr double kToCm = kLevelHartreeWavenumber;
 
 // Whether x reads back from `digits` significant decimal digits within two
