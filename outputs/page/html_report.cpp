@@ -295,12 +295,10 @@ void interpolated_levels_section(HtmlBuilder& html, const CaseAnalysis& analysis
                    "the curve, and the rounding of the energies) together stay below 0.01 cm\u207B\u00B9. The JSON has each level's "
                    "rotational terms E(v, J).",
                "lead");
-  if (case_charts.whole_scan) {
-    figure(html, *case_charts.whole_scan,
-           "The whole scan: the deck's points, the curve through them, and its levels between their turning "
-           "points (trusted solid, the others faint); energies above the curve's minimum, r in "
-           "\u00E5ngstr\u00F6m (bohr on the top axis).");
-  }
+  figure(html, *case_charts.whole_scan,
+         "The whole scan: the deck's points, the curve through them, and its levels between their turning "
+         "points (trusted solid, the others faint); energies above the curve's minimum, r in "
+         "\u00E5ngstr\u00F6m (bohr on the top axis).");
   html.open("table", "levels interpolated").open("thead").open("tr");
   for (std::string_view heading : {"v", "G (cm\u207B\u00B9)", "\u0394G (cm\u207B\u00B9)", "Bv (cm\u207B\u00B9)",
                                    "Dv (cm\u207B\u00B9)", "Turning points (\u00C5)", "Edge error (cm\u207B\u00B9)",
