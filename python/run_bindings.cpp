@@ -132,7 +132,9 @@ PythonRun run_deck_text(const std::string& deck, std::optional<std::string> nume
                         const RunOptions& run_options) {
   PythonRun run;
   WrittenText lost;
-  outputs::OutputSession session(lost.write_end());
+  // --jobs as the command takes it; without it the analysis runs on the
+  // calling thread, and no thread is started.
+  outputs::OutputSession session(lost.write_end(), run_options.jobs.value_or(0));
   // The files of --json and --html, as the command creates them before the
   // deck is read.
   if (auto failure = outputs::add_requested_outputs(run_options, session)) throw py::value_error(*failure);

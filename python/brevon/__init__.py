@@ -203,7 +203,9 @@ def run(deck, *, numerov_path=None, **options):
     unless numerov_path names a file to write it to, as the command writes
     it. The options are brevon's, by keyword: masses=(A, B) (or {K: (A, B)}
     for case K) gives the analysis atomic masses for cases without isotopes;
-    json=FILE and html=FILE write those files as well. An option brevon
+    json=FILE and html=FILE write those files as well; jobs=N analyses the
+    cases on N threads beside the run (without it, on the calling thread),
+    with the same results for every N. An option brevon
     refuses raises ValueError with its sentence. An error of the run (a deck
     it cannot read, a singular fit, an overflow) is in the result (error,
     standard_error, exit_status), not an exception.

@@ -73,6 +73,18 @@ def test_an_option_brevon_refuses_is_a_value_error_with_its_sentence(tmp_path, m
     assert os.listdir(tmp_path) == []
 
 
+def test_jobs_analyse_on_threads_with_the_commands_results(tmp_path, command):
+    """--jobs as a keyword: every end-to-end deck (traps with cases in flight among them) as the command gives it."""
+    for path in END_TO_END_DECKS:
+        deck = deck_bytes(path)
+        assert same_run(brevon.run(deck, jobs=4), command(deck, "--jobs", "4")), path
+    deck = deck_bytes(os.path.join(SOURCE, "tests", "decks", "driver", "two-cases", "deck"))
+    json_path = tmp_path / "run.json"
+    threaded = brevon.run(deck, jobs=8, json=json_path, masses={2: (1.0078, 34.96885)})
+    assert json_path.read_bytes() == command(deck, "--masses", "2:1.0078,34.96885").json_bytes
+    assert threaded.json_lines() == brevon.run(deck, masses={2: (1.0078, 34.96885)}).json_lines()
+
+
 def test_a_run_error_is_in_the_result_not_an_exception():
     # Energies whose squares overflow: the run traps and reports it.
     deck = "1\noverflow\n3 2 0 1\n1.0\n1.0 1e300\n2.0 1e300\n3.0 -1e300\n"
