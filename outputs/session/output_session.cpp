@@ -76,6 +76,10 @@ void OutputSession::analyse(CaseWork& work) const {
       work.pieces[i] = outputs_[i].sink->format_case(*work.input, *work.analysis);
     } catch (const std::exception& error) {
       work.format_failures[i] = "case " + std::to_string(work.case_number) + " was not written: " + error.what();
+    } catch (...) {
+      // No reason of its own: the output is lost all the same, and the
+      // other outputs still get their pieces.
+      work.format_failures[i] = "case " + std::to_string(work.case_number) + " was not written";
     }
   }
 }

@@ -146,6 +146,37 @@ TEST(OutputSession, SeveralLostOutputsShareTheLine) {
             "brevon: lost output: /dev/full: No space left on device; page.html: Input/output error\n");
 }
 
+// A sink whose piece cannot be made, by an exception of no standard type.
+class UnformattableSink final : public OutputSink {
+ public:
+  std::string format_case(const analysis::CaseInput&, const analysis::CaseAnalysis&) const override { throw 7; }
+  std::optional<std::string> write_case(const analysis::CaseInput&, const analysis::CaseAnalysis&,
+                                        std::string_view) override {
+    ADD_FAILURE() << "a piece that was never made is written";
+    return std::nullopt;
+  }
+  std::optional<std::string> finish(const RunSummary&) override { return std::nullopt; }
+};
+
+// Only that output is lost; the outputs after it still get every case's piece.
+TEST(OutputSession, APieceThatCannotBeMadeLosesItsOutputAloneWhateverItThrows) {
+  for (const int threads : {0, 4}) {
+    SCOPED_TRACE(threads);
+    CapturedFd json, errors;
+    OutputSession session(errors.fd(), threads);
+    session.add(std::make_unique<UnformattableSink>());
+    session.add(std::make_unique<JsonLinesSink>(OutputFile(::dup(json.fd()), "out.json")));
+    session.case_finished(small_case(1));
+    session.case_finished(small_case(2));
+    EXPECT_FALSE(session.run_ended(normal_end(2)));
+    const auto lines = lines_of(json.contents());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(Json::parse(lines[0]).at("case"), 1);
+    EXPECT_EQ(Json::parse(lines[1]).at("case"), 2);
+    EXPECT_EQ(errors.contents(), "brevon: lost output: case 1 was not written\n");
+  }
+}
+
 // The cases analysed on worker threads: the same bytes in every output, and
 // the same loss at the same case, as on the caller's thread.
 TEST(OutputSession, EveryOutputIsTheSameBytesForAnyNumberOfThreads) {
