@@ -6,6 +6,7 @@
 
 #include "deckmaker/input_error.h"
 #include "deckmaker/number_text.h"
+#include "deckmaker/units.h"
 #include "spectro/covalent_radii.h"
 #include "spectro/unit_slips.h"
 
@@ -166,7 +167,6 @@ void take_header_unit(const std::optional<HeaderUnit>& header, Unit& unit, bool 
 
 // 1 u in electron masses (CODATA 2018), for the harmonic estimate.
 constexpr double kElectronMassesPerU = 1822.888486209;
-constexpr double kCmPerHartree = 219474.6313632;
 
 // The harmonic frequency (cm-1) of the parabola through the lowest point and
 // its two neighbours: omega = sqrt(V'' / mu) in atomic units.
@@ -216,7 +216,7 @@ void check_plausible(const DeckCase& c, const std::vector<ScanPoint>& points, st
   const std::optional<double> radius_a = covalent_radius_angstrom(molecule.first.symbol);
   const std::optional<double> radius_b = covalent_radius_angstrom(molecule.second.symbol);
   if (!radius_a || !radius_b) return;
-  const double sum_bohr = (*radius_a + *radius_b) / 0.529177210903;
+  const double sum_bohr = (*radius_a + *radius_b) / kAngstromPerBohr;
   if (r / sum_bohr < kLeastFractionOfRadii) {
     warnings.push_back({line, where + ", " + fixed(r / sum_bohr, 2) + " of the sum of the covalent radii of " +
                                   std::string(molecule.first.symbol) + " and " + std::string(molecule.second.symbol) +

@@ -5,7 +5,7 @@ namespace {
 
 constexpr Unit kDistanceUnits[] = {
     {"bohr", "bohr", 1.0},
-    {"angstrom", "angstrom", 0.529177210903},
+    {"angstrom", "angstrom", kAngstromPerBohr},
 };
 
 // kJ/mol: 4.3597447222071e-18 J x 6.02214076e23 / 1000 = 2625.49963947982540...
@@ -15,7 +15,7 @@ constexpr Unit kEnergyUnits[] = {
     {"ev", "eV", 27.211386245988},
     {"kcal/mol", "kcal/mol", 627.50947406305579},
     {"kj/mol", "kJ/mol", 2625.4996394798254},
-    {"cm-1", "cm-1", 219474.6313632},
+    {"cm-1", "cm-1", kCmPerHartree},
 };
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -14,6 +14,10 @@ struct Unit {
   double per_atomic_unit;   // how many of this unit make one bohr or one hartree
 };
 
+// The factors the deck's own checks convert with as well.
+inline constexpr double kAngstromPerBohr = 0.529177210903;
+inline constexpr double kCmPerHartree = 219474.6313632;
+
 // 1 bohr = 0.529177210903 angstrom.
 std::span<const Unit> distance_units();
 
