@@ -104,6 +104,20 @@ std::optional<double> level_near(const RadialProblem& problem, const std::vector
   return level_energy(problem, static_cast<int>(v), lo, hi, known[v]);
 }
 
+// The level's first-order move <psi| |V2 - V1| |psi> between the two curves,
+// with the difference taken unsigned: where the curves cross between the
+// points the signed move cancels, and a level whose eigenvalue hardly moves
+// can still be as far from the molecule's as its neighbours are.
+double unsigned_move_hartree(const RadialProblem& wall, const RadialProblem& other, const std::vector<double>& psi) {
+  double moved = 0.0, norm = 0.0;
+  for (std::size_t i = 0; i < psi.size() && i < wall.potential_hartree.size(); ++i) {
+    const double density = psi[i] * psi[i];
+    moved += density * std::abs(other.potential_hartree[i] - wall.potential_hartree[i]);
+    norm += density;
+  }
+  return norm > 0.0 ? moved / norm : 0.0;
+}
+
 // Twice the root-mean-square move of a level when each point's energy is
 // uncertain by its half last digit: the level's weight on point m is
 // <psi| hat_m |psi>, hat_m the linear interpolant's cardinal function.
@@ -293,7 +307,8 @@ void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::
     const double rounding = rounding_error_hartree(wall, psi, curve, half_digits);
     if (other) {
       if (const auto moved = level_near(*other, walls, v); moved && std::isfinite(*moved)) {
-        level.interpolation_error_cm = (std::abs(*moved - walls[v]) + rounding) * kToCm;
+        const double move = std::max(std::abs(*moved - walls[v]), unsigned_move_hartree(wall, *other, psi));
+        level.interpolation_error_cm = (move + rounding) * kToCm;
       }
     }
     level.trusted = level.interpolation_error_cm && level.edge_error_cm + *level.interpolation_error_cm < kTrustedCm;
