@@ -72,14 +72,15 @@ struct Asymptote {
 };
 
 // The asymptote when the points reach it: the outer curve rises to the last
-// point, and a C6 / r^6 tail through the last two points adds less than
-// kAsymptoteCm beyond it.
+// point or ends flat (a tail typed with fewer digits than its last rise ends
+// in equal energies), and a C6 / r^6 tail through the last two points adds
+// less than kAsymptoteCm beyond it.
 std::optional<Asymptote> reached_asymptote(const PointsCurve& curve) {
   const auto& r = curve.distances_bohr();
   const auto& e = curve.heights_hartree();
   const std::size_t n = r.size();
   const double rise = e[n - 1] - e[n - 2];
-  if (!(rise > 0.0)) return std::nullopt;
+  if (!(rise >= 0.0)) return std::nullopt;
   const double c6 = rise / (std::pow(r[n - 2], -6.0) - std::pow(r[n - 1], -6.0));
   const double tail = c6 * std::pow(r[n - 1], -6.0);
   if (!(tail * kToCm < kAsymptoteCm && rise * kToCm < kAsymptoteCm)) return std::nullopt;

@@ -321,6 +321,30 @@ TEST(InterpolatedLevels, TheBandsLinesAndStrengthsComeFromTheTermsOfVZeroAndOne)
   EXPECT_GT(band.r_branch_cm[0], *found.fundamental_cm);
 }
 
+// A tail typed to six significant digits in cm-1 ends in points of equal
+// energy: flat, so the points reach the dissociation limit and De is the
+// last energy (the Morse curve's depth to the digit it was typed with).
+TEST(InterpolatedLevels, ATailOfEqualRoundedEnergiesReachesTheAsymptote) {
+  const double cm_per_hartree = 219474.6313632;
+  InterpolatedLevelsInput input;
+  input.reduced_mass_u = kHydrogen.reduced_mass_u;
+  input.jmax = 0;
+  const auto add = [&](double r) {
+    const double cm = kHydrogen(r) * cm_per_hartree;
+    const double digit = std::pow(10.0, std::floor(std::log10(cm)) - 5.0);  // six significant digits
+    input.distance_bohr.push_back(r);
+    input.energy_hartree.push_back(std::round(cm / digit) * digit / cm_per_hartree);
+  };
+  for (double r = kHydrogen.inner_at(1.5); r < kHydrogen.re_bohr + 1.0; r += 0.02) add(r);
+  for (double r = kHydrogen.re_bohr + 1.0; r < kHydrogen.re_bohr + 17.0; r += 0.5) add(r);
+  const std::size_t n = input.energy_hartree.size();
+  ASSERT_EQ(input.energy_hartree[n - 1], input.energy_hartree[n - 2]);
+  const InterpolatedLevels found = interpolated_levels(input);
+  ASSERT_TRUE(found.de_cm && found.asymptote_hartree);
+  EXPECT_NEAR(*found.asymptote_hartree, input.energy_hartree.back(), 1e-12);
+  EXPECT_NEAR(*found.de_cm, kHydrogen.depth_hartree * cm_per_hartree, 0.1);
+}
+
 // Points that stop short of dissociation: the top is the lower end-point
 // energy, there is no De or D0, and a warning says why.
 TEST(InterpolatedLevels, AScanShortOfDissociationHasNoDeAndSaysSo) {
