@@ -129,19 +129,26 @@ void dunham(JsonText& json, const std::optional<analysis::DunhamConstants>& y) {
   json.end_object();
 }
 
+// The keys a level has on either curve, the fitted polynomial's or the one
+// through the points.
+template <typename Level>
+void level_fields(JsonText& json, const Level& level) {
+  json.key("v").integer(level.v);
+  json.key("energy_cm").number(level.energy_cm);
+  json.key("term_cm").number(level.term_cm);
+  json.key("bv_cm").number(level.bv_cm);
+  json.key("dv_cm").number(level.dv_cm);
+  json.key("inner_turning_point_bohr").number(level.inner_turning_point_bohr);
+  json.key("outer_turning_point_bohr").number(level.outer_turning_point_bohr);
+  json.key("edge_error_cm").number(level.edge_error_cm);
+}
+
 void levels(JsonText& json, const std::optional<analysis::VibrationalLevels>& found) {
   json.begin_array();
   if (found) {
     for (const auto& level : found->levels) {
       json.begin_object();
-      json.key("v").integer(level.v);
-      json.key("energy_cm").number(level.energy_cm);
-      json.key("term_cm").number(level.term_cm);
-      json.key("bv_cm").number(level.bv_cm);
-      json.key("dv_cm").number(level.dv_cm);
-      json.key("inner_turning_point_bohr").number(level.inner_turning_point_bohr);
-      json.key("outer_turning_point_bohr").number(level.outer_turning_point_bohr);
-      json.key("edge_error_cm").number(level.edge_error_cm);
+      level_fields(json, level);
       json.key("fit_miss_cm").number(level.fit_miss_cm);
       json.key("degree_move_cm").number(level.degree_move_cm);
       json.key("error_budget_cm").number(level.error_budget_cm);
@@ -154,14 +161,7 @@ void levels(JsonText& json, const std::optional<analysis::VibrationalLevels>& fo
 
 void interpolated_level(JsonText& json, const analysis::InterpolatedLevel& level) {
   json.begin_object();
-  json.key("v").integer(level.v);
-  json.key("energy_cm").number(level.energy_cm);
-  json.key("term_cm").number(level.term_cm);
-  json.key("bv_cm").number(level.bv_cm);
-  json.key("dv_cm").number(level.dv_cm);
-  json.key("inner_turning_point_bohr").number(level.inner_turning_point_bohr);
-  json.key("outer_turning_point_bohr").number(level.outer_turning_point_bohr);
-  json.key("edge_error_cm").number(level.edge_error_cm);
+  level_fields(json, level);
   json.key("interpolation_error_cm").number(level.interpolation_error_cm);
   json.key("trusted").boolean(level.trusted);
   numbers(json.key("rotational_terms_cm"), level.rotational_terms_cm);

@@ -241,6 +241,27 @@ void dunham_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
   html.close().close();
 }
 
+// The row of level i opened, and its cells from v to the edge error: the
+// columns the levels of either curve, the fitted polynomial's or the one
+// through the points, share.
+template <typename Level>
+void level_row_cells(HtmlBuilder& html, const std::vector<Level>& levels, std::size_t i) {
+  const Level& level = levels[i];
+  html.open("tr", level.trusted ? "" : "untrusted").element("td", std::to_string(level.v), "number");
+  html.element("td", fixed_text(level.energy_cm, 4), "number");
+  if (i + 1 < levels.size()) {
+    html.element("td", fixed_text(levels[i + 1].energy_cm - level.energy_cm, 4), "number");
+  } else {
+    html.element("td", "", "missing");
+  }
+  html.element("td", fixed_text(level.bv_cm, 6), "number");
+  html.element("td", significant_text(level.dv_cm, 4), "number");
+  html.element("td", fixed_text(bohr_to_angstrom(level.inner_turning_point_bohr), 4) + " to " +
+                         fixed_text(bohr_to_angstrom(level.outer_turning_point_bohr), 4),
+               "number");
+  html.element("td", significant_text(level.edge_error_cm, 2), "number");
+}
+
 void levels_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
   if (!analysis.levels || analysis.levels->levels.empty()) return;
   const analysis::VibrationalLevels& levels = *analysis.levels;
@@ -257,19 +278,7 @@ void levels_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
   html.close().close().open("tbody");
   for (std::size_t i = 0; i < levels.levels.size(); ++i) {
     const analysis::VibrationalLevel& level = levels.levels[i];
-    html.open("tr", level.trusted ? "" : "untrusted").element("td", std::to_string(level.v), "number");
-    html.element("td", fixed_text(level.energy_cm, 4), "number");
-    if (i + 1 < levels.levels.size()) {
-      html.element("td", fixed_text(levels.levels[i + 1].energy_cm - level.energy_cm, 4), "number");
-    } else {
-      html.element("td", "", "missing");
-    }
-    html.element("td", fixed_text(level.bv_cm, 6), "number");
-    html.element("td", significant_text(level.dv_cm, 4), "number");
-    html.element("td", fixed_text(bohr_to_angstrom(level.inner_turning_point_bohr), 4) + " to " +
-                           fixed_text(bohr_to_angstrom(level.outer_turning_point_bohr), 4),
-                 "number");
-    html.element("td", significant_text(level.edge_error_cm, 2), "number");
+    level_row_cells(html, levels.levels, i);
     html.element("td", level.trusted ? "yes" : "no").close();
   }
   html.close().close();
@@ -307,19 +316,7 @@ void interpolated_levels_section(HtmlBuilder& html, const CaseAnalysis& analysis
   html.close().close().open("tbody");
   for (std::size_t i = 0; i < found.levels.size(); ++i) {
     const analysis::InterpolatedLevel& level = found.levels[i];
-    html.open("tr", level.trusted ? "" : "untrusted").element("td", std::to_string(level.v), "number");
-    html.element("td", fixed_text(level.energy_cm, 4), "number");
-    if (i + 1 < found.levels.size()) {
-      html.element("td", fixed_text(found.levels[i + 1].energy_cm - level.energy_cm, 4), "number");
-    } else {
-      html.element("td", "", "missing");
-    }
-    html.element("td", fixed_text(level.bv_cm, 6), "number");
-    html.element("td", significant_text(level.dv_cm, 4), "number");
-    html.element("td", fixed_text(bohr_to_angstrom(level.inner_turning_point_bohr), 4) + " to " +
-                           fixed_text(bohr_to_angstrom(level.outer_turning_point_bohr), 4),
-                 "number");
-    html.element("td", significant_text(level.edge_error_cm, 2), "number");
+    level_row_cells(html, found.levels, i);
     if (level.interpolation_error_cm) {
       html.element("td", significant_text(*level.interpolation_error_cm, 2), "number");
     } else {
