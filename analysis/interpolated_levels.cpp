@@ -296,14 +296,7 @@ void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::
   for (std::size_t v = 0; v < solved.result.levels.size(); ++v) {
     const VibrationalLevel& row = solved.result.levels[v];
     InterpolatedLevel level;
-    level.v = row.v;
-    level.energy_cm = row.energy_cm;
-    level.term_cm = row.term_cm;
-    level.bv_cm = row.bv_cm;
-    level.dv_cm = row.dv_cm;
-    level.inner_turning_point_bohr = row.inner_turning_point_bohr;
-    level.outer_turning_point_bohr = row.outer_turning_point_bohr;
-    level.edge_error_cm = row.edge_error_cm;
+    static_cast<SolvedLevel&>(level) = row;
     const std::vector<double> psi = level_wavefunction(wall, walls[v]);
     const double rounding = rounding_error_hartree(wall, psi, curve, half_digits);
     if (other) {

@@ -53,6 +53,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/levels.h"
+
 namespace brevon::analysis {
 
 inline constexpr int kDefaultJmax = 30;
@@ -67,13 +69,7 @@ struct InterpolatedLevelsInput {
   double grid_refinement = 1.0;        // the grid's step is divided by this (tests of convergence)
 };
 
-struct InterpolatedLevel {
-  int v = 0;
-  double energy_cm = 0.0;  // above the curve's minimum
-  double term_cm = 0.0;    // above v = 0
-  double bv_cm = 0.0, dv_cm = 0.0;
-  double inner_turning_point_bohr = 0.0, outer_turning_point_bohr = 0.0;
-  double edge_error_cm = 0.0;
+struct InterpolatedLevel : SolvedLevel {  // energies above the curve's minimum
   std::optional<double> interpolation_error_cm;  // empty when the second curve has no such level
   bool trusted = false;                           // edge and interpolation error together below 0.01 cm-1
   std::vector<double> rotational_terms_cm;        // E(v, J) above the minimum, J = 0, 1, ...

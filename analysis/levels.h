@@ -81,15 +81,21 @@ struct LevelsInput {
   double grid_refinement = 1.0;      // the grid's step is divided by this (tests of convergence)
 };
 
-struct VibrationalLevel {
+// What a solved level is on any curve: the fitted polynomial's levels and
+// those of the curve through the points (interpolated_levels.h) add their
+// own error estimates and trust to it.
+struct SolvedLevel {
   int v = 0;
-  double energy_cm = 0.0;       // above the minimum of the fitted curve
+  double energy_cm = 0.0;       // above the minimum of the curve
   double term_cm = 0.0;         // above v = 0
   double bv_cm = 0.0;           // <v| hbar^2 / (2 mu r^2) |v>
   double dv_cm = 0.0;           // centrifugal distortion: E(J) = ... + Bv J(J+1) - Dv [J(J+1)]^2
   double inner_turning_point_bohr = 0.0;
   double outer_turning_point_bohr = 0.0;
   double edge_error_cm = 0.0;   // bound on the move of the level with the curve beyond the window
+};
+
+struct VibrationalLevel : SolvedLevel {
   bool trusted = false;         // edge_error_cm < kTrustedEdgeErrorCm; the case analysis then also weighs the fit
   // Set by the case analysis's trust pass (level_trust.h), empty before it
   // and where it could not tell: how far the fit misses the points where the

@@ -131,8 +131,7 @@ void dunham(JsonText& json, const std::optional<analysis::DunhamConstants>& y) {
 
 // The keys a level has on either curve, the fitted polynomial's or the one
 // through the points.
-template <typename Level>
-void level_fields(JsonText& json, const Level& level) {
+void level_fields(JsonText& json, const analysis::SolvedLevel& level) {
   json.key("v").integer(level.v);
   json.key("energy_cm").number(level.energy_cm);
   json.key("term_cm").number(level.term_cm);
