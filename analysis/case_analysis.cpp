@@ -350,18 +350,18 @@ bool homonuclear(const CaseInput& in) {
 }
 
 // Every level of the curve through the points, with the case's reduced mass.
-void analyse_interpolated_levels(Work& work, const AnalysisOptions& options) {
+void analyse_points_curve_levels(Work& work, const AnalysisOptions& options) {
   const CaseInput& in = work.input;
   const std::size_t points = std::min(in.distance_bohr.size(), in.energy_hartree.size());
-  InterpolatedLevelsInput levels;
+  PointsCurveLevelsInput levels;
   levels.distance_bohr.assign(in.distance_bohr.begin(), in.distance_bohr.begin() + std::ptrdiff_t(points));
   levels.energy_hartree.assign(in.energy_hartree.begin(), in.energy_hartree.begin() + std::ptrdiff_t(points));
   levels.reduced_mass_u = in.constants->reduced_mass_u;
   levels.jmax = options.jmax;
-  work.out.interpolated = interpolated_levels(levels);
-  for (const std::string& sentence : work.out.interpolated->warnings) work.warn(sentence);
-  work.out.interpolated->infrared_inactive = homonuclear(in);
-  if (homonuclear(in) && work.out.interpolated->fundamental_band) {
+  work.out.points_curve_levels = points_curve_levels(levels);
+  for (const std::string& sentence : work.out.points_curve_levels->warnings) work.warn(sentence);
+  work.out.points_curve_levels->infrared_inactive = homonuclear(in);
+  if (homonuclear(in) && work.out.points_curve_levels->fundamental_band) {
     work.warn("The molecule is homonuclear: its fundamental band is infrared-inactive (Raman only), so the band's "
               "strengths are only those of the Hoenl-London factors and the populations at 296 K.");
   }
@@ -393,12 +393,12 @@ void check_unit_slip(Work& work) {
 // The masses of --masses: what they gave the case, or why not.
 void say_where_the_masses_come_from(Work& work) {
   const CaseInput& in = work.input;
-  if (in.given_masses == CaseInput::GivenMasses::used) {
+  if (in.given_masses == CaseInput::MassesUse::used) {
     work.warn("The constants, Dunham's constants and levels take the atomic masses of --masses, " +
               text(in.constants->isotope_a.mass_u, 12) + " u and " + text(in.constants->isotope_b.mass_u, 12) +
               " u (reduced mass " + text(in.constants->reduced_mass_u, 12) +
               " u): the deck names no isotopes, so the report has no constants.");
-  } else if (in.given_masses == CaseInput::GivenMasses::not_used) {
+  } else if (in.given_masses == CaseInput::MassesUse::not_used) {
     work.warn("The deck names the isotopes of this case, so its constants take the isotope table's masses, as the "
               "report's do; --masses is not used for it.");
   }
@@ -433,7 +433,7 @@ CaseAnalysis analyse_case(const CaseInput& input, const AnalysisOptions& options
     check_degree_convergence(work);
     recommend_constants(work);
     analyse_levels(work);
-    analyse_interpolated_levels(work, options);
+    analyse_points_curve_levels(work, options);
   }
   return out;
 }

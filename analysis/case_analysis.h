@@ -18,103 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_records.h"
 #include "analysis/case_input.h"
-#include "analysis/interpolated_levels.h"
+#include "analysis/points_curve_levels.h"
 #include "analysis/levels.h"
 
 namespace brevon::analysis {
-
-// A value with its standard error (one standard deviation).
-struct Estimate {
-  std::optional<double> value;
-  std::optional<double> standard_error;
-};
-
-// The case's model (degree Norder, the deck's points, about the final
-// expansion point) solved by a rank-revealing QR factorisation on the centred
-// and scaled abscissa instead of the normal equations.
-struct StableFit {
-  std::vector<double> coefficients;                    // C(1..N) in powers of x, constant first
-  std::vector<std::optional<double>> standard_errors;  // sqrt of diag s^2 (A^T A)^-1; empty optionals when Npts <= N
-  std::optional<double> condition_number;              // 2-norm condition of the scaled design matrix
-  // The largest |C_report(k) - C_stable(k)| h^k over k, relative to the
-  // largest |C_stable(k)| h^k with k >= 1 (h the half-window): how far the
-  // report's curve is from the stable one over the window, as a fraction of
-  // the curve's rise there.
-  std::optional<double> max_relative_difference;
-  double half_window_bohr = 0.0;  // h: the largest |distance - expansion point|
-  std::optional<double> variance_hartree2;  // s^2 = sum of squares / (Npts - N)
-};
-
-// The standard errors of a degree scan row's constants, propagated from the
-// covariance of that degree's fit as the constants' are from the case's.
-struct DegreeScanErrors {
-  std::optional<double> re_angstrom;
-  std::optional<double> omega_e_cm;
-  std::optional<double> omega_e_x_e_cm;
-  std::optional<double> alpha_e_cm;
-  std::optional<double> be_mhz;
-  std::optional<double> be_cm;
-  std::optional<double> de_khz;
-};
-
-// The stable fit of one degree, moved to its minimum, and its constants.
-struct DegreeScanRow {
-  int norder = 0;
-  std::optional<double> sigma_hartree;  // sqrt(sum of squares / Npts), as the report defines it
-  std::optional<double> re_angstrom;
-  std::optional<double> omega_e_cm;
-  std::optional<double> omega_e_x_e_cm;
-  std::optional<double> alpha_e_cm;
-  std::optional<double> be_mhz;
-  std::optional<double> be_cm;
-  std::optional<double> de_khz;  // centrifugal distortion D_e
-  // Empty where the value is, or where Npts <= N leaves no scatter to
-  // estimate.
-  DegreeScanErrors standard_error;
-};
-
-// The report's constants with standard errors propagated from the stable
-// fit's covariance. Each value is the report's double before rounding.
-struct ConstantsWithErrors {
-  Estimate re_angstrom;
-  Estimate be_mhz;
-  Estimate be_cm;
-  Estimate alpha_e_cm;      // alpha_e = -Y11 (positive for a normal bond)
-  Estimate de_khz;          // centrifugal distortion constant D_e = -Y02
-  Estimate omega_e_cm;
-  Estimate omega_e_x_e_cm;  // omega_e x_e = -Y20
-};
-
-// Dunham's Y(l,j) in cm-1 from the a_i of the stable fit about its minimum,
-// and the fundamental G(1) - G(0) = Y10 + 2 Y20 + 13/4 Y30 of the Dunham
-// series beside the second-order omega_e - 2 omega_e x_e.
-struct DunhamConstants {
-  std::optional<double> y00, y10, y20, y30, y01, y11, y21, y02, y12;
-  std::optional<double> fundamental_cm;
-  std::optional<double> second_order_fundamental_cm;
-};
-
-// A constant as the analysis recommends it (recommended_values.h): the value
-// at the chosen degree, an uncertainty that covers its standard error and
-// the spread over the degrees that fit as well, and those degrees. Empty
-// value and uncertainty, and no degrees, when no degree qualifies.
-struct RecommendedValue {
-  std::optional<double> value;
-  std::optional<double> uncertainty;
-  std::vector<int> degrees;
-};
-
-// Keyed as ConstantsWithErrors.
-struct RecommendedConstants {
-  RecommendedValue re_angstrom;
-  RecommendedValue be_mhz;
-  RecommendedValue be_cm;
-  RecommendedValue alpha_e_cm;
-  RecommendedValue de_khz;
-  RecommendedValue omega_e_cm;
-  RecommendedValue omega_e_x_e_cm;
-};
 
 struct CaseAnalysis {
   std::optional<StableFit> stable_fit;  // empty when the design matrix is rank deficient
@@ -129,7 +38,7 @@ struct CaseAnalysis {
   // Every bound level of the curve through the points, with rotational
   // terms and band, when the molecule's masses are known (Npert 0); its
   // warnings are in `warnings`.
-  std::optional<InterpolatedLevels> interpolated;
+  std::optional<PointsCurveLevels> points_curve_levels;
   std::vector<std::string> warnings;             // whole sentences, in the order found
 };
 

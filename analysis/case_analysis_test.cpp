@@ -105,9 +105,9 @@ std::vector<std::string> warnings_but_the_levels(const CaseAnalysis& analysis) {
   std::vector<std::string> rest;
   for (const auto& w : analysis.warnings) {
     const auto& theirs = analysis.levels ? analysis.levels->warnings : std::vector<std::string>{};
-    const auto& interpolated = analysis.interpolated ? analysis.interpolated->warnings : std::vector<std::string>{};
+    const auto& curve_warnings = analysis.points_curve_levels ? analysis.points_curve_levels->warnings : std::vector<std::string>{};
     if (std::find(theirs.begin(), theirs.end(), w) == theirs.end() &&
-        std::find(interpolated.begin(), interpolated.end(), w) == interpolated.end()) {
+        std::find(curve_warnings.begin(), curve_warnings.end(), w) == curve_warnings.end()) {
       rest.push_back(w);
     }
   }

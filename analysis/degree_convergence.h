@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/case_analysis.h"
+#include "analysis/analysis_records.h"
 
 namespace brevon::analysis {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "analysis/case_analysis.h"
+#include "analysis/analysis_records.h"
 #include "analysis/stable_fit.h"
 
 namespace brevon::analysis {

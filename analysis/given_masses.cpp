@@ -6,10 +6,10 @@ namespace brevon::analysis {
 
 void give_masses(CaseInput& input, double first_u, double second_u) {
   if (input.constants) {
-    input.given_masses = CaseInput::GivenMasses::not_used;
+    input.given_masses = CaseInput::MassesUse::not_used;
     return;
   }
-  input.given_masses = CaseInput::GivenMasses::used;
+  input.given_masses = CaseInput::MassesUse::used;
   auto coefficient = [&](std::size_t k) { return k < input.coefficients.size() ? input.coefficients[k] : 0.0; };
   ReportedConstants constants;
   constants.isotope_a = {0, first_u, ""};

@@ -11,7 +11,7 @@ namespace brevon::analysis {
 // formulas (perturbation.h) about the final expansion point from the report's
 // coefficients, those above the degree taken as 0 as the report takes them;
 // the isotopes numbered 0 with empty labels. A case with reported constants
-// keeps them, marked GivenMasses::not_used.
+// keeps them, marked MassesUse::not_used.
 void give_masses(CaseInput& input, double first_u, double second_u);
 
 }  // namespace brevon::analysis

@@ -82,7 +82,7 @@ struct LevelsInput {
 };
 
 // What a solved level is on any curve: the fitted polynomial's levels and
-// those of the curve through the points (interpolated_levels.h) add their
+// those of the curve through the points (points_curve_levels.h) add their
 // own error estimates and trust to it.
 struct SolvedLevel {
   int v = 0;

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/case_analysis.h"
+#include "analysis/analysis_records.h"
 #include "analysis/stable_fit.h"
 
 namespace brevon::analysis {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "analysis/case_analysis.h"
-#include "analysis/interpolated_levels.h"
+#include "analysis/points_curve_levels.h"
 #include "analysis/levels.h"
 #include "analysis/polynomial.h"
 #include "analysis/stable_fit.h"
@@ -82,9 +82,9 @@ LevelsInput levels_of(const CaseInput& in) {
 // H2's depth and bond length, the range that leaves 15 bound levels
 // (2 De / omega_e = 15), 200 points from 0.5 to 20 bohr spaced as the square
 // of their index (0.04 bohr apart at the minimum, 0.2 at 20 bohr).
-InterpolatedLevelsInput whole_h2_like_curve() {
+PointsCurveLevelsInput whole_h2_like_curve() {
   constexpr double range = 1.195;
-  InterpolatedLevelsInput input;
+  PointsCurveLevelsInput input;
   input.reduced_mass_u = kReducedMass;
   for (int i = 0; i < 200; ++i) {
     const double t = i / 199.0;
@@ -98,22 +98,22 @@ InterpolatedLevelsInput whole_h2_like_curve() {
 
 // The best of `runs` timings of the levels of the curve through the points,
 // in milliseconds, and what they found.
-struct InterpolatedTiming {
+struct PointsCurveTiming {
   double best_ms = 0.0;
   std::size_t levels = 0, terms = 0;
 };
 
-InterpolatedTiming time_interpolated(const InterpolatedLevelsInput& input, int runs) {
-  InterpolatedTiming timing;
+PointsCurveTiming time_points_curve_levels(const PointsCurveLevelsInput& input, int runs) {
+  PointsCurveTiming timing;
   timing.best_ms = 1e300;
   for (int run = 0; run < runs; ++run) {
     const auto start = std::chrono::steady_clock::now();
-    const InterpolatedLevels found = interpolated_levels(input);
+    const PointsCurveLevels found = points_curve_levels(input);
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
     timing.best_ms = std::min(timing.best_ms, spent.count());
     timing.levels = found.levels.size();
     timing.terms = 0;
-    for (const InterpolatedLevel& level : found.levels) timing.terms += level.rotational_terms_cm.size();
+    for (const PointsCurveLevel& level : found.levels) timing.terms += level.rotational_terms_cm.size();
   }
   return timing;
 }
@@ -152,12 +152,12 @@ int main(int argc, char** argv) {
               "alone (at most 1000 us), %.0f us per case for the whole analysis with them; %.0f us per case for "
               "the JSON line (%.0f bytes)\n",
               cases, double(listed) / cases, double(warned) / cases, alone, whole, json, double(bytes) / cases);
-  InterpolatedLevelsInput bench_points;
+  PointsCurveLevelsInput bench_points;
   bench_points.distance_bohr = inputs[0].distance_bohr;
   bench_points.energy_hartree = inputs[0].energy_hartree;
   bench_points.reduced_mass_u = kReducedMass;
-  const InterpolatedTiming window = time_interpolated(bench_points, 20);
-  const InterpolatedTiming scan = time_interpolated(whole_h2_like_curve(), 20);
+  const PointsCurveTiming window = time_points_curve_levels(bench_points, 20);
+  const PointsCurveTiming scan = time_points_curve_levels(whole_h2_like_curve(), 20);
   std::printf("levels of the curve through the points, J to 30, best of 20 runs on one thread: the bench deck's case "
               "(50 points) %.2f ms (%zu levels, %zu terms); a whole H2-like curve (200 points) %.1f ms (%zu levels, "
               "%zu terms; at most 50 ms)\n",

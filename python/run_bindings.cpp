@@ -20,7 +20,7 @@
 #include "outputs/page/html_page.h"
 #include "outputs/page/html_report.h"
 #include "outputs/session/output_session.h"
-#include "outputs/session/output_sink.h"
+#include "outputs/sink/output_sink.h"
 #include "outputs/session/requested_outputs.h"
 #include "python/fp_environment.h"
 

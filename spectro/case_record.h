@@ -54,7 +54,7 @@ struct CaseRecord {
   std::optional<SpectroscopicConstants> constants;
   // Masses given to the analysis for this case: used (the deck names no
   // isotopes) or not (it names them, and the report's constants stand).
-  enum class GivenMasses { none, used, not_used } given_masses = GivenMasses::none;
+  enum class MassesUse { none, used, not_used } given_masses = MassesUse::none;
   // The run's warnings about this case, as sentences, in the order given on
   // standard error ("points 3 and 4 are at the same distance (1.400000 bohr)").
   std::vector<std::string> warnings;

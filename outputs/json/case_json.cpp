@@ -158,7 +158,7 @@ void levels(JsonText& json, const std::optional<analysis::VibrationalLevels>& fo
   json.end_array();
 }
 
-void interpolated_level(JsonText& json, const analysis::InterpolatedLevel& level) {
+void points_curve_level(JsonText& json, const analysis::PointsCurveLevel& level) {
   json.begin_object();
   level_fields(json, level);
   json.key("interpolation_error_cm").number(level.interpolation_error_cm);
@@ -169,7 +169,7 @@ void interpolated_level(JsonText& json, const analysis::InterpolatedLevel& level
 
 // The band of the curve through the points: null without a trusted v = 0;
 // its branches null without a trusted v = 1.
-void band(JsonText& json, const analysis::InterpolatedLevels& found) {
+void band(JsonText& json, const analysis::PointsCurveLevels& found) {
   if (!found.rotational_lines_cm) return json.null();
   json.begin_object();
   const auto& lines = found.fundamental_band;
@@ -188,7 +188,7 @@ void band(JsonText& json, const analysis::InterpolatedLevels& found) {
   json.end_object();
 }
 
-void interpolated(JsonText& json, const std::optional<analysis::InterpolatedLevels>& found) {
+void points_curve_levels(JsonText& json, const std::optional<analysis::PointsCurveLevels>& found) {
   if (!found) return json.null();
   json.begin_object();
   json.key("method").string(found->method);
@@ -196,7 +196,7 @@ void interpolated(JsonText& json, const std::optional<analysis::InterpolatedLeve
   json.key("minimum_hartree").number(found->minimum_hartree);
   json.key("top_cm").number(found->top_cm);
   json.key("levels").begin_array();
-  for (const auto& level : found->levels) interpolated_level(json, level);
+  for (const auto& level : found->levels) points_curve_level(json, level);
   json.end_array();
   json.key("zero_point_energy_cm").number(found->zero_point_energy_cm);
   json.key("fundamental_cm").number(found->fundamental_cm);
@@ -254,7 +254,7 @@ std::string case_json_line(const CaseInput& in, const CaseAnalysis& analysis) {
     json.key("zero_point_energy_cm").number(found ? found->zero_point_energy_cm : std::nullopt);
     json.key("fundamental_cm").number(found ? found->fundamental_cm : std::nullopt);
     json.key("b0_cm").number(found ? found->b0_cm : std::nullopt);
-    interpolated(json.key("interpolated"), analysis.interpolated);
+    points_curve_levels(json.key("interpolated"), analysis.points_curve_levels);
   }
   json.end_object();
   line += '\n';

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "analysis/case_analysis.h"
-#include "outputs/session/output_sink.h"
+#include "outputs/sink/output_sink.h"
 
 namespace brevon::outputs {
 

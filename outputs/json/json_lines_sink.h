@@ -2,8 +2,8 @@
 // the case ends, and the run line last.
 #pragma once
 
-#include "outputs/session/output_file.h"
-#include "outputs/session/output_sink.h"
+#include "outputs/sink/output_file.h"
+#include "outputs/sink/output_sink.h"
 
 namespace brevon::outputs {
 

@@ -240,12 +240,12 @@ ChartSpec curve_chart(const CaseInput& input, const CaseAnalysis& analysis) {
 // Only for a scan with a trusted level: a window around the minimum has its
 // own chart, and the warnings say why its levels are not trusted.
 std::optional<ChartSpec> whole_scan_chart(const CaseInput& input, const CaseAnalysis& analysis) {
-  if (!analysis.interpolated || !analysis.interpolated->minimum_hartree || analysis.interpolated->curve.empty()) {
+  if (!analysis.points_curve_levels || !analysis.points_curve_levels->minimum_hartree || analysis.points_curve_levels->curve.empty()) {
     return std::nullopt;
   }
-  const auto& levels = analysis.interpolated->levels;
+  const auto& levels = analysis.points_curve_levels->levels;
   if (std::none_of(levels.begin(), levels.end(), [](const auto& level) { return level.trusted; })) return std::nullopt;
-  const analysis::InterpolatedLevels& found = *analysis.interpolated;
+  const analysis::PointsCurveLevels& found = *analysis.points_curve_levels;
   ChartSpec chart = case_chart(input, "the whole scan, the curve through its points and its levels", 880.0, 400.0);
   chart.x = distance_axis();
   chart.y = {"Energy above the minimum", kWavenumber, false, {}, {}};
@@ -283,7 +283,7 @@ std::optional<ChartSpec> whole_scan_chart(const CaseInput& input, const CaseAnal
   trusted.legend = "levels (trusted)";
   doubtful.legend = "levels not trusted (edge and interpolation errors 0.01 cm\u207B\u00B9 or more)";
   doubtful.opacity = 0.35;
-  for (const analysis::InterpolatedLevel& level : found.levels) {
+  for (const analysis::PointsCurveLevel& level : found.levels) {
     std::string hover = "v = " + std::to_string(level.v) + ": ";
     append_fixed(hover, level.energy_cm, 3);
     hover += " cm\u207B\u00B9 above the minimum, edge error ";
@@ -325,8 +325,8 @@ Series band_sticks(const std::vector<double>& positions, const std::vector<doubl
 }
 
 std::optional<ChartSpec> band_chart(const CaseInput& input, const CaseAnalysis& analysis) {
-  if (!analysis.interpolated || !analysis.interpolated->fundamental_band) return std::nullopt;
-  const analysis::BandLines& band = *analysis.interpolated->fundamental_band;
+  if (!analysis.points_curve_levels || !analysis.points_curve_levels->fundamental_band) return std::nullopt;
+  const analysis::BandLines& band = *analysis.points_curve_levels->fundamental_band;
   ChartSpec chart = case_chart(input, "the lines of the fundamental band", 880.0, 280.0);
   chart.x = {"Wavenumber", kWavenumber, false, {}, {}};
   chart.y = {"Strength", "relative", false, 0.0, 1.05};
@@ -349,7 +349,7 @@ std::optional<ChartSpec> band_chart(const CaseInput& input, const CaseAnalysis& 
   chart.series.push_back(band_sticks(band.p_branch_cm, band.p_branch_strengths, false));
   chart.notes.push_back("Strengths from the H\u00F6nl\u2013London factors and a Boltzmann population at 296 K "
                         "only: no transition moment is known.");
-  if (analysis.interpolated->infrared_inactive) {
+  if (analysis.points_curve_levels->infrared_inactive) {
     chart.notes.push_back("The molecule is homonuclear: this band is infrared-inactive (Raman only); the lines are "
                           "where the levels put them.");
   }

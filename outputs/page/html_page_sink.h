@@ -8,8 +8,8 @@
 #pragma once
 
 #include "outputs/page/html_report.h"
-#include "outputs/session/output_file.h"
-#include "outputs/session/output_sink.h"
+#include "outputs/sink/output_file.h"
+#include "outputs/sink/output_sink.h"
 
 namespace brevon::outputs {
 

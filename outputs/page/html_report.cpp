@@ -293,9 +293,9 @@ void levels_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
 
 // The levels of the curve through the points, with the whole scan's chart,
 // both error estimates, the summaries and the band's stick chart.
-void interpolated_levels_section(HtmlBuilder& html, const CaseAnalysis& analysis, const CaseCharts& case_charts) {
+void points_curve_levels_section(HtmlBuilder& html, const CaseAnalysis& analysis, const CaseCharts& case_charts) {
   if (!case_charts.whole_scan) return;
-  const analysis::InterpolatedLevels& found = *analysis.interpolated;
+  const analysis::PointsCurveLevels& found = *analysis.points_curve_levels;
   html.element("h3", "Every level of the scan (the curve through the points)");
   html.element("p",
                "From a " + found.method +
@@ -315,7 +315,7 @@ void interpolated_levels_section(HtmlBuilder& html, const CaseAnalysis& analysis
     html.element("th", heading);
   html.close().close().open("tbody");
   for (std::size_t i = 0; i < found.levels.size(); ++i) {
-    const analysis::InterpolatedLevel& level = found.levels[i];
+    const analysis::PointsCurveLevel& level = found.levels[i];
     level_row_cells(html, found.levels, i);
     if (level.interpolation_error_cm) {
       html.element("td", significant_text(*level.interpolation_error_cm, 2), "number");
@@ -401,7 +401,7 @@ std::string HtmlReport::case_section(const CaseInput& input, const CaseAnalysis&
   charts(html, drawn);
   constants_table(html, input, analysis);
   levels_table(html, analysis);
-  interpolated_levels_section(html, analysis, drawn);
+  points_curve_levels_section(html, analysis, drawn);
   dunham_table(html, analysis);
   degree_scan_table(html, analysis, input.norder);
   return html.finish();

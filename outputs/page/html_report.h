@@ -12,7 +12,7 @@
 
 #include "analysis/case_analysis.h"
 #include "analysis/case_input.h"
-#include "outputs/session/output_sink.h"
+#include "outputs/sink/output_sink.h"
 
 namespace brevon::outputs {
 

@@ -31,7 +31,7 @@
 #include "driver/arguments.h"
 #include "driver/case_observer.h"
 #include "outputs/session/ordered_pipeline.h"
-#include "outputs/session/output_sink.h"
+#include "outputs/sink/output_sink.h"
 
 namespace brevon::outputs {
 

@@ -10,7 +10,7 @@
 
 #include "outputs/json/json_lines_sink.h"
 #include "outputs/page/html_page_sink.h"
-#include "outputs/session/output_file.h"
+#include "outputs/sink/output_file.h"
 #include "textio/test_support.h"
 
 namespace brevon::outputs {

@@ -5,7 +5,7 @@
 
 #include "outputs/json/json_lines_sink.h"
 #include "outputs/page/html_page_sink.h"
-#include "outputs/session/output_file.h"
+#include "outputs/sink/output_file.h"
 
 namespace brevon::outputs {
 namespace {

@@ -1,4 +1,4 @@
-#include "analysis/interpolated_levels.h"
+#include "analysis/points_curve_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +54,9 @@ double six_digits(double x) {
 enum class Digits { exact, six_in_hartree, six_in_wavenumbers };
 
 template <class Curve>
-InterpolatedLevelsInput scan(const Curve& curve, double re_bohr, double inner_bohr, double near_angstrom,
+PointsCurveLevelsInput scan(const Curve& curve, double re_bohr, double inner_bohr, double near_angstrom,
                              double reduced_mass_u, Digits digits) {
-  InterpolatedLevelsInput input;
+  PointsCurveLevelsInput input;
   input.reduced_mass_u = reduced_mass_u;
   input.jmax = 0;  // the levels alone; the terms have their own tests
   for (double r = inner_bohr; r < re_bohr + 15.0 + 1e-9;) {
@@ -82,7 +82,7 @@ struct Grid {
 // Every level of exact Morse curves on such scans against the closed form:
 // a trusted level is within 0.02 cm-1, no level 0.05 cm-1 off is trusted,
 // and on the fine grids every level below 80 % of the top is trusted.
-TEST(InterpolatedLevels, MorseLevelsOnQuantumChemistsGridsAgreeWithTheClosedFormWhereTrusted) {
+TEST(PointsCurveLevels, MorseLevelsOnQuantumChemistsGridsAgreeWithTheClosedFormWhereTrusted) {
   for (const Morse* morse : {&kHydrogen, &kCo, &kHf}) {
     for (const Grid grid : {Grid{0.005, Digits::exact}, Grid{0.01, Digits::exact}, Grid{0.02, Digits::exact},
                             Grid{0.05, Digits::exact}, Grid{0.005, Digits::six_in_hartree},
@@ -95,10 +95,10 @@ TEST(InterpolatedLevels, MorseLevelsOnQuantumChemistsGridsAgreeWithTheClosedForm
       // The inner wall up to 6 De: 0.1 bohr steps above 1.2 De.
       const auto input = scan(*morse, morse->re_bohr, morse->inner_at(6.0), grid.near_angstrom,
                               morse->reduced_mass_u, grid.digits);
-      const InterpolatedLevels found = interpolated_levels(input);
+      const PointsCurveLevels found = points_curve_levels(input);
       ASSERT_TRUE(found.top_cm) << label;
       ASSERT_FALSE(found.levels.empty()) << label;
-      for (const InterpolatedLevel& level : found.levels) {
+      for (const PointsCurveLevel& level : found.levels) {
         const double error = std::abs(level.energy_cm - morse->level_cm(level.v));
         if (level.trusted) {
           EXPECT_LT(error, 0.02) << label << ", v = " << level.v;
@@ -202,8 +202,8 @@ const std::vector<std::pair<double, double>> kH2Curve = {
     {19.00, -1.0000001460282368},
     {20.00, -1.0000001067401283}};
 
-InterpolatedLevelsInput h2_scan(double atom_mass_u) {
-  InterpolatedLevelsInput input;
+PointsCurveLevelsInput h2_scan(double atom_mass_u) {
+  PointsCurveLevelsInput input;
   for (const auto& [r, e] : kH2Curve) {
     input.distance_bohr.push_back(r);
     input.energy_hartree.push_back(e);
@@ -215,10 +215,10 @@ InterpolatedLevelsInput h2_scan(double atom_mass_u) {
 // Its 15 bound levels; with the proton's mass the Born-Oppenheimer D0 of
 // Piszczatowski et al. (J. Chem. Theory Comput. 5, 3039 (2009)), 36112.59
 // cm-1, and the fundamental 4163.40 cm-1; with the atom's, 4162.33 cm-1.
-TEST(InterpolatedLevels, TheExactH2CurveHasItsFifteenLevelsAndItsKnownD0) {
-  const InterpolatedLevels nuclear = interpolated_levels(h2_scan(1.007276466621));
+TEST(PointsCurveLevels, TheExactH2CurveHasItsFifteenLevelsAndItsKnownD0) {
+  const PointsCurveLevels nuclear = points_curve_levels(h2_scan(1.007276466621));
   ASSERT_EQ(nuclear.levels.size(), 15u);
-  for (const InterpolatedLevel& level : nuclear.levels) EXPECT_TRUE(level.trusted) << "v = " << level.v;
+  for (const PointsCurveLevel& level : nuclear.levels) EXPECT_TRUE(level.trusted) << "v = " << level.v;
   ASSERT_TRUE(nuclear.d0_cm && nuclear.de_cm && nuclear.fundamental_cm && nuclear.asymptote_hartree);
   EXPECT_NEAR(*nuclear.d0_cm, 36112.59, 0.01);
   EXPECT_NEAR(*nuclear.fundamental_cm, 4163.40, 0.01);
@@ -228,11 +228,11 @@ TEST(InterpolatedLevels, TheExactH2CurveHasItsFifteenLevelsAndItsKnownD0) {
   EXPECT_NEAR(*nuclear.minimum_bohr, 1.4011, 1e-4);
   EXPECT_NEAR(*nuclear.de_cm, 0.1744759314002167 * kLevelHartreeWavenumber, 0.01);
   EXPECT_EQ(nuclear.top_cm, nuclear.de_cm);
-  const InterpolatedLevels atomic = interpolated_levels(h2_scan(1.00782503207));
+  const PointsCurveLevels atomic = points_curve_levels(h2_scan(1.00782503207));
   ASSERT_TRUE(atomic.fundamental_cm);
   EXPECT_NEAR(*atomic.fundamental_cm, 4162.33, 0.01);
   // The highest level's rotational terms stop where it leaves the well.
-  const InterpolatedLevel& top = nuclear.levels.back();
+  const PointsCurveLevel& top = nuclear.levels.back();
   EXPECT_LT(top.rotational_terms_cm.size(), 31u);
   EXPECT_LT(top.rotational_terms_cm.back(), *nuclear.top_cm);
 }
@@ -262,15 +262,15 @@ std::vector<double> dvr_levels_cm(const std::function<double(double)>& curve, do
 // and a softer inner wall, an HF-like mass, sampled 0.02 angstrom apart near
 // the minimum. Each trusted level below 60 % of the top and its
 // rotational terms against the DVR of the exact curve.
-TEST(InterpolatedLevels, LevelsAndTermsOfAnotherShapeAgreeWithAnIndependentSolver) {
+TEST(PointsCurveLevels, LevelsAndTermsOfAnotherShapeAgreeWithAnIndependentSolver) {
   const double mass_u = 0.957055;
   const auto curve = [](double r) {
     const double e = std::exp(-1.1 * (r - 1.73));
     return 0.2 * (1.0 - e) * (1.0 - e) + 0.01 * std::exp(-4.0 * (r - 2.6) * (r - 2.6)) - 0.003 / (1.0 + r * r);
   };
-  InterpolatedLevelsInput input = scan(curve, 1.73, 0.8, 0.02, mass_u, Digits::exact);
+  PointsCurveLevelsInput input = scan(curve, 1.73, 0.8, 0.02, mass_u, Digits::exact);
   input.jmax = 12;
-  const InterpolatedLevels found = interpolated_levels(input);
+  const PointsCurveLevels found = points_curve_levels(input);
   ASSERT_TRUE(found.minimum_hartree);
   ASSERT_GE(found.levels.size(), 8u);
   const double mass_me = mass_u * kLevelElectronMassesPerU;
@@ -278,7 +278,7 @@ TEST(InterpolatedLevels, LevelsAndTermsOfAnotherShapeAgreeWithAnIndependentSolve
   std::vector<std::vector<double>> dvr;
   for (int j = 0; j <= 12; ++j) dvr.push_back(dvr_levels_cm(curve, 0.7, 7.5, 600, mass_me, j));
   int trusted = 0;
-  for (const InterpolatedLevel& level : found.levels) {
+  for (const PointsCurveLevel& level : found.levels) {
     if (!level.trusted || level.energy_cm > 0.6 * *found.top_cm) continue;
     ++trusted;
     EXPECT_NEAR(level.energy_cm + zero, dvr[0][level.v], 0.02) << "v = " << level.v;
@@ -293,10 +293,10 @@ TEST(InterpolatedLevels, LevelsAndTermsOfAnotherShapeAgreeWithAnIndependentSolve
 // R(J) = E(1, J + 1) - E(0, J) and P(J) = E(1, J - 1) - E(0, J), with
 // strengths (J + 1) or J times exp(-(E(0, J) - E(0, 0)) / kT), the strongest
 // 1; the pure rotational lines E(0, J + 1) - E(0, J).
-TEST(InterpolatedLevels, TheBandsLinesAndStrengthsComeFromTheTermsOfVZeroAndOne) {
-  InterpolatedLevelsInput input = scan(kHf, kHf.re_bohr, kHf.inner_at(6.0), 0.01, kHf.reduced_mass_u, Digits::exact);
+TEST(PointsCurveLevels, TheBandsLinesAndStrengthsComeFromTheTermsOfVZeroAndOne) {
+  PointsCurveLevelsInput input = scan(kHf, kHf.re_bohr, kHf.inner_at(6.0), 0.01, kHf.reduced_mass_u, Digits::exact);
   input.jmax = 20;
-  const InterpolatedLevels found = interpolated_levels(input);
+  const PointsCurveLevels found = points_curve_levels(input);
   ASSERT_TRUE(found.fundamental_band && found.rotational_lines_cm);
   const auto& e0 = found.levels[0].rotational_terms_cm;
   const auto& e1 = found.levels[1].rotational_terms_cm;
@@ -324,9 +324,9 @@ TEST(InterpolatedLevels, TheBandsLinesAndStrengthsComeFromTheTermsOfVZeroAndOne)
 // A tail typed to six significant digits in cm-1 ends in points of equal
 // energy: flat, so the points reach the dissociation limit and De is the
 // last energy (the Morse curve's depth to the digit it was typed with).
-TEST(InterpolatedLevels, ATailOfEqualRoundedEnergiesReachesTheAsymptote) {
+TEST(PointsCurveLevels, ATailOfEqualRoundedEnergiesReachesTheAsymptote) {
   const double cm_per_hartree = 219474.6313632;
-  InterpolatedLevelsInput input;
+  PointsCurveLevelsInput input;
   input.reduced_mass_u = kHydrogen.reduced_mass_u;
   input.jmax = 0;
   const auto add = [&](double r) {
@@ -339,7 +339,7 @@ TEST(InterpolatedLevels, ATailOfEqualRoundedEnergiesReachesTheAsymptote) {
   for (double r = kHydrogen.re_bohr + 1.0; r < kHydrogen.re_bohr + 17.0; r += 0.5) add(r);
   const std::size_t n = input.energy_hartree.size();
   ASSERT_EQ(input.energy_hartree[n - 1], input.energy_hartree[n - 2]);
-  const InterpolatedLevels found = interpolated_levels(input);
+  const PointsCurveLevels found = points_curve_levels(input);
   ASSERT_TRUE(found.de_cm && found.asymptote_hartree);
   EXPECT_NEAR(*found.asymptote_hartree, input.energy_hartree.back(), 1e-12);
   EXPECT_NEAR(*found.de_cm, kHydrogen.depth_hartree * cm_per_hartree, 0.1);
@@ -347,15 +347,15 @@ TEST(InterpolatedLevels, ATailOfEqualRoundedEnergiesReachesTheAsymptote) {
 
 // Points that stop short of dissociation: the top is the lower end-point
 // energy, there is no De or D0, and a warning says why.
-TEST(InterpolatedLevels, AScanShortOfDissociationHasNoDeAndSaysSo) {
-  InterpolatedLevelsInput input;
+TEST(PointsCurveLevels, AScanShortOfDissociationHasNoDeAndSaysSo) {
+  PointsCurveLevelsInput input;
   input.reduced_mass_u = kCo.reduced_mass_u;
   input.jmax = 2;
   for (double r = kCo.inner_at(0.5); r < kCo.re_bohr + 0.9; r += 0.02) {
     input.distance_bohr.push_back(r);
     input.energy_hartree.push_back(kCo(r));
   }
-  const InterpolatedLevels found = interpolated_levels(input);
+  const PointsCurveLevels found = points_curve_levels(input);
   ASSERT_TRUE(found.top_cm);
   ASSERT_TRUE(found.minimum_hartree);
   EXPECT_NEAR(*found.minimum_hartree, 0.0, 1e-10);  // the Morse curve's minimum, between two points
@@ -368,24 +368,24 @@ TEST(InterpolatedLevels, AScanShortOfDissociationHasNoDeAndSaysSo) {
   bool said = false;
   for (const std::string& w : found.warnings) said = said || w.find("do not reach the dissociation limit") != std::string::npos;
   EXPECT_TRUE(said);
-  for (const InterpolatedLevel& level : found.levels) {
+  for (const PointsCurveLevel& level : found.levels) {
     EXPECT_LT(level.energy_cm, *found.top_cm);
     EXPECT_LE(level.rotational_terms_cm.size(), 3u);
   }
 }
 
-TEST(InterpolatedLevels, EachMissingCurveOrMassIsAWarning) {
-  InterpolatedLevelsInput few;
+TEST(PointsCurveLevels, EachMissingCurveOrMassIsAWarning) {
+  PointsCurveLevelsInput few;
   few.distance_bohr = {1.0, 1.2, 1.4, 1.6, 1.8};
   few.energy_hartree = {0.1, 0.02, 0.0, 0.02, 0.08};
   few.reduced_mass_u = 0.5;
-  InterpolatedLevelsInput massless = h2_scan(0.0);
-  const std::pair<const InterpolatedLevelsInput*, const char*> cases[] = {
+  PointsCurveLevelsInput massless = h2_scan(0.0);
+  const std::pair<const PointsCurveLevelsInput*, const char*> cases[] = {
       {&few, "The curve through the points was not made: it needs at least 7 points, and the case has 5."},
       {&massless, "The levels of the curve through the points were not computed: the reduced mass is not known."},
   };
   for (const auto& [input, sentence] : cases) {
-    const InterpolatedLevels found = interpolated_levels(*input);
+    const PointsCurveLevels found = points_curve_levels(*input);
     EXPECT_TRUE(found.levels.empty());
     ASSERT_EQ(found.warnings.size(), 1u);
     EXPECT_EQ(found.warnings[0], sentence);

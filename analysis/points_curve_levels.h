@@ -3,7 +3,7 @@
 // lines and the pure rotational lines of v = 0, with two error estimates per
 // level and the dissociation energies when the points reach the asymptote.
 //
-// interpolated_levels is a pure function: points and masses in, levels out.
+// points_curve_levels is a pure function: points and masses in, levels out.
 // It keeps no state, reads and writes nothing, and never throws. Every value
 // it cannot give is an empty optional with a warning sentence saying why.
 //
@@ -61,7 +61,7 @@ inline constexpr int kDefaultJmax = 30;
 inline constexpr double kBandTemperatureKelvin = 296.0;
 inline constexpr double kBoltzmannWavenumberPerKelvin = 0.6950348;  // k / (h c), cm-1 per K
 
-struct InterpolatedLevelsInput {
+struct PointsCurveLevelsInput {
   std::vector<double> distance_bohr;   // each point as read, any order
   std::vector<double> energy_hartree;  // each point's energy as read
   double reduced_mass_u = 0.0;         // > 0
@@ -69,7 +69,7 @@ struct InterpolatedLevelsInput {
   double grid_refinement = 1.0;        // the grid's step is divided by this (tests of convergence)
 };
 
-struct InterpolatedLevel : SolvedLevel {  // energies above the curve's minimum
+struct PointsCurveLevel : SolvedLevel {  // energies above the curve's minimum
   std::optional<double> interpolation_error_cm;  // empty when the second curve has no such level
   bool trusted = false;                           // edge and interpolation error together below 0.01 cm-1
   std::vector<double> rotational_terms_cm;        // E(v, J) above the minimum, J = 0, 1, ...
@@ -86,13 +86,13 @@ struct CurveSample {
   double energy_cm = 0.0;  // above the curve's minimum
 };
 
-struct InterpolatedLevels {
+struct PointsCurveLevels {
   std::string method;  // the curve, in words
   std::vector<CurveSample> curve;  // kCurveSamplesPerInterval a piece, from the first point to the last
   std::optional<double> minimum_bohr, minimum_hartree;
   std::optional<double> top_cm;                   // above the minimum, by the rule above
   std::optional<double> asymptote_hartree;        // when the points reach it
-  std::vector<InterpolatedLevel> levels;          // v = 0, 1, ... below the top
+  std::vector<PointsCurveLevel> levels;          // v = 0, 1, ... below the top
   std::optional<double> zero_point_energy_cm;     // v = 0, when trusted
   std::optional<double> fundamental_cm;           // G(1) - G(0), when both trusted
   std::optional<double> b0_cm;                    // Bv of v = 0, when trusted
@@ -106,6 +106,6 @@ struct InterpolatedLevels {
 
 inline constexpr int kCurveSamplesPerInterval = 8;
 
-InterpolatedLevels interpolated_levels(const InterpolatedLevelsInput& input);
+PointsCurveLevels points_curve_levels(const PointsCurveLevelsInput& input);
 
 }  // namespace brevon::analysis

@@ -1,4 +1,4 @@
-#include "analysis/interpolated_levels.h"
+#include "analysis/points_curve_levels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -251,7 +251,7 @@ std::string level_list_text(const std::vector<int>& v) {
   return text;
 }
 
-std::optional<std::string> input_problem(const InterpolatedLevelsInput& input) {
+std::optional<std::string> input_problem(const PointsCurveLevelsInput& input) {
   if (!(input.reduced_mass_u > 0.0 && std::isfinite(input.reduced_mass_u))) return "the reduced mass is not known";
   if (input.jmax < 0) return "the highest J is negative";
   if (!(input.grid_refinement >= 1.0)) return "the grid refinement is below 1";
@@ -260,7 +260,7 @@ std::optional<std::string> input_problem(const InterpolatedLevelsInput& input) {
 
 // The minimum, the top, and where the asymptote is reached.
 void describe_well(const PointsCurve& curve, const WellLevels& solved, const std::optional<Asymptote>& asymptote,
-                   InterpolatedLevels& out) {
+                   PointsCurveLevels& out) {
   out.minimum_bohr = solved.result.minimum_bohr;
   out.minimum_hartree = solved.result.minimum_hartree;
   if (!out.minimum_hartree) return;
@@ -286,7 +286,7 @@ void describe_well(const PointsCurve& curve, const WellLevels& solved, const std
 
 // Each level of the curve with its interpolation error, trust and terms.
 void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::optional<PointsCurve>& second,
-                 const InterpolatedLevelsInput& input, InterpolatedLevels& out) {
+                 const PointsCurveLevelsInput& input, PointsCurveLevels& out) {
   const RadialProblem& wall = solved.wall;
   const std::vector<double>& walls = solved.wall_levels_hartree;
   std::optional<RadialProblem> other;
@@ -295,7 +295,7 @@ void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::
   const double top = solved.top_hartree;
   for (std::size_t v = 0; v < solved.result.levels.size(); ++v) {
     const VibrationalLevel& row = solved.result.levels[v];
-    InterpolatedLevel level;
+    PointsCurveLevel level;
     static_cast<SolvedLevel&>(level) = row;
     const std::vector<double> psi = level_wavefunction(wall, walls[v]);
     const double rounding = rounding_error_hartree(wall, psi, curve, half_digits);
@@ -316,7 +316,7 @@ void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::
 }
 
 // The band's lines and strengths from the terms of v = 0 and 1.
-BandLines fundamental_band(const InterpolatedLevel& lower, const InterpolatedLevel& upper) {
+BandLines fundamental_band(const PointsCurveLevel& lower, const PointsCurveLevel& upper) {
   const auto& e0 = lower.rotational_terms_cm;
   const auto& e1 = upper.rotational_terms_cm;
   const double kt = kBoltzmannWavenumberPerKelvin * kBandTemperatureKelvin;
@@ -340,12 +340,12 @@ BandLines fundamental_band(const InterpolatedLevel& lower, const InterpolatedLev
 
 // Zero-point energy, fundamental, B0, D0, the band and the rotational lines
 // from the trusted levels, and in one or two sentences why any is missing.
-void summarise(InterpolatedLevels& out) {
-  const InterpolatedLevel* ground = out.levels.empty() ? nullptr : &out.levels[0];
-  const InterpolatedLevel* first = out.levels.size() > 1 ? &out.levels[1] : nullptr;
+void summarise(PointsCurveLevels& out) {
+  const PointsCurveLevel* ground = out.levels.empty() ? nullptr : &out.levels[0];
+  const PointsCurveLevel* first = out.levels.size() > 1 ? &out.levels[1] : nullptr;
   const auto warn = [&](const std::string& sentence) { out.warnings.push_back(sentence); };
   std::vector<int> untrusted;
-  for (const InterpolatedLevel& level : out.levels) {
+  for (const PointsCurveLevel& level : out.levels) {
     if (!level.trusted) untrusted.push_back(level.v);
   }
   const std::string limit = out.asymptote_hartree ? "" : "; the points do not reach the dissociation limit (their last "
@@ -382,8 +382,8 @@ void summarise(InterpolatedLevels& out) {
 
 }  // namespace
 
-InterpolatedLevels interpolated_levels(const InterpolatedLevelsInput& input) {
-  InterpolatedLevels out;
+PointsCurveLevels points_curve_levels(const PointsCurveLevelsInput& input) {
+  PointsCurveLevels out;
   out.method = "quintic Hermite interpolant of r (E - E_min) through every point, its slopes and curvatures from "
                "the polynomial through the 7 nearest points at least 0.03 bohr apart";
   const auto warn = [&](const std::string& sentence) { out.warnings.push_back(sentence); };

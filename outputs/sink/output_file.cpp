@@ -1,4 +1,4 @@
-#include "outputs/session/output_file.h"
+#include "outputs/sink/output_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
