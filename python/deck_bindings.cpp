@@ -146,7 +146,7 @@ void bind_deck(py::module_& module) {
   module.def(
       "cases_of_text",
       [](const py::bytes& text, const std::string& source, const std::vector<std::string>& arguments) {
-        FpEnvironmentKept kept;
+        CommandFpEnvironment kept;
         MadeCases made = cases_of_text(std::string_view(text), options_of(arguments), source);
         return py::make_tuple(std::move(made.cases), std::move(made.warnings), made.molecule_masses);
       },
@@ -156,14 +156,19 @@ void bind_deck(py::module_& module) {
       "cases_of_arrays",
       [](const std::vector<double>& distances, const std::vector<double>& energies, const std::string& source,
          const std::vector<std::string>& arguments) {
-        FpEnvironmentKept kept;
+        CommandFpEnvironment kept;
         MadeCases made = cases_of_arrays(distances, energies, source, arguments);
         return py::make_tuple(std::move(made.cases), std::move(made.warnings), made.molecule_masses);
       },
       py::arg("distances"), py::arg("energies"), py::arg("source"), py::arg("arguments"),
       "The cases brevon-deck makes of these points (in the options' units): (cases, warnings, the molecule's masses).");
   module.def(
-      "deck_text", [](const std::vector<DeckCase>& cases) { return deck::deck_text(cases); }, py::arg("cases"),
+      "deck_text",
+      [](const std::vector<DeckCase>& cases) {
+        CommandFpEnvironment kept;
+        return deck::deck_text(cases);
+      },
+      py::arg("cases"),
       "The text of the deck of these cases, as brevon-deck writes it.");
 }
 

@@ -15,12 +15,12 @@ PYBIND11_MODULE(_brevon, module) {
   // The package's functions do their Python part inside one of these too:
   // the interpreter's own float parsing and printing raise flags as well.
   namespace py = pybind11;
-  using brevon::python::FpEnvironmentKept;
-  py::class_<FpEnvironmentKept>(module, "KeptFpEnvironment",
-                                "A context that puts the floating-point environment back as it found it.")
+  using brevon::python::CommandFpEnvironment;
+  py::class_<CommandFpEnvironment>(module, "CommandFpEnvironment",
+                                "A context that computes in the command's floating-point environment and puts the caller's back.")
       .def(py::init<>())
-      .def("__enter__", [](FpEnvironmentKept& kept) -> FpEnvironmentKept& { return kept; })
-      .def("__exit__", [](FpEnvironmentKept& kept, py::args) {
+      .def("__enter__", [](CommandFpEnvironment& kept) -> CommandFpEnvironment& { return kept; })
+      .def("__exit__", [](CommandFpEnvironment& kept, py::args) {
         kept.restore();
         return false;
       });

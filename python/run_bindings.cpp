@@ -171,7 +171,7 @@ void bind_run(py::module_& module) {
       .def(
           "page",
           [](const AnalysedCase& c) {
-            FpEnvironmentKept kept;
+            CommandFpEnvironment kept;
             return page_of({&c}, nullptr);
           },
           "The page --html writes, with this case's section alone.");
@@ -186,7 +186,7 @@ void bind_run(py::module_& module) {
       .def(
           "page",
           [](const PythonRun& r) {
-            FpEnvironmentKept kept;
+            CommandFpEnvironment kept;
             std::vector<const AnalysedCase*> cases;
             for (const auto& c : r.record.cases) cases.push_back(c.get());
             return page_of(cases, &r.record.summary);
@@ -197,7 +197,7 @@ void bind_run(py::module_& module) {
       "run",
       [](const py::bytes& deck, std::optional<std::string> numerov_path, const std::vector<std::string>& arguments) {
         std::string text = deck;
-        FpEnvironmentKept kept;
+        CommandFpEnvironment kept;
         RunOptions run_options = run_options_of(arguments);
         // The run takes milliseconds: other Python threads go on meanwhile.
         py::gil_scoped_release release;
@@ -211,7 +211,7 @@ void bind_run(py::module_& module) {
         // brevon's parser knows the option, whatever it makes of the value.
         std::vector<const char*> argv{"brevon", argument.c_str()};
         WrittenText out, err;
-        FpEnvironmentKept kept;
+        CommandFpEnvironment kept;
         CommandLine command = parse_arguments(2, argv.data(), out.write_end(), err.write_end());
         return !command.exit_status || !err.take().starts_with("brevon: unknown argument");
       },

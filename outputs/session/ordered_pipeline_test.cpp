@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cfenv>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -115,6 +116,48 @@ TEST(OrderedPipeline, StartsAThreadOnlyWhenEveryThreadIsBusy) {
   EXPECT_EQ(pipeline.threads(), 8) << "every thread held: as many as allowed";
   gate.unlock();
   pipeline.finish();
+}
+
+// Items handed over one at a time, each after the one before is delivered:
+// the one thread started takes them all up.
+TEST(OrderedPipeline, AnIdleThreadTakesUpTheNextItem) {
+  std::mutex guard;
+  std::condition_variable delivered_one;
+  int delivered = 0;
+  OrderedPipeline<int> pipeline(
+      8, 32, [](int&) {},
+      [&](int&) {
+        const std::lock_guard lock(guard);
+        ++delivered;
+        delivered_one.notify_all();
+      });
+  for (int k = 1; k <= 4; ++k) {
+    pipeline.submit(k);
+    std::unique_lock lock(guard);
+    delivered_one.wait(lock, [&] { return delivered == k; });
+    lock.unlock();
+    // The worker goes back to waiting right after its delivery; give it
+    // that moment, as a caller between two items does.
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(pipeline.threads(), 1);
+  pipeline.finish();
+}
+
+// With no thread asked for, every item is worked on and delivered on the
+// thread that submits it, before submit returns.
+TEST(OrderedPipeline, WithoutThreadsItemsStayOnTheCallersThread) {
+  std::vector<std::thread::id> seen;
+  OrderedPipeline<int> pipeline(
+      0, 4, [&](int&) { seen.push_back(std::this_thread::get_id()); },
+      [&](int&) { seen.push_back(std::this_thread::get_id()); });
+  for (int k = 0; k < 3; ++k) {
+    pipeline.submit(k);
+    EXPECT_EQ(seen.size(), 2u * (k + 1));
+  }
+  pipeline.finish();
+  EXPECT_EQ(pipeline.threads(), 0);
+  for (const std::thread::id& id : seen) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 TEST(OrderedPipeline, SubmitAfterFinishIsIgnoredAndFinishAgainDoesNothing) {

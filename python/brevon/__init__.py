@@ -11,8 +11,9 @@ decks (its options as keywords: ``r_unit="angstrom"`` is ``--r-unit
 angstrom``, with its defaults), the legacy run and the analysis of --json and
 --html, with the same numbers to the last bit. A refusal of brevon-deck is a
 ValueError with its sentence, and its warnings are DeckWarnings; an error of
-the legacy run is part of the run's result. No call changes the caller's
-floating-point environment.
+the legacy run is part of the run's result. Every call computes in round to
+nearest with the command's traps, whatever the caller's floating-point
+environment, and leaves the caller's environment as it was.
 """
 import functools
 import numbers
@@ -31,10 +32,10 @@ __all__ = ["DeckWarning", "Scan", "read_scan", "make_deck", "run", "analyse", "R
 
 
 def _keeping_fp_environment(function):
-    """The caller's floating-point environment, flags included, as it was before the call."""
+    """The call in the command's floating-point environment; the caller's, flags included, as it was after it."""
     @functools.wraps(function)
     def kept(*arguments, **options):
-        with _brevon.KeptFpEnvironment():
+        with _brevon.CommandFpEnvironment():
             return function(*arguments, **options)
     return kept
 

@@ -4,6 +4,7 @@ import ctypes.util
 import glob
 import os
 import threading
+import time
 import warnings
 
 import numpy as np
@@ -83,6 +84,18 @@ def test_jobs_analyse_on_threads_with_the_commands_results(tmp_path, command):
     threaded = brevon.run(deck, jobs=8, json=json_path, masses={2: (1.0078, 34.96885)})
     assert json_path.read_bytes() == command(deck, "--masses", "2:1.0078,34.96885").json_bytes
     assert threaded.json_lines() == brevon.run(deck, masses={2: (1.0078, 34.96885)}).json_lines()
+
+
+def test_without_jobs_the_analysis_runs_on_the_calling_thread():
+    """The CPU time of the run is the calling thread's without jobs; with a worker, the worker's."""
+    deck = deck_bytes(os.path.join(EXAMPLES, "h2-whole.deck"))  # its levels of the whole scan: the analysis dominates
+    shares = {}
+    for jobs in (None, 1):
+        thread_before, process_before = time.thread_time(), time.process_time()
+        brevon.run(deck, jobs=jobs)
+        shares[jobs] = (time.thread_time() - thread_before) / (time.process_time() - process_before)
+    assert shares[None] > 0.8
+    assert shares[1] < 0.5
 
 
 def test_a_run_error_is_in_the_result_not_an_exception():
@@ -170,6 +183,41 @@ def test_every_call_leaves_the_floating_point_environment_as_it_was(call):
     except ValueError:
         pass
     assert environment() == before
+
+
+FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO = 0x000, 0x400, 0x800, 0xC00
+
+
+@pytest.mark.parametrize("rounding", [FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO],
+                         ids=["nearest", "downward", "upward", "toward zero"])
+def test_a_run_computes_in_round_to_nearest_whatever_the_callers_rounding(rounding, command):
+    """The command's numbers with and without jobs, and the caller's mode back after each call."""
+    deck = deck_bytes(os.path.join(EXAMPLES, "co.deck"))
+    expected = command(deck)
+    distances, energies = scan_of_deck(deck)
+    results = []
+    assert libm.fesetround(rounding) == 0
+    try:
+        results.append(brevon.run(deck))
+        assert libm.fegetround() == rounding
+        results.append(brevon.run(deck, jobs=1))
+        assert libm.fegetround() == rounding
+        results.append(brevon.analyse(distances, energies, r_unit="bohr", e_unit="hartree", molecule="12C16O"))
+        assert libm.fegetround() == rounding
+    finally:
+        libm.fesetround(FE_TONEAREST)
+    plain, threaded, analysed = results
+    assert same_run(plain, expected)
+    assert same_run(threaded, expected)
+    nearest = brevon.analyse(distances, energies, r_unit="bohr", e_unit="hartree", molecule="12C16O")
+    assert analysed.to_dict() == nearest.to_dict()
+
+
+def scan_of_deck(deck):
+    """The distances and energies of a one-case deck's points (title, counts line, masses line, points)."""
+    lines = deck.decode().splitlines()
+    points = [line.split() for line in lines[4:] if line.strip()]
+    return [float(p[0]) for p in points], [float(p[1]) for p in points]
 
 
 def test_the_callers_floating_point_environment_survives_a_trapping_run():
