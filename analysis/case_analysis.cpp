@@ -384,10 +384,36 @@ void recommend_constants(Work& work) {
 }
 
 // The run's advisory of a unit slip, where the run could not give it: when
-// the constants come from --masses (the run had no omega_e nor atoms).
+// the constants come from --masses (the run had no omega_e nor atoms; the
+// atoms are inferred from the masses). Then the force constant at the
+// stable fit's minimum, which no molecule exceeds: energies in eV read as
+// hartree pass rule 2 for heavy molecules and not this.
 void check_unit_slip(Work& work) {
-  const std::optional<std::string> slip = unit_slip_warning(work.input);
-  if (slip) work.warn(run_warning_sentence(*slip));
+  if (const std::optional<std::string> slip = unit_slip_warning_from_masses(work.input)) {
+    work.warn(run_warning_sentence(*slip));
+    return;
+  }
+  if (!work.fit || !work.out.minimum_bohr || work.input.distance_bohr.empty()) return;
+  const auto [lowest, highest] = std::minmax_element(work.input.distance_bohr.begin(), work.input.distance_bohr.end());
+  if (*work.out.minimum_bohr <= *lowest || *work.out.minimum_bohr >= *highest) return;
+  const std::vector<double> at_minimum = shifted(as_vector(work.fit->coefficients), *work.minimum_displacement);
+  if (at_minimum.size() < 3) return;
+  if (const auto stiff = force_constant_warning(2.0 * at_minimum[2])) {
+    work.warn(run_warning_sentence(*stiff + ": energies in eV, or in another unit than hartree, read as hartree give "
+                                            "this (brevon-deck --e-unit)"));
+  }
+}
+
+// A case whose deck names no isotopes and that no --masses reaches: nothing
+// in it can have constants or levels, which a user should not find out from
+// their absence alone.
+void say_what_needs_masses(Work& work) {
+  const CaseInput& in = work.input;
+  if (in.constants || in.npert == 0) return;
+  work.warn("The deck names no isotopes for this case (Npert " + std::to_string(in.npert) +
+            ") and no masses were given, so it has no spectroscopic constants, recommended values, Dunham constants "
+            "or levels: give the atoms' masses with --masses A,B (in u; --masses " + std::to_string(in.case_number) +
+            ":A,B for this case alone).");
 }
 
 // The masses of --masses: what they gave the case, or why not.
@@ -418,6 +444,7 @@ CaseAnalysis analyse_case(const CaseInput& input, const AnalysisOptions& options
   check_points_around_minimum(work);
   check_expansion_point(work);
   say_where_the_masses_come_from(work);
+  say_what_needs_masses(work);
   check_unit_slip(work);
   const bool with_constants = input.constants.has_value();
   std::optional<double> reduced_mass;

@@ -351,6 +351,40 @@ TEST(CaseAnalysis, WithoutIsotopesTheScanHoldsTheFitOnly) {
   }
 }
 
+// A case that nothing gives masses says what it lacks and how to give it.
+TEST(CaseAnalysis, WithoutMassesTheCaseNamesTheOption) {
+  Curve curve;
+  curve.npert = 1;
+  CaseInput in = reported_case(curve);
+  in.case_number = 3;
+  const std::string said = joined(analyse_case(in).warnings);
+  EXPECT_NE(said.find("no masses were given, so it has no spectroscopic constants, recommended values, Dunham "
+                      "constants or levels: give the atoms' masses with --masses A,B (in u; --masses 3:A,B for this "
+                      "case alone)."),
+            std::string::npos)
+      << said;
+  curve.npert = 0;
+  EXPECT_EQ(joined(analyse_case(reported_case(curve)).warnings).find("--masses"), std::string::npos);
+}
+
+// Energies in eV read as hartree: a CO-like curve 27.2 times too deep has a
+// force constant no molecule has (2 De a^2 = 32.7 hartree/bohr^2, 509
+// mdyn/A), which the analysis says whether or not masses are known; with
+// atoms of 127 u its omega_e (about 3700 cm-1) passes the omega_e rule.
+TEST(CaseAnalysis, AForceConstantNoMoleculeHasIsAUnitSlip) {
+  Curve curve;
+  curve.depth *= 27.211386245988;
+  curve.mass_a = curve.mass_b = 126.904473;
+  for (int npert : {0, 1}) {
+    curve.npert = npert;
+    const std::string said = joined(analyse_case(reported_case(curve)).warnings);
+    EXPECT_NE(said.find("mdyn/A at the minimum (k = mu omega_e^2 = V''(re)), above any diatomic molecule's"),
+              std::string::npos)
+        << said;
+  }
+  EXPECT_EQ(joined(analyse_case(reported_case(Curve{})).warnings).find("mdyn/A"), std::string::npos);
+}
+
 // With Nexpnd 0 the constants are those of the deck's stable refit at its
 // minimum, which is the scan's fit of the deck's degree: the same error bars
 // (to rounding; two factorisations of the same matrix).

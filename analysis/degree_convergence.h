@@ -10,6 +10,7 @@
 // only: a constant can hold still for one degree and move over the next four.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,11 @@ inline constexpr double kConvergedFraction = 1e-3;
 // The sentences for omega_e and omega_e x_e, or the one saying that the scan
 // has no degree above the deck's.
 std::vector<std::string> degree_convergence_warnings(const std::vector<DegreeScanRow>& rows, int norder);
+
+// The degrees a constant's sentence names, the deck's and every higher one
+// with a value, when it has not converged by the rule above; empty when it
+// has (or has no sentence: only omega_e and omega_e x_e are checked).
+std::vector<int> unconverged_degrees(const std::vector<DegreeScanRow>& rows, int norder,
+                                     std::optional<double> DegreeScanRow::*value);
 
 }  // namespace brevon::analysis

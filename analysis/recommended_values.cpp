@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/degree_convergence.h"
 #include "analysis/perturbation.h"
 #include "analysis/polynomial.h"
 #include "analysis/residual_waves.h"
@@ -104,6 +105,34 @@ Recommended recommend(const std::vector<Candidate>& candidates, int norder) {
   return result;
 }
 
+// Step 5: a constant the degree convergence check finds unconverged (its
+// value moves over the deck's degree and the higher ones by more than their
+// errors and 0.1 %): the uncertainty covers the values of the degrees its
+// warning names that are candidates at or above the chosen one (a degree
+// below it fits worse by the criterion), so that the recommended value never
+// claims more than the scan shows.
+void cover_unconverged_degrees(const RecommendedInput& in, const Member& member,
+                               const std::vector<Candidate>& candidates, Recommended& recommended) {
+  RecommendedValue& out = recommended.value;
+  if (!out.value || !out.uncertainty) return;
+  const std::vector<int> named = unconverged_degrees(in.rows, in.norder, member.value);
+  double spread = 0.0;
+  for (const int degree : named) {
+    const bool candidate = std::any_of(candidates.begin(), candidates.end(),
+                                       [&](const Candidate& c) { return c.quality->norder == degree; });
+    if (!candidate || degree < recommended.best_degree) continue;
+    const DegreeScanRow* row = row_of(in.rows, degree);
+    if (!row || !(row->*member.value)) continue;
+    spread = std::max(spread, std::fabs(*(row->*member.value) - *out.value));
+    if (std::find(out.degrees.begin(), out.degrees.end(), degree) == out.degrees.end()) out.degrees.push_back(degree);
+  }
+  std::sort(out.degrees.begin(), out.degrees.end());
+  const DegreeScanRow* best = row_of(in.rows, recommended.best_degree);
+  const double se = best ? (best->standard_error.*member.standard_error).value_or(0.0) : 0.0;
+  const double covering = std::max(*out.uncertainty, std::hypot(se, spread));
+  if (std::isfinite(covering)) out.uncertainty = covering;
+}
+
 }  // namespace
 
 Recommendation recommended_values(const RecommendedInput& in) {
@@ -124,7 +153,8 @@ Recommendation recommended_values(const RecommendedInput& in) {
       if (quality.largest_miss_cm > kLargestMissOfOmegaE * *row->omega_e_cm) continue;
       candidates.push_back({&quality, *value, *error});
     }
-    const Recommended recommended = recommend(candidates, in.norder);
+    Recommended recommended = recommend(candidates, in.norder);
+    cover_unconverged_degrees(in, member, candidates, recommended);
     out.constants.*member.recommended = recommended.value;
     if (member.recommended == &RecommendedConstants::omega_e_cm) of_omega_e = recommended;
   }

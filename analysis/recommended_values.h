@@ -23,6 +23,11 @@
 //    error and spread the largest distance from its value to the value of
 //    any of the degrees. On a converged deck the degrees agree within their
 //    errors and the uncertainty stays near the standard error.
+// 5. When the degree convergence check (degree_convergence.h) finds omega_e
+//    or omega_e x_e unconverged, its uncertainty grows to cover the distance
+//    from its value to the value of every degree the warning names (the
+//    deck's and all higher ones) that is a candidate at or above the chosen
+//    degree, and those degrees are among its degrees.
 // Values are the scan's: the stable fit of each degree at its minimum.
 #pragma once
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "analysis/degree_convergence.h"
 #include "analysis/degree_scan.h"
 #include "analysis/perturbation.h"
 
@@ -97,6 +98,33 @@ TEST(RecommendedValues, WhenNoDegreeFollowsThePointsNothingIsRecommended) {
   EXPECT_TRUE(recommendation.constants.omega_e_cm.degrees.empty());
   ASSERT_EQ(recommendation.warnings.size(), 1u);
   EXPECT_NE(recommendation.warnings[0].find("no constant has a recommended value"), std::string::npos);
+}
+
+// Points to 3e-7 hartree over a wide window (1.85 to 3.3 bohr): omega_e x_e
+// wanders over Norder 8 to 13 by more than the errors and 0.1 %, which its
+// convergence warning names; the recommended uncertainty covers the value
+// of each of those degrees at or above the chosen one, though they lie
+// several standard errors of the chosen degree away.
+TEST(RecommendedValues, AnUnconvergedConstantsUncertaintyCoversTheDegreesItsWarningNames) {
+  const MorseDeck deck(1.85, 3.3, 50, 3e-7);
+  const int norder = 8;
+  const RecommendedValue& value = deck.recommended(norder).constants.omega_e_x_e_cm;
+  ASSERT_TRUE(value.value && value.uncertainty && !value.degrees.empty());
+  const int chosen = *std::find_if(value.degrees.begin(), value.degrees.end(),
+                                   [&](int d) { return *row(deck, d).omega_e_x_e_cm == *value.value; });
+  const std::vector<int> named = unconverged_degrees(deck.rows, norder, &DegreeScanRow::omega_e_x_e_cm);
+  ASSERT_EQ(named, (std::vector<int>{8, 9, 10, 11, 12, 13}));
+  double farthest = 0.0;
+  for (int d : named) {
+    if (d < chosen) continue;
+    const double distance = std::fabs(*row(deck, d).omega_e_x_e_cm - *value.value);
+    EXPECT_LE(distance, *value.uncertainty) << "Norder " << d;
+    EXPECT_NE(std::find(value.degrees.begin(), value.degrees.end(), d), value.degrees.end()) << "Norder " << d;
+    farthest = std::max(farthest, distance);
+  }
+  EXPECT_GT(farthest, 3.0 * *row(deck, chosen).standard_error.omega_e_x_e_cm);
+  // A converged constant keeps the rule's degrees: nothing is named.
+  EXPECT_TRUE(unconverged_degrees(MorseDeck(1.98, 2.33, 45, 1e-7).rows, norder, &DegreeScanRow::omega_e_cm).empty());
 }
 
 }  // namespace

@@ -149,7 +149,8 @@ TEST_F(BrevonDeck, WarnsOfNumbersNoMoleculeHas) {
     for (double dr : {-0.03, 0.0, 0.03}) text += std::to_string(re + dr) + " " + std::to_string(0.5 * k * dr * dr) + "\n";
     return text;
   };
-  const double h = 1.00782503223, f = 18.998403163, iodine = 126.9044719;
+  const double h = 1.00782503223, f = 18.998403163, iodine = 126.9044719, chlorine = 34.968852682,
+               nitrogen = 14.00307400443;
   const struct {
     const char* what;
     std::string scan;
@@ -169,7 +170,21 @@ TEST_F(BrevonDeck, WarnsOfNumbersNoMoleculeHas) {
        "bohr): were the distances in angstrom (--r-unit)?\n"},
       {"HF", parabola(1.733, 4138.0, h, f), "HF", ""},
       {"I2", parabola(5.038, 214.5, iodine, iodine), "I2", ""},
-      {"no molecule: the distance alone", parabola(1.733, 20000.0, h, f), nullptr, ""},
+      // Cl2's omega_e 560 cm-1 from a scan in eV read as hartree: 560 sqrt(27.211386) = 2921 cm-1 passes the
+      // omega_e rule; k = (2921.2 / 219474.63)^2 (17.4844 x 1822.888) = 5.6464 hartree/bohr^2 = 87.9 mdyn/A
+      // (4.3597482e-18 J / (0.529177249e-10 m)^2 / 100) does not.
+      {"Cl2 in eV read as hartree", parabola(3.757, 2921.2139, chlorine, chlorine), "Cl2",
+       "2: warning: the three lowest points give a force constant of 87.9 mdyn/A at the minimum (k = mu omega_e^2 "
+       "= V''(re)), above any diatomic molecule's (the stiffest, N2 and NO+, have about 25 mdyn/A): were the "
+       "energies in another unit than hartree (--e-unit)?\n"},
+      // N2, the stiffest: omega_e 2358.57 cm-1 gives 22.9 mdyn/A.
+      {"N2", parabola(2.074, 2358.57, nitrogen, nitrogen), "N2", ""},
+      // Without a molecule the stiffness needs no masses: HF's 20000 cm-1 is k = 225.5 mdyn/A.
+      {"no molecule: the stiffness alone", parabola(1.733, 20000.0, h, f), nullptr,
+       "2: warning: the three lowest points give a force constant of 225.5 mdyn/A at the minimum (k = mu omega_e^2 "
+       "= V''(re)), above any diatomic molecule's (the stiffest, N2 and NO+, have about 25 mdyn/A): were the "
+       "energies in another unit than hartree (--e-unit)?\n"},
+      {"no molecule: HF as it is", parabola(1.733, 4138.0, h, f), nullptr, ""},
   };
   for (const auto& c : cases) {
     std::string scan = file("scan.txt", c.scan);
@@ -200,13 +215,13 @@ TEST_F(BrevonDeck, WholeScanAfterTheWindowCase) {
   EXPECT_EQ(titled.err, "");
 
   std::string many;
-  for (int k = 0; k < 230; ++k) many += std::to_string(1.0 + 0.01 * k) + " " + std::to_string(0.001 * (k - 40) * (k - 40)) + "\n";
+  for (int k = 0; k < 230; ++k) many += std::to_string(1.0 + 0.01 * k) + " " + std::to_string(0.0001 * (k - 40) * (k - 40)) + "\n";
   std::string big = file("big.txt", many);
-  Run refused = run({"--window", "0.01", "--whole-scan", big});
+  Run refused = run({"--window", "0.001", "--whole-scan", big});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "brevon-deck: " + big + ": --whole-scan: the scan holds 230 points (lines 1 to 230) inside "
                          "the range; a case holds at most 200: keep fewer with --r-range\n");
-  Run ranged = run({"--window", "0.01", "--whole-scan", "--r-range", ":2.99", big});
+  Run ranged = run({"--window", "0.001", "--whole-scan", "--r-range", ":2.99", big});
   EXPECT_EQ(ranged.status, 0) << ranged.err;
   EXPECT_NE(ranged.out.find(", whole scan\n200 8 1 1\n"), std::string::npos);
 

@@ -168,9 +168,9 @@ void take_header_unit(const std::optional<HeaderUnit>& header, Unit& unit, bool 
 // 1 u in electron masses (CODATA 2018), for the harmonic estimate.
 constexpr double kElectronMassesPerU = 1822.888486209;
 
-// The harmonic frequency (cm-1) of the parabola through the lowest point and
-// its two neighbours: omega = sqrt(V'' / mu) in atomic units.
-std::optional<double> three_point_omega_cm(const DeckCase& c, std::size_t lowest, const Molecule& molecule) {
+// The curvature V'' (hartree/bohr^2) of the parabola through the lowest
+// point and its two neighbours.
+std::optional<double> three_point_curvature(const DeckCase& c, std::size_t lowest) {
   if (lowest == 0 || lowest + 1 >= c.points.size()) return std::nullopt;
   const DeckPoint& a = c.points[lowest - 1];
   const DeckPoint& b = c.points[lowest];
@@ -179,9 +179,17 @@ std::optional<double> three_point_omega_cm(const DeckCase& c, std::size_t lowest
       ((d.energy - b.energy) / (d.distance - b.distance) - (b.energy - a.energy) / (b.distance - a.distance)) /
       (d.distance - a.distance);
   const double curvature = 2.0 * second_difference;
+  if (!(curvature > 0.0)) return std::nullopt;
+  return curvature;
+}
+
+// The harmonic frequency (cm-1) of that parabola: omega = sqrt(V'' / mu) in
+// atomic units.
+std::optional<double> three_point_omega_cm(const DeckCase& c, std::size_t lowest, const Molecule& molecule) {
+  const std::optional<double> curvature = three_point_curvature(c, lowest);
   const double mu = molecule.first.mass_u * molecule.second.mass_u / (molecule.first.mass_u + molecule.second.mass_u);
-  if (!(curvature > 0.0) || !(mu > 0.0)) return std::nullopt;
-  return std::sqrt(curvature / (mu * kElectronMassesPerU)) * kCmPerHartree;
+  if (!curvature || !(mu > 0.0)) return std::nullopt;
+  return std::sqrt(*curvature / (mu * kElectronMassesPerU)) * kCmPerHartree;
 }
 
 std::string fixed(double value, int decimals) {
@@ -204,15 +212,27 @@ void check_plausible(const DeckCase& c, const std::vector<ScanPoint>& points, st
                                   "were the distances in angstrom (--r-unit)?"});
     return;
   }
+  if (settings.molecule) {
+    const Molecule& molecule = *settings.molecule;
+    if (std::optional<double> omega = three_point_omega_cm(c, lowest, molecule); omega && *omega > kHighestOmegaCm) {
+      warnings.push_back({line, "the three lowest points give " + molecule.name() + " an omega_e of about " +
+                                    fixed(*omega, 0) + " cm-1, above any molecule's (the highest, H2's, is 4401 " +
+                                    "cm-1): were the energies in another unit (--e-unit), or the distances in " +
+                                    "angstrom (--r-unit)?"});
+      return;
+    }
+  }
+  // The stiffness needs no masses: a heavy molecule's energies in eV read as
+  // hartree keep omega_e below the rule above.
+  if (const std::optional<double> curvature = three_point_curvature(c, lowest)) {
+    if (const std::optional<std::string> stiff = force_constant_warning(*curvature)) {
+      warnings.push_back({line, "the three lowest points give " + *stiff + ": were the energies in another unit "
+                                "than " + std::string(settings.energy_unit.label) + " (--e-unit)?"});
+      return;
+    }
+  }
   if (!settings.molecule) return;
   const Molecule& molecule = *settings.molecule;
-  if (std::optional<double> omega = three_point_omega_cm(c, lowest, molecule); omega && *omega > kHighestOmegaCm) {
-    warnings.push_back({line, "the three lowest points give " + molecule.name() + " an omega_e of about " +
-                                  fixed(*omega, 0) + " cm-1, above any molecule's (the highest, H2's, is 4401 " +
-                                  "cm-1): were the energies in another unit (--e-unit), or the distances in " +
-                                  "angstrom (--r-unit)?"});
-    return;
-  }
   const std::optional<double> radius_a = covalent_radius_angstrom(molecule.first.symbol);
   const std::optional<double> radius_b = covalent_radius_angstrom(molecule.second.symbol);
   if (!radius_a || !radius_b) return;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "deckmaker/atomic_masses.h"
+#include "spectro/atomic_masses.h"
 #include "deckmaker/input_error.h"
 #include "deckmaker/number_text.h"
 #include "spectro/isotab.h"
@@ -200,7 +200,9 @@ std::vector<std::string> mass_notes(const Molecule& molecule) {
   return notes;
 }
 
-Molecule parse_molecule(std::string_view notation) {
+namespace {
+
+Molecule parse_as_written(std::string_view notation) {
   std::string_view written;
   const int charge = cut_charge(notation, written);
   std::vector<WrittenAtom> atoms = split_atoms(notation, written);
@@ -212,6 +214,84 @@ Molecule parse_molecule(std::string_view notation) {
   Isotope first = resolve(notation, atoms.front());
   Isotope second = atoms.size() == 1 ? first : resolve(notation, atoms.back());
   return {first, second, charge};
+}
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Every spelling of the notation's letters as element symbols (a capital,
+// then at most one small letter), digits and charge left where they are.
+void spellings(std::string_view notation, std::size_t pos, std::string& so_far, std::vector<std::string>& out) {
+  if (out.size() > 64) return;
+  if (pos == notation.size()) {
+    out.push_back(so_far);
+    return;
+  }
+  const std::size_t size = so_far.size();
+  if (!is_letter(notation[pos])) {
+    so_far += notation[pos];
+    spellings(notation, pos + 1, so_far, out);
+  } else {
+    so_far += upper(notation[pos]);
+    spellings(notation, pos + 1, so_far, out);
+    if (pos + 1 < notation.size() && is_letter(notation[pos + 1])) {
+      so_far.resize(size);
+      so_far += upper(notation[pos]);
+      so_far += lower(notation[pos + 1]);
+      spellings(notation, pos + 2, so_far, out);
+    }
+  }
+  so_far.resize(size);
+}
+
+// Whether every letter of the notation is part of an element symbol as
+// written: "CO2" and "TcO" are, "HCL" (no element L) and "co" are not.
+bool written_in_symbols(std::string_view notation) {
+  for (std::size_t pos = 0; pos < notation.size(); ++pos) {
+    const char c = notation[pos];
+    if (!is_letter(c)) continue;
+    if (c < 'A' || c > 'Z') return false;
+    std::size_t length = pos + 1 < notation.size() && notation[pos + 1] >= 'a' && notation[pos + 1] <= 'z' ? 2 : 1;
+    if (atomic_number(notation.substr(pos, length)) == 0) return false;
+    pos += length - 1;
+  }
+  return true;
+}
+
+// The spellings of a notation whose letters are not element symbols as
+// written that name a diatomic molecule: "HCL" is HCl, "NACL" NaCl.
+std::vector<std::string> diatomic_spellings(std::string_view notation) {
+  if (written_in_symbols(notation)) return {};
+  std::vector<std::string> all, found;
+  std::string so_far;
+  if (notation.size() <= 16) spellings(notation, 0, so_far, all);
+  for (const std::string& spelling : all) {
+    if (spelling == notation || std::find(found.begin(), found.end(), spelling) != found.end()) continue;
+    try {
+      parse_as_written(spelling);
+      found.push_back(spelling);
+    } catch (const InputError&) {
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+Molecule parse_molecule(std::string_view notation) {
+  try {
+    return parse_as_written(notation);
+  } catch (const InputError& refused) {
+    const std::vector<std::string> meant = diatomic_spellings(notation);
+    if (meant.empty()) throw;
+    std::string suggestion;
+    for (std::size_t k = 0; k < meant.size(); ++k) {
+      suggestion += (k == 0 ? "" : k + 1 == meant.size() ? " or " : ", ") + meant[k];
+    }
+    throw InputError(0, std::string(refused.what()) + "; did you mean " + suggestion +
+                            "? (an element symbol is a capital letter and at most one small one)");
+  }
 }
 
 }  // namespace brevon::deck

@@ -59,7 +59,17 @@ TEST(ParseMolecule, RefusesWithTheIsotopesTheTableHolds) {
       {"C2H2", "--molecule 'C2H2': 3 atoms; a diatomic molecule has 2"},  // C, 2H, 2H
       {"H0", "--molecule 'H0': a count of 0 atoms"},
       {"H0F", "--molecule 'H0F': a count of 0 atoms"},
-      {"co", "--molecule 'co': expected an element symbol (a capital letter) at 'co'"},
+      {"co", "--molecule 'co': expected an element symbol (a capital letter) at 'co'; did you mean CO? (an element "
+             "symbol is a capital letter and at most one small one)"},
+      // Letters in the wrong case: the spellings that name a diatomic molecule.
+      {"HCL", "--molecule 'HCL': 3 atoms; a diatomic molecule has 2; did you mean HCl? (an element symbol is a "
+              "capital letter and at most one small one)"},
+      {"NACL", "--molecule 'NACL': 4 atoms; a diatomic molecule has 2; did you mean NaCl? (an element symbol is a "
+               "capital letter and at most one small one)"},
+      // Letters that are element symbols as written are taken at their word.
+      {"CSI", "--molecule 'CSI': 3 atoms; a diatomic molecule has 2"},
+      {"1h35CL", "--molecule '1h35CL': expected an element symbol (a capital letter) at 'h35CL'; did you mean "
+                 "1H35Cl? (an element symbol is a capital letter and at most one small one)"},
       {"12C-16O", "--molecule '12C-16O': expected an element symbol (a capital letter) at '-16O'"},
       {"", "--molecule '': no element symbol"},
       {"12", "--molecule '12': no element symbol"},

@@ -1,7 +1,10 @@
 #include "spectro/unit_slips.h"
 
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
+#include "spectro/atomic_masses.h"
 #include "spectro/covalent_radii.h"
 #include "spectro/physical_constants.h"
 #include "textio/traps.h"
@@ -68,7 +71,28 @@ std::string element_of_label(const std::string& label) {
   return symbol;
 }
 
-std::optional<std::string> unit_slip_warning(const CaseRecord& record) {
+namespace {
+
+// The smallest covalent radius of the elements an atom may be, and the one
+// it belongs to.
+struct AtomRadius {
+  std::string symbol;
+  double angstrom;
+};
+
+std::optional<AtomRadius> smallest_radius(const std::vector<std::string>& symbols) {
+  std::optional<AtomRadius> smallest;
+  for (const std::string& symbol : symbols) {
+    const std::optional<double> radius = covalent_radius_angstrom(symbol);
+    if (!radius) return std::nullopt;  // an element without a radius: no rule
+    if (!smallest || *radius < smallest->angstrom) smallest = AtomRadius{symbol, *radius};
+  }
+  return smallest;
+}
+
+// The rules for a case whose atoms are each one of `first` and `second`.
+std::optional<std::string> slip_of(const CaseRecord& record, const std::vector<std::string>& first,
+                                   const std::vector<std::string>& second) {
   const std::optional<CaseMinimum> minimum = case_minimum(record);
   if (!minimum) return std::nullopt;
   const double r = minimum->distance_bohr;
@@ -88,18 +112,60 @@ std::optional<std::string> unit_slip_warning(const CaseRecord& record) {
     }
     return above + ": a scan in angstrom read as bohr, or energies in a unit other than hartree, give this";
   }
-  const std::string first = element_of_label(record.constants->isotope_a.label);
-  const std::string second = element_of_label(record.constants->isotope_b.label);
-  const std::optional<double> radius_a = covalent_radius_angstrom(first);
-  const std::optional<double> radius_b = covalent_radius_angstrom(second);
+  if (first.empty() || second.empty()) return std::nullopt;
+  const std::optional<AtomRadius> radius_a = smallest_radius(first);
+  const std::optional<AtomRadius> radius_b = smallest_radius(second);
   if (!radius_a || !radius_b) return std::nullopt;
-  const double sum_bohr = (*radius_a + *radius_b) / physical::kBohrAngstrom;
+  const double sum_bohr = (radius_a->angstrom + radius_b->angstrom) / physical::kBohrAngstrom;
   const double fraction = r / sum_bohr;
   if (fraction < kLeastFractionOfRadii) {
-    return minimum_words(*minimum) + ", " + fixed(fraction, 2) + " of the sum of the covalent radii of " + first +
-           " and " + second + " (" + fixed(sum_bohr, 6) + " bohr): a scan in angstrom read as bohr gives this";
+    return minimum_words(*minimum) + ", " + fixed(fraction, 2) + " of the sum of the covalent radii of " +
+           radius_a->symbol + " and " + radius_b->symbol + " (" + fixed(sum_bohr, 6) +
+           " bohr): a scan in angstrom read as bohr gives this";
   }
   return std::nullopt;
+}
+
+std::vector<std::string> elements_of_label(const std::string& label) {
+  std::string symbol = element_of_label(label);
+  if (symbol.empty()) return {};
+  return {symbol};
+}
+
+std::vector<std::string> elements_of(double mass_u) {
+  std::vector<std::string> symbols;
+  for (std::string_view symbol : elements_of_mass(mass_u)) symbols.emplace_back(symbol);
+  return symbols;
+}
+
+}  // namespace
+
+std::optional<std::string> unit_slip_warning(const CaseRecord& record) {
+  if (!record.constants) return slip_of(record, {}, {});
+  return slip_of(record, elements_of_label(record.constants->isotope_a.label),
+                 elements_of_label(record.constants->isotope_b.label));
+}
+
+std::optional<std::string> unit_slip_warning_from_masses(const CaseRecord& record) {
+  if (!record.constants) return slip_of(record, {}, {});
+  const auto atom = [](const Isotope& isotope) {
+    const std::vector<std::string> labelled = elements_of_label(isotope.label);
+    return labelled.empty() ? elements_of(isotope.mass_u) : labelled;
+  };
+  return slip_of(record, atom(record.constants->isotope_a), atom(record.constants->isotope_b));
+}
+
+double force_constant_mdyn_per_angstrom(double curvature_hartree_per_bohr2) {
+  const double bohr_metre = physical::kBohrAngstrom * physical::kMetrePerAngstrom;
+  return curvature_hartree_per_bohr2 * physical::kHartreeJoule / (bohr_metre * bohr_metre) / 100.0;
+}
+
+std::optional<std::string> force_constant_warning(double curvature_hartree_per_bohr2) {
+  const TrapsMasked masked;
+  const double k = force_constant_mdyn_per_angstrom(curvature_hartree_per_bohr2);
+  if (!std::isfinite(k) || !(k > kHighestForceConstantMdynPerAngstrom * kForceConstantMargin)) return std::nullopt;
+  return "a force constant of " + fixed(k, 1) + " mdyn/A at the minimum (k = mu omega_e^2 = V''(re)), above any " +
+         "diatomic molecule's (the stiffest, N2 and NO+, have about 25 mdyn/A)";
 }
 
 }  // namespace brevon

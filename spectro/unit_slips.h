@@ -16,10 +16,20 @@
 //      0.58, while the shortest bonds there are, the multiple bonds of Cr2 and
 //      Mo2, stand at 0.60 and 0.63 (the smallest of an element's radii is
 //      taken: C sp, low-spin Mn, Fe, Co).
+// The analysis adds, out of the run's warnings: rule 3 with the elements
+// inferred from the masses of --masses (atomic_masses.h), and the force
+// constant k = mu omega_e^2 = V''(re) above kHighestForceConstant times
+// kForceConstantMargin. The stiffest bonds there are, N2's and NO+'s, have
+// about 23 and 25 mdyn/A; a Hartree-Fock curve overshoots them by up to a
+// fifth, which the margin of 40 % covers. Energies in eV read as hartree
+// multiply k by 27.2, so every bond stiffer than 1.3 mdyn/A (Cl2 3.2, Br2
+// 2.5, I2 1.7) is caught, heavy ones too, whose omega_e stays below rule 2.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "spectro/case_record.h"
 
@@ -29,6 +39,12 @@ namespace brevon {
 inline constexpr double kShortestBondBohr = 1.3;
 inline constexpr double kHighestOmegaCm = 5000.0;
 inline constexpr double kLeastFractionOfRadii = 0.6;
+inline constexpr double kHighestForceConstantMdynPerAngstrom = 25.0;
+inline constexpr double kForceConstantMargin = 1.4;
+
+// A curvature V'' in hartree/bohr^2 as a force constant in mdyn/A
+// (1 mdyn/A = 100 N/m).
+double force_constant_mdyn_per_angstrom(double curvature_hartree_per_bohr2);
 
 // The distance the checks call the case's minimum.
 struct CaseMinimum {
@@ -51,5 +67,16 @@ std::string element_of_label(const std::string& label);
 // omega_e is read from record.constants only when the minimum is the fitted
 // one (the constants are taken there); the atoms from their labels.
 std::optional<std::string> unit_slip_warning(const CaseRecord& record);
+
+// The same, with the atoms of a case whose constants come from given masses
+// (no labels) inferred from the masses: each atom may be any of the elements
+// elements_of_mass gives, and rule 3 takes the smallest sum of their radii.
+std::optional<std::string> unit_slip_warning_from_masses(const CaseRecord& record);
+
+// The force-constant rule for a curvature at the minimum: "a force constant
+// of 87.1 mdyn/A at the minimum (...), above any diatomic molecule's (...)",
+// for the caller to end with the slip it suggests; nullopt when the bond is
+// no stiffer than a molecule's can be.
+std::optional<std::string> force_constant_warning(double curvature_hartree_per_bohr2);
 
 }  // namespace brevon

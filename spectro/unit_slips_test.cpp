@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "spectro/atomic_masses.h"
 
 namespace brevon {
 namespace {
@@ -105,6 +109,56 @@ TEST(UnitSlips, ElementOfALabel) {
   EXPECT_EQ(element_of_label("^35Cl "), "Cl");
   EXPECT_EQ(element_of_label("^210At"), "At");
   EXPECT_EQ(element_of_label(""), "");
+}
+
+// Given masses and no labels: each atom is an element its mass may belong
+// to, and the radii rule takes the smallest sum of their radii.
+TEST(UnitSlips, TheAtomsOfGivenMassesAreInferredForTheRadii) {
+  // CsI in angstrom read as bohr: 3.315 / ((2.44 + 1.39) / 0.529177249) = 3.315 / 7.237651 = 0.458.
+  CaseRecord csi = parabola(3.315, 119.0);
+  csi.constants->isotope_a.mass_u = 132.905451961;
+  csi.constants->isotope_b.mass_u = 126.904473;
+  EXPECT_FALSE(unit_slip_warning(csi));  // no labels: the run itself has no atoms
+  EXPECT_EQ(unit_slip_warning_from_masses(csi).value_or(""),
+            "the minimum of the fitted curve is at 3.315000 bohr, 0.46 of the sum of the covalent radii of Cs and I "
+            "(7.237651 bohr): a scan in angstrom read as bohr gives this");
+  CaseRecord in_bohr = csi;
+  in_bohr.expansion_point_bohr = 6.265;
+  for (double& r : in_bohr.distance_bohr) r += 6.265 - 3.315;
+  EXPECT_FALSE(unit_slip_warning_from_masses(in_bohr));
+  // 37Cl has Cl (1.02) and K (2.03) as candidates: the smaller radius
+  // decides; 35Cl37Cl at 2.15 bohr is 0.56 of 2 x 1.02 angstrom.
+  CaseRecord chlorine = parabola(2.15, 560.0);
+  chlorine.constants->isotope_a.mass_u = 34.968852682;
+  chlorine.constants->isotope_b.mass_u = 36.965902602;
+  EXPECT_NE(unit_slip_warning_from_masses(chlorine).value_or("").find("covalent radii of Cl and Cl"),
+            std::string::npos);
+  // A labelled case reads its labels, as the run does.
+  EXPECT_EQ(unit_slip_warning_from_masses(parabola(2.666, 405.0, "^127I ", "^127I ")),
+            unit_slip_warning(parabola(2.666, 405.0, "^127I ", "^127I ")));
+}
+
+TEST(UnitSlips, ElementsOfAMass) {
+  using Symbols = std::vector<std::string_view>;
+  EXPECT_EQ(elements_of_mass(1.00782503223), Symbols{"H"});
+  EXPECT_EQ(elements_of_mass(2.01410177812), Symbols{"H"});  // D
+  EXPECT_EQ(elements_of_mass(132.905451961), Symbols{"Cs"});
+  EXPECT_EQ(elements_of_mass(126.904473), Symbols{"I"});
+  EXPECT_EQ(elements_of_mass(35.45), Symbols{"Cl"});  // an atomic weight
+  EXPECT_EQ(elements_of_mass(36.965902602), (Symbols{"Cl", "K"}));
+  EXPECT_TRUE(elements_of_mass(0.0).empty());
+  EXPECT_TRUE(elements_of_mass(1000.0).empty());
+}
+
+// k = V''(re): 1 hartree/bohr^2 = 4.3597482e-18 J / (0.529177249e-10 m)^2
+// = 1556.89 N/m = 15.5689 mdyn/A.
+TEST(UnitSlips, TheForceConstantRule) {
+  EXPECT_NEAR(force_constant_mdyn_per_angstrom(1.0), 15.5689, 5e-4);
+  EXPECT_FALSE(force_constant_warning(1.47));  // N2, 22.9 mdyn/A
+  EXPECT_FALSE(force_constant_warning(35.0 / 15.5689 * 0.999));
+  EXPECT_EQ(force_constant_warning(5.6464).value_or(""),  // Cl2 in eV read as hartree
+            "a force constant of 87.9 mdyn/A at the minimum (k = mu omega_e^2 = V''(re)), above any diatomic "
+            "molecule's (the stiffest, N2 and NO+, have about 25 mdyn/A)");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 usage: make_atomic_tables.py [--check] [REPOSITORY]
 
-  deckmaker/atomic_masses.cpp   the atomic mass of every nuclide NIST lists
+  spectro/atomic_masses.cpp     the atomic mass of every nuclide NIST lists
                                 (NIST SRD 144, the 2011 edition qcelemental
                                 carries), and each element's most abundant
                                 isotope in nature
@@ -51,9 +51,9 @@ def masses_text(qcel):
         "// Every nuclide the database lists, by atomic number and mass number; the",
         "// most abundant isotope in nature marked for each element that has a natural",
         "// composition. Do not edit: run the script.",
-        "#include \"deckmaker/atomic_masses.h\"",
+        "#include \"spectro/atomic_masses.h\"",
         "",
-        "namespace brevon::deck {",
+        "namespace brevon {",
         "namespace {",
         "",
         "constexpr AtomicMass kAtomicMasses[] = {",
@@ -77,7 +77,7 @@ def masses_text(qcel):
         "",
         "std::span<const AtomicMass> atomic_masses() { return kAtomicMasses; }",
         "",
-        "}  // namespace brevon::deck",
+        "}  // namespace brevon",
         "",
     ]
     return "\n".join(lines), count
@@ -128,7 +128,7 @@ def main():
     qcel = qcelemental_or_exit(check)
     masses, count = masses_text(qcel)
     outputs = {
-        os.path.join(repository, "deckmaker", "atomic_masses.cpp"): masses,
+        os.path.join(repository, "spectro", "atomic_masses.cpp"): masses,
         os.path.join(repository, "spectro", "covalent_radii.cpp"): radii_text(qcel),
     }
     status = 0

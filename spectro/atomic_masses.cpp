@@ -4,9 +4,9 @@
 // Every nuclide the database lists, by atomic number and mass number; the
 // most abundant isotope in nature marked for each element that has a natural
 // composition. Do not edit: run the script.
-#include "deckmaker/atomic_masses.h"
+#include "spectro/atomic_masses.h"
 
-namespace brevon::deck {
+namespace brevon {
 namespace {
 
 constexpr AtomicMass kAtomicMasses[] = {
@@ -3365,4 +3365,4 @@ constexpr AtomicMass kAtomicMasses[] = {
 
 std::span<const AtomicMass> atomic_masses() { return kAtomicMasses; }
 
-}  // namespace brevon::deck
+}  // namespace brevon
