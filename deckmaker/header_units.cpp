@@ -30,6 +30,10 @@ constexpr std::array kEnergyWords = {
     UnitWord{"kj/mol", "kj/mol"},     UnitWord{"kjmol-1", "kj/mol"},
 };
 
+constexpr std::array kDipoleWords = {
+    UnitWord{"debye", "debye"}, UnitWord{"d", "debye"}, UnitWord{"au", "au"}, UnitWord{"ea0", "au"},
+};
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trimmed(std::string_view text) {
@@ -74,7 +78,8 @@ std::optional<ColumnHead> head_of(std::string_view text) {
   text = trimmed(text);
   ColumnHead head{std::string(text), {}};
   if (text.empty()) return head;
-  if (text.size() > 1 && (unit_named(text, Quantity::distance) || unit_named(text, Quantity::energy))) {
+  if (text.size() > 1 && (unit_named(text, Quantity::distance) || unit_named(text, Quantity::energy) ||
+                          unit_named(text, Quantity::dipole))) {
     head.unit_word = std::string(text);
     return head;
   }
@@ -133,8 +138,15 @@ std::optional<Unit> unit_named(std::string_view word, Quantity quantity) {
     }
     return std::nullopt;
   };
-  return quantity == Quantity::distance ? look_up(kDistanceWords, distance_units())
-                                        : look_up(kEnergyWords, energy_units());
+  switch (quantity) {
+    case Quantity::distance:
+      return look_up(kDistanceWords, distance_units());
+    case Quantity::energy:
+      return look_up(kEnergyWords, energy_units());
+    case Quantity::dipole:
+      return look_up(kDipoleWords, dipole_units());
+  }
+  return std::nullopt;
 }
 
 std::optional<std::vector<ColumnHead>> column_heads(std::string_view line) {

@@ -12,12 +12,13 @@
 
 namespace brevon::deck {
 
-enum class Quantity { distance, energy };
+enum class Quantity { distance, energy, dipole };
 
 // The unit a unit word names for `quantity`, in any letter case, with
 // blanks, '^', '*', '.' and '_' ignored: distances "bohr", "a0", "au",
 // "angstrom", "ang", "A", "Å"; energies "hartree", "Eh", "au", "eV",
-// "cm-1" ("cm^-1", "1/cm", "cm⁻¹"), "kcal/mol" ("kcal mol-1"), "kJ/mol".
+// "cm-1" ("cm^-1", "1/cm", "cm⁻¹"), "kcal/mol" ("kcal mol-1"), "kJ/mol";
+// dipole moments "debye", "D", "au" ("a.u."), "e a0", "ea0".
 // Nullopt for any other word.
 std::optional<Unit> unit_named(std::string_view word, Quantity quantity);
 

@@ -120,11 +120,15 @@ class HeaderUnits {
       take(table_distance_, Quantity::distance, h->unit_word, h->text, line);
     }
     if (const ColumnHead* h = head(columns_.energy)) take(table_energy_, Quantity::energy, h->unit_word, h->text, line);
+    if (const ColumnHead* h = columns_.dipole > 0 ? head(columns_.dipole) : nullptr) {
+      take(table_dipole_, Quantity::dipole, h->unit_word, h->text, line);
+    }
   }
 
   void store(ScanTable& table) const {
     table.distance_unit = table_distance_;
     table.energy_unit = table_energy_;
+    table.dipole_unit = table_dipole_;
   }
 
  private:
@@ -135,7 +139,10 @@ class HeaderUnits {
     if (!unit) return;
     if (slot && slot->unit.name != unit->name) {
       throw InputError(line, "the header names the " +
-                                 std::string(quantity == Quantity::distance ? "distances" : "energies") + " in " +
+                                 std::string(quantity == Quantity::distance ? "distances"
+                                             : quantity == Quantity::energy ? "energies"
+                                                                            : "dipole moments") +
+                                 " in " +
                                  std::string(unit->label) + " (" + quoted_text(text) + "), and in " +
                                  std::string(slot->unit.label) + " on line " + std::to_string(slot->line) + " (" +
                                  quoted_text(slot->text) + ")");
@@ -144,7 +151,7 @@ class HeaderUnits {
   }
 
   ColumnChoice columns_;
-  std::optional<HeaderUnit> table_distance_, table_energy_;
+  std::optional<HeaderUnit> table_distance_, table_energy_, table_dipole_;
 };
 
 // The text of a header or comment line that may hold column heads: without
@@ -207,7 +214,12 @@ ScanTable read_scan_table(std::string_view text, ColumnChoice columns) {
     try {
       double distance = number_in(fields, columns.distance, "distance", line_number);
       double energy = number_in(fields, columns.energy, "energy", line_number);
-      table.points.push_back({distance, energy, line_number});
+      std::optional<double> dipole;
+      const bool dipole_column = columns.dipole > 0 && (table.points.empty()
+                                                            ? static_cast<std::size_t>(columns.dipole) <= fields.size()
+                                                            : table.points.front().dipole.has_value());
+      if (dipole_column) dipole = number_in(fields, columns.dipole, "dipole moment", line_number);
+      table.points.push_back({distance, energy, line_number, dipole});
     } catch (const InputError&) {
       if (looks_like_decimal_commas(content)) throw InputError(line_number, decimal_comma_hint(content));
       throw;

@@ -14,6 +14,9 @@ namespace brevon::deck {
 struct ColumnChoice {
   int distance = 1;
   int energy = 2;
+  // The dipole moment's field, 0 for none: when the first point has that
+  // field, every point must.
+  int dipole = 0;
 };
 
 // One point as the file gives it, in the file's units.
@@ -21,6 +24,7 @@ struct ScanPoint {
   double distance;
   double energy;
   int line;  // counted from 1
+  std::optional<double> dipole = std::nullopt;  // in the file's unit, when the table has a dipole column
 };
 
 // A unit a header line names, and where.
@@ -36,6 +40,7 @@ struct ScanTable {
   std::vector<ScanPoint> points;
   std::optional<HeaderUnit> distance_unit;
   std::optional<HeaderUnit> energy_unit;
+  std::optional<HeaderUnit> dipole_unit;
   // A line such as "1,07 8273,07": no '.', no ';', a comma between two
   // digits; 0 when there is none.
   int decimal_comma_line = 0;

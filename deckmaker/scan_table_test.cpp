@@ -139,3 +139,37 @@ TEST(ReadScan, ReadsTheUnitsTheHeaderNames) {
 
 }  // namespace
 }  // namespace brevon::deck
+
+namespace brevon::deck {
+namespace {
+
+// A third column of dipole moments, with the unit its head names.
+TEST(ReadScan, ReadsADipoleColumnWhenAskedWithItsHeadUnit) {
+  struct Case {
+    const char* text;
+    const char* unit;  // empty: none named
+    std::size_t dipoles;
+  };
+  for (const Case& c : {Case{"r/bohr E/hartree Dipole/D\n1.0 -1.1 0.10\n1.2 -1.2 0.12\n", "debye", 2},
+                        Case{"r (bohr)  E (hartree)  mu (a.u.)\n1.0 -1.1 0.10\n", "au", 1},
+                        Case{"1.0 -1.1 0.10\n1.2 -1.2 0.12\n", "", 2}, Case{"1.0 -1.1\n1.2 -1.2\n", "", 0}}) {
+    const ScanTable table = read_scan_table(c.text, {1, 2, 3});
+    std::size_t dipoles = 0;
+    for (const ScanPoint& p : table.points) dipoles += p.dipole.has_value();
+    EXPECT_EQ(dipoles, c.dipoles) << c.text;
+    EXPECT_EQ(table.dipole_unit ? std::string(table.dipole_unit->unit.name) : "", c.unit) << c.text;
+  }
+  EXPECT_DOUBLE_EQ(*read_scan_table("1.0 -1.1 0.25\n", {1, 2, 3}).points[0].dipole, 0.25);
+  // Once the first point has a dipole, each must.
+  try {
+    read_scan_table("1.0 -1.1 0.10\n1.2 -1.2\n", {1, 2, 3});
+    ADD_FAILURE() << "a point without its dipole was read";
+  } catch (const InputError& error) {
+    EXPECT_EQ(error.line(), 2);
+  }
+  // Without the choice, the third column stays unread.
+  EXPECT_FALSE(read_scan_table("1.0 -1.1 x\n", {}).points[0].dipole.has_value());
+}
+
+}  // namespace
+}  // namespace brevon::deck

@@ -18,6 +18,11 @@ constexpr Unit kEnergyUnits[] = {
     {"cm-1", "cm-1", kCmPerHartree},
 };
 
+constexpr Unit kDipoleUnits[] = {
+    {"debye", "debye", 2.541746473},
+    {"au", "e a0", 1.0},
+};
+
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
@@ -33,6 +38,8 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 std::span<const Unit> distance_units() { return kDistanceUnits; }
 
 std::span<const Unit> energy_units() { return kEnergyUnits; }
+
+std::span<const Unit> dipole_units() { return kDipoleUnits; }
 
 std::optional<Unit> find_unit(std::span<const Unit> units, std::string_view name) {
   for (const Unit& unit : units) {

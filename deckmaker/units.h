@@ -26,6 +26,10 @@ std::span<const Unit> distance_units();
 // 6.02214076e23 /mol (1 cal = 4.184 J), to 17 digits.
 std::span<const Unit> energy_units();
 
+// Dipole moments: 1 e a0 = 2.541746473 debye (1.602176634e-19 C x
+// 5.29177210903e-11 m over 1e-21 / c C m).
+std::span<const Unit> dipole_units();
+
 // The unit of `units` whose name is `name`, in any letter case.
 std::optional<Unit> find_unit(std::span<const Unit> units, std::string_view name);
 
