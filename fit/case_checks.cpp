@@ -42,7 +42,10 @@ void check_point(CaseState& state, int k, int npts, double distance, const Reade
                     quoted_deck_text(deck.digit_leftover()) +
                     " left over after its two values: a decimal comma? ('0,5' reads as the two values 0 and 5)");
   }
-  if (!checks.same_distance_warned) {
+  // Beyond every earlier distance (the usual ascending deck), no earlier
+  // point can be at this one.
+  const bool beyond_earlier = k > 1 && (distance > checks.longest || distance < checks.shortest);
+  if (!checks.same_distance_warned && !beyond_earlier) {
     if (const int j = earlier_point_at(checks, k, distance); j > 0) {
       checks.same_distance_warned = true;
       warn(state, "points " + std::to_string(j) + " and " + std::to_string(k) + " are at the same distance (" +

@@ -9,6 +9,11 @@
 #include <string_view>
 
 namespace brevon {
+
+// Counted on the slow path only, where one relaxed increment is nothing
+// beside the expansion; atomic, as runs in one process may share threads.
+std::atomic<std::uint64_t> expansions_taken{0};
+
 namespace {
 
 // A non-negative integer in base-10^9 limbs, least significant first. Room
@@ -188,41 +193,41 @@ bool cut_by_multiplication(std::uint64_t mantissa, int binary_exponent, CutDigit
   return true;
 }
 
-// `value` (below 10^8) as exactly eight digits, leading zeros included, all
-// eight at once in the lanes of one 64-bit word: the two halves of four
-// digits in 32-bit lanes, split into pairs in 16-bit lanes, then into single
-// digits in bytes, first digit in the lowest lane. Each division by a
-// multiplication that is exact for the lane's range: v / 100 =
-// (v * 10486) >> 20 for v below 10^4, w / 10 = (w * 103) >> 10 for w below
-// 100; no product crosses into the next lane.
 inline void write_eight_digits(std::uint32_t value, char* out) {
-  const std::uint64_t halves = (value / 10000) | (std::uint64_t{value % 10000} << 32);
-  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000'007f'0000'007f;
-  const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
-  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000f'000f'000f'000f;
-  const std::uint64_t characters = (tens | ((pairs - tens * 10) << 8)) + 0x3030'3030'3030'3030;  // + '0'
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &characters, 8);
-  } else {
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(characters >> (8 * i));
-  }
+  const std::uint64_t characters = eight_digit_characters(value);
+  std::memcpy(out, &characters, 8);
 }
 
 // The digit rule on the cut: the first 17 digits rounded half up on the
 // 18th (a carry through seventeen nines raises the exponent), trailing zeros
 // dropped.
-DecimalDigits round_cut(bool negative, CutDigits cut) {
-  constexpr std::uint32_t kTenTo8 = 100'000'000;
+KeptDigits kept_of_cut(bool negative, CutDigits cut) {
   std::uint64_t kept = (cut.digits + 5) / 10;
   int exponent = cut.exponent;
   if (kept == kTenTo17) {
     kept = kTenTo16;
     ++exponent;
   }
+  return {negative, kept, exponent};
+}
+
+CutDigits cut_of(const BinaryForm& form) {
+  CutDigits cut{};
+  if (!cut_by_multiplication(form.mantissa, form.binary_exponent, cut)) {
+    expansions_taken.fetch_add(1, std::memory_order_relaxed);
+    cut = cut_by_expansion(form.mantissa, form.binary_exponent);
+  }
+  return cut;
+}
+
+DecimalDigits round_cut(bool negative, CutDigits cut) {
+  constexpr std::uint32_t kTenTo8 = 100'000'000;
+  const KeptDigits rounded = kept_of_cut(negative, cut);
+  const std::uint64_t kept = rounded.digits;
   // kept lies in [10^16, 10^17): one leading digit, then twice eight.
   DecimalDigits number;
   number.negative = negative;
-  number.exponent = exponent;
+  number.exponent = rounded.exponent;
   const auto leading_nine = static_cast<std::uint32_t>(kept / kTenTo8);
   const auto trailing_eight = static_cast<std::uint32_t>(kept % kTenTo8);
   number.digits[0] = static_cast<char>('0' + leading_nine / kTenTo8);
@@ -241,19 +246,16 @@ DecimalDigits::DecimalDigits(bool is_negative, std::string_view text, int decima
   text.copy(digits.data(), text.size());
 }
 
-// Counted on the slow path only, where one relaxed increment is nothing
-// beside the expansion; atomic, as runs in one process may share threads.
-std::atomic<std::uint64_t> expansions_taken{0};
-
 DecimalDigits decimal_digits(double value) {
   const BinaryForm form = binary_form(value);
   if (is_zero(form)) return {false, "0", 0};  // either zero
-  CutDigits cut{};
-  if (!cut_by_multiplication(form.mantissa, form.binary_exponent, cut)) {
-    expansions_taken.fetch_add(1, std::memory_order_relaxed);
-    cut = cut_by_expansion(form.mantissa, form.binary_exponent);
-  }
-  return round_cut(form.negative, cut);
+  return round_cut(form.negative, cut_of(form));
+}
+
+KeptDigits kept_digits(double value) {
+  const BinaryForm form = binary_form(value);
+  if (is_zero(form)) return {};  // either zero
+  return kept_of_cut(form.negative, cut_of(form));
 }
 
 std::uint64_t digits_by_expansion_count() { return expansions_taken.load(std::memory_order_relaxed); }

@@ -306,5 +306,30 @@ TEST(DecimalDigits, RaisesNoFloatingPointFlag) {
   EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
 }
 
+TEST(DivideByPowerOfTen, IsTheQuotientForEveryValueBelow2To58) {
+  std::uint64_t state = 0x2545f4914f6cdd1d;
+  for (int power = 0; power <= 17; ++power) {
+    std::uint64_t divisor = 1;
+    for (int i = 0; i < power; ++i) divisor *= 10;
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 58;
+    // The edges of the range and of each quotient step, then values of every size.
+    std::vector<std::uint64_t> values = {0, 1, kLimit - 1, kLimit - 2, divisor - 1, divisor, divisor + 1};
+    for (std::uint64_t q : {std::uint64_t{1}, std::uint64_t{7}, (kLimit - 1) / divisor}) {
+      if (q * divisor < kLimit) values.push_back(q * divisor);
+      if (q * divisor - 1 < kLimit) values.push_back(q * divisor - 1);
+    }
+    for (int i = 0; i < 20000; ++i) {
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      values.push_back((state >> 6) >> (state % 58));
+    }
+    for (std::uint64_t value : values) {
+      if (value >= kLimit) continue;
+      ASSERT_EQ(divide_by_power_of_ten(value, power), value / divisor) << value << " / 10^" << power;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brevon

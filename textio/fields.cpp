@@ -1,6 +1,7 @@
 #include "textio/fields.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <charconv>
@@ -22,6 +23,83 @@ void append_right_justified(std::string& record, std::string_view text, int widt
   if (text.size() > static_cast<std::size_t>(width)) return append_overflow_field(record, width);
   record.append(static_cast<std::size_t>(width) - text.size(), ' ');
   record.append(text);
+}
+
+constexpr std::array<std::uint64_t, 18> kPowersOfTen = [] {
+  std::array<std::uint64_t, 18> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+std::uint64_t power_of_ten(int exponent) { return kPowersOfTen[static_cast<std::size_t>(exponent)]; }
+
+// The kept digits rounded half up to `keep` significant digits (0 to 17) on
+// the integer: below 10^keep, or 10^keep itself after a carry through all
+// nines. Zero stays zero.
+std::uint64_t rounded_digits(const KeptDigits& kept, int keep) {
+  return divide_by_power_of_ten(kept.digits + power_of_ten(17 - keep) / 2, 17 - keep);
+}
+
+// The digits of `value` (below 10^17) before and after its last `decimals`.
+struct SplitDigits {
+  std::uint64_t before;
+  std::uint64_t after;
+};
+
+SplitDigits split_digits(std::uint64_t value, int decimals) {
+  const std::uint64_t before = divide_by_power_of_ten(value, decimals);
+  return {before, value - before * power_of_ten(decimals)};
+}
+
+// Significant digits in place, with room to read past them: a field copies
+// them in whole blocks of 16 from any digit in use.
+struct DigitRun {
+  const char* digits;
+  int count;
+};
+
+DigitRun run_of(const DecimalDigits& number) { return {number.digits.data(), number.count}; }
+
+// What a numeric field shows of a value: its 17 kept digits rounded half up
+// once more, on the integer, to `keep` significant digits (0 to
+// kMaxShownDigits). A carry through all nines gives "1" and `keep` zeros a
+// decade up; rounding to nothing gives no digits or that "1". Zero shows
+// zeros only.
+struct ShownDigits {
+  static constexpr int kPlaces = 17;
+  std::array<char, kPlaces + 16> text{};  // the digits end at kPlaces; room to read on
+  int count = 0;
+  int exponent = 0;
+  bool shows_minus = false;  // negative, and some shown digit is not 0
+
+  DigitRun run() const { return {text.data() + kPlaces - count, count}; }
+};
+
+ShownDigits shown_digits(const KeptDigits& kept, int keep) {
+  assert(keep >= 0 && keep <= kMaxShownDigits);
+  ShownDigits shown;
+  shown.exponent = kept.exponent;
+  shown.count = keep;
+  std::uint64_t value = 0;
+  if (kept.digits != 0) {
+    value = rounded_digits(kept, keep);
+    if (value == power_of_ten(keep)) {
+      ++shown.exponent;
+      ++shown.count;
+    }
+  }
+  const auto leading_nine = static_cast<std::uint32_t>(value / 100'000'000);
+  shown.text[0] = static_cast<char>('0' + leading_nine / 100'000'000);
+  const std::uint64_t middle = eight_digit_characters(leading_nine % 100'000'000);
+  const std::uint64_t last = eight_digit_characters(static_cast<std::uint32_t>(value % 100'000'000));
+  std::memcpy(shown.text.data() + 1, &middle, 8);
+  std::memcpy(shown.text.data() + 9, &last, 8);
+  shown.shows_minus = kept.negative && value != 0;
+  return shown;
 }
 
 // The text of a numeric field, written piece by piece into its columns at
@@ -47,21 +125,31 @@ class FieldText {
     for (int done = 0; done < count; done += kBlock) std::memset(next_ + done, c, kBlock);
     next_ += count;
   }
+  // An integer below 10^count as exactly `count` digits (0 to 16), leading
+  // zeros included, in whole words of eight.
+  void put_integer(std::uint64_t value, int count) {
+    if (count > 8) {
+      put_eight(static_cast<std::uint32_t>(value / 100'000'000), count - 8);
+      value %= 100'000'000;
+      count = 8;
+    }
+    put_eight(static_cast<std::uint32_t>(value), count);
+  }
   // `count` significant digits of the number from position `from` (0 is the
   // first); positions past the end of its string are zeros.
-  void put_digits(const DecimalDigits& number, int from, int count) {
+  void put_digits(DigitRun number, int from, int count) {
     const int available = std::clamp(number.count - from, 0, count);
-    // from + done stays below kSignificantDigits: every block lies within
-    // the digits and their read-ahead room.
+    // from + done stays below the run's count: every block lies within the
+    // digits and their read-ahead room.
     for (int done = 0; done < available; done += kBlock) {
-      std::memcpy(next_ + done, &number.digits[static_cast<std::size_t>(from + done)], kBlock);
+      std::memcpy(next_ + done, number.digits + from + done, kBlock);
     }
     next_ += available;
     repeat('0', count - available);
   }
   // The digits in point form: `before` significant digits, the point,
   // `zeros` zeros, then `after` more significant digits.
-  void put_point_form(const DecimalDigits& number, int before, int zeros, int after) {
+  void put_point_form(DigitRun number, int before, int zeros, int after) {
     put_digits(number, 0, before);
     put('.');
     repeat('0', zeros);
@@ -79,16 +167,19 @@ class FieldText {
   }
 
  private:
+  // The last `count` (0 to 8) of the eight digits of `value`, in one word:
+  // dropping the leading digits is a shift towards the low bytes.
+  void put_eight(std::uint32_t value, int count) {
+    if (count == 0) return;
+    const std::uint64_t characters = eight_digit_characters(value) >> (8 * (8 - count));
+    std::memcpy(next_, &characters, 8);
+    next_ += count;
+  }
+
   std::string& record_;
   std::size_t end_;
   char* next_ = nullptr;
 };
-
-// F5.2 of -0.004 is "  .00": a value that shows only zeros has no minus sign.
-bool shows_minus(const DecimalDigits& number) {
-  const std::string_view digits = number.text();
-  return number.negative && digits.find_first_not_of('0') != std::string_view::npos;
-}
 
 bool is_zero(const DecimalDigits& number) { return number.text() == "0"; }
 
@@ -126,6 +217,24 @@ std::string field_of(void (*append)(std::string&, Arguments...), Arguments... ar
   return field;
 }
 
+
+// A fixed field's text: the sign, `integer_len` digits, the point and
+// `decimals` digits, the digits and point put by `put_number`. F3.0 of 0.2
+// is " 0.": a field is never a lone point.
+template <class PutNumber>
+void append_point_field(std::string& record, int width, int decimals, bool minus, int integer_len,
+                        const PutNumber& put_number) {
+  const int sign_len = minus ? 1 : 0;
+  const int lone_zero_len = (integer_len == 0 && decimals == 0) ? 1 : 0;
+  const int total = sign_len + lone_zero_len + integer_len + 1 + decimals;
+  if (total > width) return append_overflow_field(record, width);
+  FieldText text(record, width, total);
+  text.repeat('-', sign_len);
+  text.repeat('0', lone_zero_len);
+  put_number(text);
+  text.close();
+}
+
 }  // namespace
 
 void append_integer_field(std::string& record, std::int32_t value, int width) {
@@ -134,15 +243,16 @@ void append_integer_field(std::string& record, std::int32_t value, int width) {
   append_right_justified(record, std::string_view(digits, static_cast<std::size_t>(end - digits)), width);
 }
 
+
 void append_fixed_field(std::string& record, double value, int width, int decimals, int scale) {
   assert(width >= 0 && decimals >= 0);
   if (!is_finite(value)) return append_nonfinite_field(record, value, width);
-  DecimalDigits number = decimal_digits(value);
-  if (!is_zero(number)) number.exponent += scale;  // zero keeps no digit before the point
+  KeptDigits kept = kept_digits(value);
+  if (kept.digits != 0) kept.exponent += scale;  // zero keeps no digit before the point
 
   // F10.6 of 1e-9 is "   .000000": below the last place, no digit and no sign.
   // With no decimals that leaves nothing at all, which is written "0.".
-  if (number.exponent < -decimals) {
+  if (kept.exponent < -decimals) {
     const int lone_zero_len = decimals == 0 ? 1 : 0;
     const int total = lone_zero_len + 1 + decimals;
     if (total > width) return append_overflow_field(record, width);
@@ -154,21 +264,28 @@ void append_fixed_field(std::string& record, double value, int width, int decima
     return;
   }
 
-  round_half_up(number, std::min(number.exponent + decimals, kMaxShownDigits));
-  const int sign_len = shows_minus(number) ? 1 : 0;
+  // F5.2 of -0.004 is "  .00": a value that shows only zeros has no minus sign.
+  const int keep = kept.exponent + decimals;
+  if (keep <= kMaxShownDigits && decimals <= kMaxShownDigits) {
+    // Every shown place holds one of the rounded digits: they are the value
+    // times 10^decimals, their integer part before the point.
+    const std::uint64_t shown = rounded_digits(kept, keep);
+    const int carry = shown == power_of_ten(keep) ? 1 : 0;
+    const SplitDigits parts = split_digits(shown, decimals);
+    append_point_field(record, width, decimals, kept.negative && shown != 0, std::max(kept.exponent + carry, 0),
+                       [&](FieldText& text) {
+                         text.put_integer(parts.before, std::max(kept.exponent + carry, 0));
+                         text.put('.');
+                         text.put_integer(parts.after, decimals);
+                       });
+    return;
+  }
+  const ShownDigits number = shown_digits(kept, std::min(keep, kMaxShownDigits));
   const int digits_before_point = std::max(number.exponent, 0);
   const int zeros_after_point = std::max(-number.exponent, 0);
-  const int digits_after_point = decimals - zeros_after_point;
-  // F3.0 of 0.2 is " 0.": a field is never a lone point.
-  const int lone_zero_len = (digits_before_point == 0 && decimals == 0) ? 1 : 0;
-  const int total = sign_len + lone_zero_len + digits_before_point + 1 + decimals;
-  if (total > width) return append_overflow_field(record, width);
-
-  FieldText text(record, width, total);
-  text.repeat('-', sign_len);
-  text.repeat('0', lone_zero_len);
-  text.put_point_form(number, digits_before_point, zeros_after_point, digits_after_point);
-  text.close();
+  append_point_field(record, width, decimals, number.shows_minus, digits_before_point, [&](FieldText& text) {
+    text.put_point_form(number.run(), digits_before_point, zeros_after_point, decimals - zeros_after_point);
+  });
 }
 
 void append_exponent_field(std::string& record, double value, int width, int decimals, int scale) {
@@ -177,26 +294,50 @@ void append_exponent_field(std::string& record, double value, int width, int dec
   // A scale factor outside -d < k < d + 2 leaves no significant digit for
   // the mantissa (or a negative count of them); such a field cannot be shown.
   if (scale <= -decimals || scale >= decimals + 2) return append_overflow_field(record, width);
-  DecimalDigits number = decimal_digits(value);
+  const KeptDigits kept = kept_digits(value);
   const int needed_digits = scale > 0 ? decimals + 1 : decimals + scale;
-  round_half_up(number, std::min(needed_digits, kMaxShownDigits));
-
-  const int printed_exponent = is_zero(number) ? 0 : number.exponent - scale;
-  if (std::abs(printed_exponent) > 999) return append_overflow_field(record, width);
-  const int sign_len = shows_minus(number) ? 1 : 0;
   const int digits_before_point = std::max(scale, 0);
   const int zeros_after_point = std::max(-scale, 0);
   const int digits_after_point = needed_digits - digits_before_point;
   const int exponent_len = 4;
-  const int total =
-      sign_len + digits_before_point + 1 + zeros_after_point + digits_after_point + exponent_len;
-  if (total > width) return append_overflow_field(record, width);
+  const int total = digits_before_point + 1 + zeros_after_point + digits_after_point + exponent_len;
+  if (needed_digits <= kMaxShownDigits) {
+    // Every significant place holds one of the rounded digits; a carry
+    // through all nines leaves "1" and zeros a decade up.
+    std::uint64_t shown = rounded_digits(kept, needed_digits);
+    int exponent = kept.exponent;
+    if (kept.digits != 0 && shown == power_of_ten(needed_digits)) {
+      shown = power_of_ten(needed_digits - 1);
+      ++exponent;
+    }
+    const int printed_exponent = kept.digits == 0 ? 0 : exponent - scale;
+    if (std::abs(printed_exponent) > 999) return append_overflow_field(record, width);
+    const int sign_len = (kept.negative && shown != 0) ? 1 : 0;
+    if (sign_len + total > width) return append_overflow_field(record, width);
+    FieldText text(record, width, sign_len + total);
+    text.repeat('-', sign_len);
+    const SplitDigits parts = split_digits(shown, digits_after_point);
+    text.put_integer(parts.before, digits_before_point);
+    text.put('.');
+    text.repeat('0', zeros_after_point);
+    text.put_integer(parts.after, digits_after_point);
+    const bool two_digits = std::abs(printed_exponent) <= 99;
+    text.put_exponent(printed_exponent, two_digits, two_digits ? 2 : 3);
+    text.close();
+    return;
+  }
+  const ShownDigits number = shown_digits(kept, kMaxShownDigits);
+
+  const int printed_exponent = kept.digits == 0 ? 0 : number.exponent - scale;
+  if (std::abs(printed_exponent) > 999) return append_overflow_field(record, width);
+  const int sign_len = number.shows_minus ? 1 : 0;
+  if (sign_len + total > width) return append_overflow_field(record, width);
 
   // The exponent part is always four characters: "E+05", "E-99", and
   // without the letter past 99: "-100".
-  FieldText text(record, width, total);
+  FieldText text(record, width, sign_len + total);
   text.repeat('-', sign_len);
-  text.put_point_form(number, digits_before_point, zeros_after_point, digits_after_point);
+  text.put_point_form(number.run(), digits_before_point, zeros_after_point, digits_after_point);
   const bool two_digits = std::abs(printed_exponent) <= 99;
   text.put_exponent(printed_exponent, two_digits, two_digits ? 2 : 3);
   text.close();
@@ -240,7 +381,7 @@ std::string freeform_double_text(double value) {
   std::string text;
   FieldText field(text, total, total);
   field.repeat('-', sign_len);
-  field.put_point_form(number, digits_before_point, 0, kDigitsAfterPoint);
+  field.put_point_form(run_of(number), digits_before_point, 0, kDigitsAfterPoint);
   if (!fixed_form) field.put_exponent(is_zero(number) ? 0 : number.exponent - 1, true, 3);
   field.close();
   return text;

@@ -1,7 +1,10 @@
 #include "textio/fields.h"
 
+#include "textio/digits.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfenv>
 #include <cinttypes>
@@ -208,6 +211,91 @@ constexpr RealCase kScaleFactors[] = {
 
 TEST(RealFields, ScaleFactors) {
   check_real_cases(std::begin(kScaleFactors), std::end(kScaleFactors));
+}
+
+// The fields round the 17 kept digits again on their integer. The same
+// fields from the 17-digit string, rounded half up on its characters and laid
+// out in the plain way, for many values and shapes, must be the same text.
+std::string field_from_digit_string(double value, int width, int decimals, int scale, bool fixed) {
+  DecimalDigits number = decimal_digits(value);
+  const bool zero = number.text() == "0";
+  std::string body;
+  if (fixed) {
+    if (!zero) number.exponent += scale;
+    if (number.exponent < -decimals) {
+      body = (decimals == 0 ? "0." : ".") + std::string(static_cast<std::size_t>(decimals), '0');
+    } else {
+      round_half_up(number, std::min(number.exponent + decimals, 16));
+      std::string digits(number.text());
+      digits.resize(64, '0');
+      const int before = std::max(number.exponent, 0);
+      const int zeros = std::max(-number.exponent, 0);
+      body = digits.substr(0, static_cast<std::size_t>(before)) + "." +
+             std::string(static_cast<std::size_t>(std::min(zeros, decimals)), '0') +
+             digits.substr(static_cast<std::size_t>(before), static_cast<std::size_t>(decimals - std::min(zeros, decimals)));
+      if (before == 0 && decimals == 0) body = "0" + body;
+    }
+  } else {
+    const int needed = scale > 0 ? decimals + 1 : decimals + scale;
+    round_half_up(number, std::min(needed, 16));
+    std::string digits(number.text());
+    digits.resize(64, '0');
+    const int before = std::max(scale, 0);
+    const int exponent = zero ? 0 : number.exponent - scale;
+    char tail[8];
+    std::snprintf(tail, sizeof tail, std::abs(exponent) <= 99 ? "E%+03d" : "%+04d", exponent);
+    body = digits.substr(0, static_cast<std::size_t>(before)) + "." +
+           std::string(static_cast<std::size_t>(std::max(-scale, 0)), '0') +
+           digits.substr(static_cast<std::size_t>(before), static_cast<std::size_t>(needed - before)) + tail;
+  }
+  if (number.negative && body.find_first_of("123456789") != std::string::npos) body = "-" + body;
+  if (body.size() > static_cast<std::size_t>(width)) return std::string(static_cast<std::size_t>(width), '*');
+  return std::string(static_cast<std::size_t>(width) - body.size(), ' ') + body;
+}
+
+TEST(RealFields, RoundingOnTheIntegerMatchesRoundingTheDigitString) {
+  struct Shape {
+    bool fixed;
+    int width, decimals, scale;
+  };
+  const Shape shapes[] = {{true, 8, 4, 0},   {true, 15, 8, 0}, {true, 16, 10, 0}, {true, 10, 6, 0}, {true, 6, 0, 0},
+                          {true, 25, 20, 0}, {true, 9, 2, 1},  {true, 9, 3, -1},  {false, 14, 3, 1}, {false, 15, 6, 0},
+                          {false, 24, 16, 1}, {false, 12, 4, -1}, {false, 12, 4, 2}};
+  std::uint64_t state = 0x9e3779b97f4a7c15;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    double value = 0.0;
+    if (i % 2 == 0) {
+      // Anywhere from about 1e-40 to 1e40, either sign.
+      const std::uint64_t bits = (next() & 0x800f'ffff'ffff'ffff) | (std::uint64_t{static_cast<unsigned>(890 + next() % 266)} << 52);
+      value = std::bit_cast<double>(bits);
+    } else {
+      // Near the halfway points and the carries of the shown places: n.5, 9.99..95 x 10^-k.
+      const double halves[] = {0.5, 9.5, 99.95, 0.99995, 12.345, 9.9999999999999995, 0.00005};
+      const double tens[] = {1e-12, 1e-8, 1e-4, 1e-2, 1.0, 1e3, 1e8};
+      value = halves[next() % 7] * tens[next() % 7] * ((next() & 1) ? -1.0 : 1.0);
+      value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) + (next() % 5) - 2);
+    }
+    for (const Shape& shape : shapes) {
+      const std::string shown = shape.fixed ? fixed_field(value, shape.width, shape.decimals, shape.scale)
+                                            : exponent_field(value, shape.width, shape.decimals, shape.scale);
+      ASSERT_EQ(shown, field_from_digit_string(value, shape.width, shape.decimals, shape.scale, shape.fixed))
+          << (shape.fixed ? "F" : "E") << shape.width << "." << shape.decimals << " scale " << shape.scale << " of "
+          << describe(value);
+    }
+  }
+  for (double zero : {0.0, -0.0}) {
+    for (const Shape& shape : shapes) {
+      const std::string shown = shape.fixed ? fixed_field(zero, shape.width, shape.decimals, shape.scale)
+                                            : exponent_field(zero, shape.width, shape.decimals, shape.scale);
+      EXPECT_EQ(shown, field_from_digit_string(zero, shape.width, shape.decimals, shape.scale, shape.fixed));
+    }
+  }
 }
 
 struct NonFiniteCase {

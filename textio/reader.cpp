@@ -192,9 +192,58 @@ RealText checked_real_text(std::string_view text) {
   return real;
 }
 
+// The common text, [ sign ] digits [ "." { digit } ] or [ sign ] "." digits,
+// read in one pass when its significant digits, at most 19, make an integer
+// below 2^53 and at most 22 digits follow the point: that integer and the
+// power of ten are doubles exactly, so one division rounds the value once,
+// correctly, as from_chars would, and can neither overflow nor underflow.
+// Returns false for every other text, which the full rule reads.
+bool plain_decimal_value(std::string_view text, double& value) {
+  constexpr int kMaxDigits = 19;
+  constexpr int kMaxExactPower = 22;
+  constexpr std::uint64_t kMaxExactInteger = std::uint64_t{1} << 53;
+  static constexpr std::array<double, kMaxExactPower + 1> kPowersOfTen = [] {
+    std::array<double, kMaxExactPower + 1> powers{};
+    double power = 1.0;
+    for (double& p : powers) {
+      p = power;
+      power *= 10.0;
+    }
+    return powers;
+  }();
+  const char* next = text.data();
+  const char* const end = next + text.size();
+  const bool negative = next != end && *next == '-';
+  if (next != end && (*next == '-' || *next == '+')) ++next;
+  std::uint64_t significand = 0;
+  int digits = 0;  // from the first nonzero one
+  bool any_digit = false;
+  const char* point = nullptr;
+  for (; next != end; ++next) {
+    const auto digit = static_cast<unsigned>(*next - '0');
+    if (digit < 10) {
+      any_digit = true;
+      if (significand == 0 && digit == 0) continue;
+      if (++digits > kMaxDigits) return false;
+      significand = significand * 10 + digit;
+    } else if (*next == '.' && point == nullptr) {
+      point = next;
+    } else {
+      return false;
+    }
+  }
+  const long fraction_digits = point == nullptr ? 0 : end - point - 1;
+  if (!any_digit || significand > kMaxExactInteger || fraction_digits > kMaxExactPower) return false;
+  value = static_cast<double>(significand) / kPowersOfTen[static_cast<std::size_t>(fraction_digits)];
+  if (negative) value = -value;
+  return true;
+}
+
 // A magnitude beyond the double range is F6102; a magnitude below it gives
 // zero or a subnormal.
 double real_value(std::string_view text) {
+  double plain = 0.0;
+  if (plain_decimal_value(text, plain)) return plain;
   const RealText real = checked_real_text(text);
 
   // from_chars reads [ "-" ] mantissa [ ( "e" | "E" ) [ sign ] digits ]:

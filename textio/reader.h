@@ -129,7 +129,7 @@ class Reader {
 
   // Bytes fetched from the source: a chunk, or on a console one typed line
   // (possibly followed by bytes that belong to later lines).
-  static constexpr std::size_t kChunkBytes = 4096;
+  static constexpr std::size_t kChunkBytes = 32768;
   static constexpr std::size_t kConsoleLineBytes = 132;
   static constexpr std::size_t kConsoleLineChars = 130;
 
