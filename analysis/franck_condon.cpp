@@ -21,8 +21,25 @@ constexpr double kSmallestOverlap = 1e-8;
 struct OnLattice {
   std::size_t k0 = 0;
   std::vector<double> energies;
+  std::vector<std::pair<double, double>> turning_points;
+  std::vector<BandCurvePoint> samples;  // energies above this curve's minimum
   std::vector<std::vector<double>> psi;
 };
+
+// Where the grid's curve crosses energy on each side of its lowest point.
+std::pair<double, double> turning_points(const RadialProblem& grid, double energy) {
+  const auto& v = grid.potential_hartree;
+  const auto r = [&](double i) { return grid.first_bohr + i * grid.step_bohr; };
+  const auto crossing = [&](std::size_t a, std::size_t b) {
+    const double t = v[a] == v[b] ? 0.0 : (energy - v[a]) / (v[b] - v[a]);
+    return r(static_cast<double>(a) + t * (static_cast<double>(b) - static_cast<double>(a)));
+  };
+  const auto bottom = static_cast<std::size_t>(std::min_element(v.begin(), v.end()) - v.begin());
+  std::size_t i = bottom, j = bottom;
+  while (i > 0 && v[i] < energy) --i;
+  while (j + 1 < v.size() && v[j] < energy) ++j;
+  return {i < bottom ? crossing(i + 1, i) : r(0.0), j > bottom ? crossing(j - 1, j) : r(double(v.size() - 1))};
+}
 
 OnLattice solve_on_lattice(const std::vector<double>& r, const std::vector<double>& e, const SolvedWell& well,
                            double origin, double h, double mass_u) {
@@ -49,6 +66,13 @@ OnLattice solve_on_lattice(const std::vector<double>& r, const std::vector<doubl
     if (!energy) break;
     out.energies.push_back(*energy);
     out.psi.push_back(level_wavefunction(grid, *energy));
+    out.turning_points.push_back(turning_points(grid, *energy));
+  }
+  constexpr int kSamples = 200;
+  const double first = curve.holds_from_bohr(), last = curve.holds_to_bohr();
+  for (int i = 0; i <= kSamples; ++i) {
+    const double x = first + (last - first) * i / kSamples;
+    out.samples.push_back({x, (curve.height(x) - minimum_height) * kToCm});
   }
   return out;
 }
@@ -84,8 +108,14 @@ FranckCondon franck_condon(const FranckCondonInput& input) {
   const OnLattice up = solve_on_lattice(input.upper_distance_bohr, input.upper_energy_hartree, *upper, origin, h,
                                         input.reduced_mass_u);
   out.te_cm = input.te_cm.value_or((upper->minimum_hartree - lower->minimum_hartree) * kToCm);
-  for (std::size_t v = 0; v < up.energies.size(); ++v) out.upper_levels.push_back({int(v), up.energies[v] * kToCm});
-  for (std::size_t v = 0; v < lo.energies.size(); ++v) out.lower_levels.push_back({int(v), lo.energies[v] * kToCm});
+  for (std::size_t v = 0; v < up.energies.size(); ++v) {
+    out.upper_levels.push_back({int(v), up.energies[v] * kToCm, up.turning_points[v].first, up.turning_points[v].second});
+  }
+  for (std::size_t v = 0; v < lo.energies.size(); ++v) {
+    out.lower_levels.push_back({int(v), lo.energies[v] * kToCm, lo.turning_points[v].first, lo.turning_points[v].second});
+  }
+  out.lower_curve = lo.samples;
+  for (BandCurvePoint p : up.samples) out.upper_curve.push_back({p.r_bohr, p.energy_cm + out.te_cm});
   std::optional<DipoleCurve> dipole;
   if (!input.dipole_au.empty()) {
     DipoleCurve::Made made = DipoleCurve::through(input.dipole_distance_bohr, input.dipole_au);

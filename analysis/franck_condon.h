@@ -32,11 +32,19 @@ struct FranckCondonInput {
 struct BandLevel {
   int v = 0;
   double energy_cm = 0.0;  // above its curve's minimum
+  double inner_bohr = 0.0, outer_bohr = 0.0;  // its turning points
+};
+
+// A point of a curve, for drawing.
+struct BandCurvePoint {
+  double r_bohr = 0.0;
+  double energy_cm = 0.0;  // above the lower curve's minimum
 };
 
 struct FranckCondon {
   std::vector<BandLevel> upper_levels, lower_levels;
   double te_cm = 0.0;
+  std::vector<BandCurvePoint> upper_curve, lower_curve;  // from each curve's first point to its last
   std::vector<std::vector<double>> factors;                              // q(v', v'')
   std::vector<std::vector<std::optional<double>>> r_centroids_bohr;      // empty where <v'|v''> vanishes
   std::vector<std::vector<double>> band_origins_cm;                      // Te + E'(v') - E''(v'')
