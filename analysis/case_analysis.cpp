@@ -358,12 +358,14 @@ void analyse_points_curve_levels(Work& work, const AnalysisOptions& options) {
   levels.energy_hartree.assign(in.energy_hartree.begin(), in.energy_hartree.begin() + std::ptrdiff_t(points));
   levels.reduced_mass_u = in.constants->reduced_mass_u;
   levels.jmax = options.jmax;
+  levels.temperature_k = options.temperature_k;
   work.out.points_curve_levels = points_curve_levels(levels);
   for (const std::string& sentence : work.out.points_curve_levels->warnings) work.warn(sentence);
   work.out.points_curve_levels->infrared_inactive = homonuclear(in);
   if (homonuclear(in) && work.out.points_curve_levels->fundamental_band) {
     work.warn("The molecule is homonuclear: its fundamental band is infrared-inactive (Raman only), so the band's "
-              "strengths are only those of the Hoenl-London factors and the populations at 296 K.");
+              "strengths are only those of the Hoenl-London factors and the populations at " + text(options.temperature_k, 6) +
+              " K.");
   }
 }
 

@@ -44,7 +44,8 @@ struct CaseAnalysis {
 
 // What the command line asks of the analysis.
 struct AnalysisOptions {
-  int jmax = kDefaultJmax;  // the highest J of the rotational terms
+  std::optional<int> jmax;  // the highest J of the rotational terms; empty: auto (points_curve_levels.h)
+  double temperature_k = kBandTemperatureKelvin;  // of the band's strengths and the auto jmax
 };
 
 CaseAnalysis analyse_case(const CaseInput& input, const AnalysisOptions& options = {});

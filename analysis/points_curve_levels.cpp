@@ -225,11 +225,12 @@ double term_guess(const std::vector<double>& terms, double bv, int j) {
 // each from a guess carried on from the levels below it in J, first on the
 // part of the grid where levels up to half a rotational spacing above the
 // guess live, then, should the level not be there, below the top.
+// With `last_above` the terms stop at the first J above it as well.
 std::vector<double> rotational_terms_hartree(const RadialProblem& wall, int v, double e0, double bv, int jmax,
-                                             double top) {
+                                             double top, double last_above = INFINITY) {
   std::vector<double> terms{e0};
   CoarseGroundLevels coarse;
-  for (int j = 1; j <= jmax; ++j) {
+  for (int j = 1; j <= jmax && !(terms.back() > last_above); ++j) {
     const double jj = static_cast<double>(j) * (j + 1);
     const double previous = terms.back();
     const double guess = term_guess(terms, bv, j);
@@ -253,7 +254,8 @@ std::string level_list_text(const std::vector<int>& v) {
 
 std::optional<std::string> input_problem(const PointsCurveLevelsInput& input) {
   if (!(input.reduced_mass_u > 0.0 && std::isfinite(input.reduced_mass_u))) return "the reduced mass is not known";
-  if (input.jmax < 0) return "the highest J is negative";
+  if (input.jmax && *input.jmax < 0) return "the highest J is negative";
+  if (!(input.temperature_k > 0.0 && std::isfinite(input.temperature_k))) return "the temperature is not positive";
   if (!(input.grid_refinement >= 1.0)) return "the grid refinement is below 1";
   return std::nullopt;
 }
@@ -293,6 +295,13 @@ void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::
   if (second) other = on_second_curve(wall, *second, solved.well->minimum_height);
   const std::vector<double> half_digits = energy_roundings(curve.energies_hartree());
   const double top = solved.top_hartree;
+  // The energy above v = 0 at which its population falls below the auto
+  // rule's fraction; the other levels go as far in J as v = 0 goes.
+  const double kt_hartree = kBoltzmannWavenumberPerKelvin * input.temperature_k / kToCm;
+  const double unpopulated = kt_hartree * std::log(1.0 / kAutoJmaxPopulation);
+  int jmax = input.jmax.value_or(kHighestAutoJ);
+  out.reach.jmax_given = input.jmax.has_value();
+  out.reach.temperature_k = input.temperature_k;
   for (std::size_t v = 0; v < solved.result.levels.size(); ++v) {
     const VibrationalLevel& row = solved.result.levels[v];
     PointsCurveLevel level;
@@ -307,19 +316,27 @@ void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::
     }
     level.trusted = level.interpolation_error_cm && level.edge_error_cm + *level.interpolation_error_cm < kTrustedCm;
     const double offset = walls[v] - row.energy_cm / kToCm;
-    for (double e : rotational_terms_hartree(wall, row.v, walls[v], row.bv_cm / kToCm, input.jmax, top + offset)) {
+    const double last_above = v == 0 && !input.jmax ? walls[0] + unpopulated : INFINITY;
+    for (double e : rotational_terms_hartree(wall, row.v, walls[v], row.bv_cm / kToCm, jmax, top + offset, last_above)) {
       level.rotational_terms_cm.push_back((e - offset) * kToCm);
     }
     level.rotational_terms_cm.front() = row.energy_cm;
+    if (v == 0) {
+      const auto& terms = level.rotational_terms_cm;
+      out.reach.jmax = static_cast<int>(terms.size()) - 1;
+      if (!input.jmax) jmax = out.reach.jmax;
+      out.reach.band_cut_at_jmax = input.jmax && out.reach.jmax == *input.jmax &&
+                                   (terms.back() - terms.front()) / kToCm < unpopulated;
+    }
     out.levels.push_back(std::move(level));
   }
 }
 
 // The band's lines and strengths from the terms of v = 0 and 1.
-BandLines fundamental_band(const PointsCurveLevel& lower, const PointsCurveLevel& upper) {
+BandLines fundamental_band(const PointsCurveLevel& lower, const PointsCurveLevel& upper, double temperature_k) {
   const auto& e0 = lower.rotational_terms_cm;
   const auto& e1 = upper.rotational_terms_cm;
-  const double kt = kBoltzmannWavenumberPerKelvin * kBandTemperatureKelvin;
+  const double kt = kBoltzmannWavenumberPerKelvin * temperature_k;
   const auto population = [&](std::size_t j) { return std::exp(-(e0[j] - e0[0]) / kt); };
   BandLines band;
   for (std::size_t j = 0; j < e0.size() && j + 1 < e1.size(); ++j) {
@@ -373,7 +390,15 @@ void summarise(PointsCurveLevels& out) {
   out.rotational_lines_cm = lines;
   if (first && first->trusted) {
     out.fundamental_cm = first->energy_cm - ground->energy_cm;
-    out.fundamental_band = fundamental_band(*ground, *first);
+    out.fundamental_band = fundamental_band(*ground, *first, out.reach.temperature_k);
+    if (out.reach.band_cut_at_jmax) {
+      const auto& terms = ground->rotational_terms_cm;
+      const double kt = kBoltzmannWavenumberPerKelvin * out.reach.temperature_k;
+      warn("The band is cut at J = " + std::to_string(out.reach.jmax) + ", the --jmax given: v = 0 there still has " +
+           text(std::exp(-(terms.back() - terms.front()) / kt), 2) + " of the population of J = 0 at " +
+           text(out.reach.temperature_k, 6) + " K; --jmax auto (the default) goes on to where it falls below " +
+           text(kAutoJmaxPopulation, 1) + ".");
+    }
   } else {
     warn(std::string("The curve through the points gives no fundamental and no band: v = 1 ") +
          (first ? "is not trusted." : "does not lie below the top of its well."));

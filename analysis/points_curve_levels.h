@@ -39,14 +39,22 @@
 // Rotational terms. For J = 1 .. jmax, level v of V(r) + J(J + 1) / (2 mu r^2)
 // on the hard-wall grid, less that grid's J = 0 difference from energy_cm,
 // so that E(v, 0) is energy_cm; a level's terms stop at the first J whose
-// level leaves the well (reaches its top).
+// level leaves the well (reaches its top). jmax is the caller's, or by
+// default (auto) the first J at which the Boltzmann population of v = 0 at
+// the temperature, exp(-(E(0, J) - E(0, 0)) / kT), falls below 1e-3 of its
+// largest (J = 0's): the band's strengths beyond it are below 1e-3 times
+// (J + 1) of J = 0's, and with Hoenl-London factors the strongest line
+// (near J = sqrt(kT / 2B)) is far inside it. About J = 245 for CsI at
+// 296 K, 28 for CO, 4 for H2; at most kHighestAutoJ.
 //
 // The band. R(J) = E(1, J + 1) - E(0, J), P(J) = E(1, J - 1) - E(0, J),
 // when v = 0 and 1 are trusted; relative strengths are the Hoenl-London
 // factors (J + 1 for R, J for P) times the Boltzmann population of the lower
-// level at 296 K, exp(-(E(0, J) - E(0, 0)) / kT), scaled so that the
-// strongest line is 1: no transition moment is known. The pure rotational
-// lines of v = 0, E(0, J + 1) - E(0, J), when v = 0 is trusted.
+// level at the temperature (296 K by default), exp(-(E(0, J) - E(0, 0)) /
+// kT), scaled so that the strongest line is 1: no transition moment is
+// known. A band whose terms a given jmax stops while v = 0's population
+// there is still above 1e-3 is cut, and says so. The pure rotational lines
+// of v = 0, E(0, J + 1) - E(0, J), when v = 0 is trusted.
 #pragma once
 
 #include <optional>
@@ -57,15 +65,17 @@
 
 namespace brevon::analysis {
 
-inline constexpr int kDefaultJmax = 30;
-inline constexpr double kBandTemperatureKelvin = 296.0;
+inline constexpr double kBandTemperatureKelvin = 296.0;  // the default temperature
 inline constexpr double kBoltzmannWavenumberPerKelvin = 0.6950348;  // k / (h c), cm-1 per K
+inline constexpr double kAutoJmaxPopulation = 1e-3;  // of J = 0's, where the default jmax stops
+inline constexpr int kHighestAutoJ = 1000;
 
 struct PointsCurveLevelsInput {
   std::vector<double> distance_bohr;   // each point as read, any order
   std::vector<double> energy_hartree;  // each point's energy as read
   double reduced_mass_u = 0.0;         // > 0
-  int jmax = kDefaultJmax;             // >= 0
+  std::optional<int> jmax;             // >= 0; empty: auto, by the rule above
+  double temperature_k = kBandTemperatureKelvin;  // > 0: the band's strengths and the auto jmax
   double grid_refinement = 1.0;        // the grid's step is divided by this (tests of convergence)
 };
 
@@ -78,6 +88,16 @@ struct PointsCurveLevel : SolvedLevel {  // energies above the curve's minimum
 struct BandLines {
   std::vector<double> r_branch_cm, r_branch_strengths;  // R(J), J = 0, 1, ...
   std::vector<double> p_branch_cm, p_branch_strengths;  // P(J), J = 1, 2, ...
+};
+
+// How far in J the rotational terms go, and why they stop there.
+struct RotationalReach {
+  int jmax = 0;                  // the highest J of v = 0's terms
+  bool jmax_given = false;       // by the caller, not auto
+  double temperature_k = kBandTemperatureKelvin;
+  // A given jmax stopped v = 0's terms while its population there was at
+  // least kAutoJmaxPopulation of J = 0's: the band is cut at jmax.
+  bool band_cut_at_jmax = false;
 };
 
 // A point of the curve through the points, for drawing.
@@ -100,6 +120,7 @@ struct PointsCurveLevels {
   std::optional<double> de_cm, d0_cm;             // when the points reach the asymptote (D0: v = 0 trusted)
   std::optional<BandLines> fundamental_band;      // when v = 0 and 1 are trusted
   std::optional<std::vector<double>> rotational_lines_cm;  // E(0, J + 1) - E(0, J), when v = 0 is trusted
+  RotationalReach reach;
   bool infrared_inactive = false;  // a homonuclear molecule's band (set by the caller, who knows the atoms)
   std::vector<std::string> warnings;
 };

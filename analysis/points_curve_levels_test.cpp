@@ -216,7 +216,10 @@ PointsCurveLevelsInput h2_scan(double atom_mass_u) {
 // Piszczatowski et al. (J. Chem. Theory Comput. 5, 3039 (2009)), 36112.59
 // cm-1, and the fundamental 4163.40 cm-1; with the atom's, 4162.33 cm-1.
 TEST(PointsCurveLevels, TheExactH2CurveHasItsFifteenLevelsAndItsKnownD0) {
-  const PointsCurveLevels nuclear = points_curve_levels(h2_scan(1.007276466621));
+  // J to 30 given, so that the well, not the auto jmax, stops the top level's terms.
+  PointsCurveLevelsInput to_j30 = h2_scan(1.007276466621);
+  to_j30.jmax = 30;
+  const PointsCurveLevels nuclear = points_curve_levels(to_j30);
   ASSERT_EQ(nuclear.levels.size(), 15u);
   for (const PointsCurveLevel& level : nuclear.levels) EXPECT_TRUE(level.trusted) << "v = " << level.v;
   ASSERT_TRUE(nuclear.d0_cm && nuclear.de_cm && nuclear.fundamental_cm && nuclear.asymptote_hartree);
@@ -389,6 +392,66 @@ TEST(PointsCurveLevels, EachMissingCurveOrMassIsAWarning) {
     EXPECT_TRUE(found.levels.empty());
     ASSERT_EQ(found.warnings.size(), 1u);
     EXPECT_EQ(found.warnings[0], sentence);
+  }
+}
+
+// The default jmax on a CsI-like Morse curve (omega_e 119 cm-1, De 27000
+// cm-1, re 6.265 bohr) over its lowest 2300 cm-1: the first J at which v =
+// 0's population exp(-(E(0, J) - E(0, 0)) / kT) falls below 1e-3, which
+// Pekeris' series E = B0 x - D x^2 (x = J (J + 1), B0 = Be - alpha_e / 2,
+// alpha_e = 6 Be^2 (beta - 1) / omega_e with beta = a re, D = 4 Be^3 /
+// omega_e^2) puts within one J, about 245 at 296 K and 126 at 77 K; the
+// strongest R line lies far inside it. A --jmax below it cuts the band and
+// says so.
+TEST(PointsCurveLevels, TheDefaultJmaxGoesOnWhileVZeroIsPopulated) {
+  const double mu = 132.905451961 * 126.904473 / (132.905451961 + 126.904473);
+  const double omega = 119.0 / kLevelHartreeWavenumber, depth = 27000.0 / kLevelHartreeWavenumber;
+  const Morse csi{"CsI-like", depth, omega * std::sqrt(mu * kLevelElectronMassesPerU / (2.0 * depth)), 6.265, mu};
+  PointsCurveLevelsInput input;
+  input.reduced_mass_u = mu;
+  for (double r = csi.inner_at(2300.0 / 27000.0); r < 7.6; r += 0.02) {
+    input.distance_bohr.push_back(r);
+    input.energy_hartree.push_back(csi(r));
+  }
+  const double be = 1.0 / (2.0 * csi.mass_me() * csi.re_bohr * csi.re_bohr) * kLevelHartreeWavenumber;
+  const double alpha = 6.0 * be * be * (csi.range_per_bohr * csi.re_bohr - 1.0) / 119.0;
+  const double b0 = be - alpha / 2.0, d = 4.0 * be * be * be / (119.0 * 119.0);
+  const auto predicted_j = [&](double kelvin) {
+    const double limit = 0.6950348 * kelvin * std::log(1000.0);
+    int j = 0;
+    while (b0 * j * (j + 1.0) - d * j * j * (j + 1.0) * (j + 1.0) <= limit) ++j;
+    return j;
+  };
+  struct Run {
+    double kelvin;
+    std::optional<int> jmax;
+    int expected_jmax;
+    bool cut;
+  };
+  for (const Run& run : {Run{296.0, std::nullopt, predicted_j(296.0), false},
+                         Run{77.0, std::nullopt, predicted_j(77.0), false}, Run{296.0, 30, 30, true}}) {
+    SCOPED_TRACE(run.kelvin);
+    input.temperature_k = run.kelvin;
+    input.jmax = run.jmax;
+    const PointsCurveLevels found = points_curve_levels(input);
+    ASSERT_GE(found.levels.size(), 2u);
+    ASSERT_TRUE(found.fundamental_band);
+    EXPECT_NEAR(found.reach.jmax, run.expected_jmax, run.jmax ? 0 : 1);
+    EXPECT_EQ(found.reach.jmax_given, run.jmax.has_value());
+    EXPECT_EQ(found.reach.band_cut_at_jmax, run.cut);
+    EXPECT_EQ(int(found.levels[1].rotational_terms_cm.size()) - 1, found.reach.jmax);
+    const auto& r = found.fundamental_band->r_branch_strengths;
+    const auto strongest = std::max_element(r.begin(), r.end()) - r.begin();
+    if (run.cut) {
+      EXPECT_EQ(strongest, std::ptrdiff_t(r.size()) - 1);  // the band ends at its strongest drawn line
+      std::string said;
+      for (const std::string& w : found.warnings) said += w + "\n";
+      EXPECT_NE(said.find("The band is cut at J = 30, the --jmax given: v = 0 there still has 0."), std::string::npos)
+          << said;
+    } else {
+      EXPECT_LT(strongest, std::ptrdiff_t(r.size()) / 2);
+      EXPECT_LT(r.back(), 0.01);
+    }
   }
 }
 

@@ -14,7 +14,8 @@ namespace {
 constexpr std::string_view kVersion = "brevon 1.0\n";
 
 constexpr std::string_view kUsage =
-    "usage: brevon [--json FILE] [--html FILE] [--masses [K:]A,B]... [--jobs N] [--jmax N] < DECK\n"
+    "usage: brevon [--json FILE] [--html FILE] [--masses [K:]A,B]... [--jobs N] [--jmax N|auto]\n"
+    "              [--temperature K] < DECK\n"
     "       brevon --help | --version\n"
     "\n"
     "Reads a deck of cases from standard input: for each case a title, the\n"
@@ -57,7 +58,11 @@ constexpr std::string_view kUsage =
     "               the run goes on (default: every processor the program may\n"
     "               use); the outputs are the same bytes for every N\n"
     "  --jmax N     the highest J of the rotational terms of the levels of the\n"
-    "               curve through the points in FILE, 0 to 200 (default 30)\n"
+    "               curve through the points in FILE, 0 to 200, or auto (the\n"
+    "               default): up to where the population of v = 0 at the\n"
+    "               temperature falls below 1e-3 of J = 0's\n"
+    "  --temperature K  the temperature of the band's strengths and of\n"
+    "               --jmax auto, in kelvin (default 296)\n"
     "  --help       show this text and exit\n"
     "  --version    show the version and exit\n"
     "\n"
@@ -138,6 +143,19 @@ std::optional<std::string_view> number_value(int argc, const char* const* argv, 
 }
 
 // A whole number from `low` to `high`, digits only.
+// A temperature in kelvin: a plain decimal number above 0 and at most
+// kHighestTemperature ("296", "1e3", "77.5").
+std::optional<double> temperature_value(std::string_view text) {
+  if (text.empty() || text.size() > 24 || text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::string copy(text);
+  char* end = nullptr;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size() || !(value > 0.0) || !(value <= kHighestTemperature)) return std::nullopt;
+  return value;
+}
+
 std::optional<int> whole_number(std::string_view text, int low, int high) {
   if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string_view::npos) {
     return std::nullopt;
@@ -179,6 +197,7 @@ int refuse_command_line(int err_fd, std::string_view message) {
 CommandLine parse_arguments(int argc, const char* const* argv, int out_fd, int err_fd) {
   CommandLine command;
   std::optional<std::string_view> alone;  // --help or --version
+  bool jmax_seen = false;
   int count = 0;
   for (int i = 1; i < argc; ++i, ++count) {
     const std::string_view argument = argv[i] != nullptr ? argv[i] : "";
@@ -212,11 +231,25 @@ CommandLine parse_arguments(int argc, const char* const* argv, int out_fd, int e
     bool is_jmax = false;
     const std::optional<std::string_view> jmax = number_value(argc, argv, i, argument, "--jmax", is_jmax);
     if (is_jmax) {
-      if (command.options.jmax) return refused(err_fd, "option '--jmax' is given twice");
+      if (jmax_seen) return refused(err_fd, "option '--jmax' is given twice");
+      jmax_seen = true;
+      if (jmax == "auto") continue;
       command.options.jmax = jmax ? whole_number(*jmax, 0, kMaxJmax) : std::nullopt;
       if (!command.options.jmax) {
         return refused(err_fd, "option '--jmax' needs a highest J from 0 to " + std::to_string(kMaxJmax) +
-                                   (jmax ? ", not '" + std::string(*jmax) + "'" : std::string()));
+                                   " or auto" + (jmax ? ", not '" + std::string(*jmax) + "'" : std::string()));
+      }
+      continue;
+    }
+    bool is_temperature = false;
+    const std::optional<std::string_view> temperature =
+        number_value(argc, argv, i, argument, "--temperature", is_temperature);
+    if (is_temperature) {
+      if (command.options.temperature_k) return refused(err_fd, "option '--temperature' is given twice");
+      command.options.temperature_k = temperature ? temperature_value(*temperature) : std::nullopt;
+      if (!command.options.temperature_k) {
+        return refused(err_fd, "option '--temperature' needs a temperature in kelvin above 0 and at most 100000" +
+                                   (temperature ? ", not '" + std::string(*temperature) + "'" : std::string()));
       }
       continue;
     }

@@ -41,12 +41,14 @@ struct RunOptions {
   std::optional<std::string> html_path;  // --html FILE: the page of the analysed cases
   GivenMasses masses;                    // --masses
   std::optional<int> jobs;               // --jobs N: threads analysing the cases (default: the processors)
-  std::optional<int> jmax;               // --jmax N: the highest J of the levels' rotational terms
+  std::optional<int> jmax;               // --jmax N: the highest J of the levels' rotational terms (empty: auto)
+  std::optional<double> temperature_k;   // --temperature K: of the band's strengths and --jmax auto
 };
 
 // The largest --jobs and --jmax accepted.
 inline constexpr int kMaxJobs = 1024;
 inline constexpr int kMaxJmax = 200;
+inline constexpr double kHighestTemperature = 100000.0;  // kelvin
 
 // Either a run with its options, or the exit status of a command line
 // handled here.
@@ -63,7 +65,9 @@ struct CommandLine {
 // same FILE. "--masses A,B" (two atomic masses in u, positive) once, and
 // "--masses K:A,B" once per case K (from 1), each also after "=". "--jobs N"
 // or "--jobs=N", at most once, takes a whole number from 1 to kMaxJobs;
-// "--jmax N" or "--jmax=N", at most once, one from 0 to kMaxJmax.
+// "--jmax N" or "--jmax=N", at most once, one from 0 to kMaxJmax or "auto"
+// (the default); "--temperature K" once, above 0 and at most
+// kHighestTemperature kelvin.
 // Anything else is refused with status 2 and a one-line
 // message on `err_fd`; a word that is no option, most likely the deck's file
 // name, with "brevon reads the deck from standard input: brevon < NAME".

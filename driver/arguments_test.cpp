@@ -97,11 +97,32 @@ TEST(Arguments, JmaxTakesTheHighestJInEitherSpelling) {
       {{"--jmax", "0"}, 0},
       {{"--jmax=12", "--json", "out.json"}, 12},
       {{"--jobs", "2", "--jmax", "200"}, 200},
+      {{"--jmax", "auto"}, std::nullopt},
+      {{"--jmax=auto"}, std::nullopt},
   };
   for (const auto& c : cases) {
     Outcome outcome = run(c.arguments);
     EXPECT_FALSE(outcome.status.has_value());
     EXPECT_EQ(c.jmax, outcome.options.jmax);
+    EXPECT_EQ("", outcome.err);
+  }
+}
+
+TEST(Arguments, TemperatureTakesKelvin) {
+  const struct {
+    std::vector<const char*> arguments;
+    std::optional<double> kelvin;
+  } cases[] = {
+      {{}, std::nullopt},
+      {{"--temperature", "296"}, 296.0},
+      {{"--temperature=77.5"}, 77.5},
+      {{"--temperature", "1e3", "--jmax", "auto"}, 1000.0},
+      {{"--temperature", "100000"}, 100000.0},
+  };
+  for (const auto& c : cases) {
+    Outcome outcome = run(c.arguments);
+    EXPECT_FALSE(outcome.status.has_value());
+    EXPECT_EQ(c.kelvin, outcome.options.temperature_k);
     EXPECT_EQ("", outcome.err);
   }
 }
@@ -212,10 +233,22 @@ TEST(Arguments, RefusalsNameTheFirstUnknownArgumentWithStatusTwo) {
       {{"--jobs", "99999999999"}, unknown("option '--jobs' needs a number of threads from 1 to 1024, not '99999999999'")},
       {{"--jobs", "2", "--jobs=3"}, unknown("option '--jobs' is given twice")},
       {{"--jobsx=2"}, unknown("unknown argument '--jobsx=2'")},
-      {{"--jmax"}, unknown("option '--jmax' needs a highest J from 0 to 200")},
-      {{"--jmax", "201"}, unknown("option '--jmax' needs a highest J from 0 to 200, not '201'")},
-      {{"--jmax=-1"}, unknown("option '--jmax' needs a highest J from 0 to 200, not '-1'")},
+      {{"--jmax"}, unknown("option '--jmax' needs a highest J from 0 to 200 or auto")},
+      {{"--jmax", "201"}, unknown("option '--jmax' needs a highest J from 0 to 200 or auto, not '201'")},
+      {{"--jmax=-1"}, unknown("option '--jmax' needs a highest J from 0 to 200 or auto, not '-1'")},
       {{"--jmax", "3", "--jmax", "4"}, unknown("option '--jmax' is given twice")},
+      {{"--jmax", "auto", "--jmax", "4"}, unknown("option '--jmax' is given twice")},
+      {{"--jmax", "Auto"}, unknown("option '--jmax' needs a highest J from 0 to 200 or auto, not 'Auto'")},
+      {{"--temperature"}, unknown("option '--temperature' needs a temperature in kelvin above 0 and at most 100000")},
+      {{"--temperature", "0"},
+       unknown("option '--temperature' needs a temperature in kelvin above 0 and at most 100000, not '0'")},
+      {{"--temperature=-5"},
+       unknown("option '--temperature' needs a temperature in kelvin above 0 and at most 100000, not '-5'")},
+      {{"--temperature", "1e6"},
+       unknown("option '--temperature' needs a temperature in kelvin above 0 and at most 100000, not '1e6'")},
+      {{"--temperature", "296K"},
+       unknown("option '--temperature' needs a temperature in kelvin above 0 and at most 100000, not '296K'")},
+      {{"--temperature", "77", "--temperature", "296"}, unknown("option '--temperature' is given twice")},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.line);

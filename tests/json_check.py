@@ -29,7 +29,8 @@ LEVEL_BUDGET = ["fit_miss_cm", "degree_move_cm", "error_budget_cm"]  # numbers o
 LEVEL_KEYS = ["v"] + LEVEL_NUMBERS + LEVEL_BUDGET + ["trusted"]
 RECOMMENDED_KEYS = ["value", "uncertainty", "degrees"]
 INTERPOLATED_KEYS = ["method", "minimum_bohr", "minimum_hartree", "top_cm", "levels", "zero_point_energy_cm",
-                     "fundamental_cm", "b0_cm", "well_depth_cm", "de_cm", "d0_cm", "band"]
+                     "fundamental_cm", "b0_cm", "well_depth_cm", "de_cm", "d0_cm", "band", "jmax", "jmax_given",
+                     "temperature_k", "band_cut_at_jmax"]
 INTERPOLATED_LEVEL_KEYS = ["v", "energy_cm", "term_cm", "bv_cm", "dv_cm", "inner_turning_point_bohr",
                            "outer_turning_point_bohr", "edge_error_cm", "interpolation_error_cm", "trusted",
                            "rotational_terms_cm"]

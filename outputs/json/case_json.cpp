@@ -205,6 +205,10 @@ void points_curve_levels(JsonText& json, const std::optional<analysis::PointsCur
   json.key("de_cm").number(found->de_cm);
   json.key("d0_cm").number(found->d0_cm);
   band(json.key("band"), *found);
+  json.key("jmax").integer(found->reach.jmax);
+  json.key("jmax_given").boolean(found->reach.jmax_given);
+  json.key("temperature_k").number(found->reach.temperature_k);
+  json.key("band_cut_at_jmax").boolean(found->reach.band_cut_at_jmax);
   json.end_object();
 }
 

@@ -347,8 +347,14 @@ std::optional<ChartSpec> band_chart(const CaseInput& input, const CaseAnalysis& 
   }
   chart.series.push_back(band_sticks(band.r_branch_cm, band.r_branch_strengths, true));
   chart.series.push_back(band_sticks(band.p_branch_cm, band.p_branch_strengths, false));
-  chart.notes.push_back("Strengths from the H\u00F6nl\u2013London factors and a Boltzmann population at 296 K "
-                        "only: no transition moment is known.");
+  const analysis::RotationalReach& reach = analysis.points_curve_levels->reach;
+  chart.notes.push_back("Strengths from the H\u00F6nl\u2013London factors and a Boltzmann population at " +
+                        significant_text(reach.temperature_k, 6) + " K only: no transition moment is known.");
+  if (reach.band_cut_at_jmax) {
+    chart.notes.push_back("The band is cut at J = " + std::to_string(reach.jmax) +
+                          ", the --jmax given: its lines go on beyond the last one drawn (--jmax auto draws them "
+                          "while v = 0 holds 1/1000 of J = 0's population).");
+  }
   if (analysis.points_curve_levels->infrared_inactive) {
     chart.notes.push_back("The molecule is homonuclear: this band is infrared-inactive (Raman only); the lines are "
                           "where the levels put them.");

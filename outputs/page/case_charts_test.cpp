@@ -171,5 +171,23 @@ TEST(CaseCharts, LevelsAreSegmentsBetweenTheirTurningPointsTrustedOnesSolid) {
   EXPECT_EQ(doubtful.segments[0].hover.rfind("v = 2: 5000.000 cm", 0), 0u) << doubtful.segments[0].hover;
 }
 
+// The band's chart says its temperature, and that a given --jmax cut it.
+TEST(CaseCharts, TheBandSaysItsTemperatureAndWhereAGivenJmaxCutIt) {
+  analysis::CaseAnalysis analysis;
+  analysis.points_curve_levels.emplace();
+  auto& found = *analysis.points_curve_levels;
+  found.fundamental_band = analysis::BandLines{{2000.0, 2010.0}, {0.5, 1.0}, {1990.0}, {0.4}};
+  found.reach = {1, true, 77.0, true};
+  const auto band = case_charts(parabola(), analysis).band;
+  ASSERT_TRUE(band);
+  EXPECT_TRUE(has_note(*band, "a Boltzmann population at 77 K only"));
+  EXPECT_TRUE(has_note(*band, "The band is cut at J = 1, the --jmax given"));
+  found.reach = {1, false, 296.0, false};
+  const auto whole = case_charts(parabola(), analysis).band;
+  ASSERT_TRUE(whole);
+  EXPECT_TRUE(has_note(*whole, "a Boltzmann population at 296 K only"));
+  EXPECT_FALSE(has_note(*whole, "cut"));
+}
+
 }  // namespace
 }  // namespace brevon::outputs

@@ -337,7 +337,8 @@ void points_curve_levels_section(HtmlBuilder& html, const CaseAnalysis& analysis
     figure(html, *case_charts.band,
            std::string("The fundamental band v = 1 \u2190 0: its R and P lines from the rotational terms E(v, J) "
                        "of the radial equation, with relative strengths from the H\u00F6nl\u2013London factors "
-                       "and a Boltzmann population at 296 K (no transition moment is known)") +
+                       "and a Boltzmann population at " + significant_text(found.reach.temperature_k, 6) +
+                       " K (no transition moment is known)") +
                (found.infrared_inactive ? "; the molecule is homonuclear, so the band is infrared-inactive." : "."));
   }
 }

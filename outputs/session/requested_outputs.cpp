@@ -50,7 +50,10 @@ std::optional<std::string> standard_stream_named(const std::string& path) {
 
 std::optional<std::string> add_requested_outputs(const RunOptions& options, OutputSession& session) {
   session.give_masses(options.masses);
-  if (options.jmax) session.set_analysis_options({*options.jmax});
+  analysis::AnalysisOptions analysis_options;
+  analysis_options.jmax = options.jmax;
+  if (options.temperature_k) analysis_options.temperature_k = *options.temperature_k;
+  session.set_analysis_options(analysis_options);
   for (const auto& [name, path] : {std::pair{"--json", &options.json_path}, std::pair{"--html", &options.html_path}}) {
     if (*path && names_solver_file(**path)) return std::string(name) + ": '" + **path + "' is the numerov.inp the run writes";
     if (*path) {

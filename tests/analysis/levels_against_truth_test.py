@@ -79,7 +79,8 @@ def check_solver():
 def check_case(program, scratch, name, kind, digits, held):
     curve = lt.curves()[name]
     what = f"{name} {kind} {digits}"
-    deck, case = lt.run_case(program, scratch, curve, kind, digits)
+    # J to 30 given: the auto jmax of light curves stops before J = 10.
+    deck, case = lt.run_case(program, scratch, curve, kind, digits, ("--jmax", "30"))
     mu = curve.mu()
     if abs(case["reduced_mass_u"] - mu) > 1e-9 * mu:
         fail(what, f"reduced mass {case['reduced_mass_u']} u, the isotopes' is {mu} u")

@@ -76,13 +76,14 @@ def main():
     parser.add_argument("--repro")
     parser.add_argument("--curves")
     parser.add_argument("--grids")
-    parser.add_argument("--jmax", type=int, help="passed on to brevon (its default: 30)")
+    parser.add_argument("--jmax", type=int, default=30,
+                        help="passed on to brevon (30 here, where the terms are judged; brevon's own default: auto)")
     args = parser.parse_args()
     curves = lt.curves()
     names = args.curves.split(",") if args.curves else list(curves)
     grids = args.grids.split(",") if args.grids else GRIDS
-    js = tuple(j for j in (0, 1, 10, 30) if args.jmax is None or j <= args.jmax)
-    extra = ("--jmax", str(args.jmax)) if args.jmax is not None else ()
+    js = tuple(j for j in (0, 1, 10, 30) if j <= args.jmax)
+    extra = ("--jmax", str(args.jmax))
     print(f"{'curve':11} {'grid':11} {'digits':6} {'family':12} {'n':>3} {'tr':>3} {'worst tr':>9} "
           f"{'wrong':>24} {'loose':>18} {'<80% untr':>10} {'worst J':>8} {'truth':>7}")
     bad = 0
