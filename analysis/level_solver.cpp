@@ -227,22 +227,6 @@ std::optional<double> level_from_guess(const RadialProblem& problem, int v, doub
   return std::nullopt;
 }
 
-// Solves the tridiagonal rows lo..hi (diagonal a, off-diagonals -1) with
-// zero values just outside them, by elimination from lo (the Thomas
-// algorithm); a zero pivot is nudged, as in the Sturm count.
-void solve_rows(const std::vector<double>& a, const std::vector<double>& rhs, std::size_t lo,
-                std::size_t hi, std::vector<double>& z) {
-  if (lo > hi) return;
-  std::vector<double> pivot(a.size()), reduced(a.size());
-  for (std::size_t i = lo; i <= hi; ++i) {
-    const double p = i == lo ? a[i] : a[i] - 1.0 / pivot[i - 1];
-    pivot[i] = p == 0.0 ? 1e-300 : p;
-    reduced[i] = (i == lo ? rhs[i] : rhs[i] + reduced[i - 1]) / pivot[i];
-  }
-  z[hi] = reduced[hi];
-  for (std::size_t i = hi; i-- > lo;) z[i] = reduced[i] + z[i + 1] / pivot[i];
-}
-
 }  // namespace
 
 double numerov_step(double mass_me, double kinetic_hartree) {
@@ -388,53 +372,154 @@ std::vector<double> level_wavefunction(const RadialProblem& problem, double ener
   return psi;
 }
 
-RotationalConstants rotational_constants(const RadialProblem& problem, double energy,
-                                         const std::vector<double>& psi) {
+CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double energy,
+                                           const std::vector<double>& psi, int orders) {
+  assert(orders >= 1);
   if (problem.trim_to_level) {
     if (const auto part = trimmed_to(problem, energy)) {
       const auto from = psi.begin() + std::ptrdiff_t(part->offset);
-      return rotational_constants(part->problem, energy,
-                                  std::vector<double>(from, from + std::ptrdiff_t(part->problem.potential_hartree.size())));
+      const std::size_t n = part->problem.potential_hartree.size();
+      CentrifugalConstants inside =
+          centrifugal_constants(part->problem, energy, std::vector<double>(from, from + std::ptrdiff_t(n)), orders);
+      std::vector<double> whole(problem.potential_hartree.size(), 0.0);
+      std::copy(inside.bv_sensitivity.begin(), inside.bv_sensitivity.end(), whole.begin() + std::ptrdiff_t(part->offset));
+      inside.bv_sensitivity = std::move(whole);
+      return inside;
     }
   }
   assert(problem.inner == GridEnd::hard_wall && problem.outer == GridEnd::hard_wall);
   assert(problem.first_bohr > 0.0);
   const std::size_t n = psi.size();
-  const double h = problem.step_bohr, h2 = h * h, m = problem.mass_me;
+  const double h = problem.step_bohr, m = problem.mass_me;
   std::vector<double> b(n);
   for (std::size_t i = 0; i < n; ++i) {
     const double r = problem.first_bohr + static_cast<double>(i) * h;
     b[i] = 1.0 / (2.0 * m * r * r);
   }
-  RotationalConstants out;
-  for (std::size_t i = 0; i < n; ++i) out.bv_hartree += psi[i] * psi[i] * b[i] * h;
-  // Hutson's equation psi1'' = g psi1 + s, s = 2 m (B - Bv) psi0, in Numerov's
-  // form: rows -z_(i-1) + a_i z_i - z_(i+1) = -h^2 w_i s_i, with
-  // psi1_i = w_i (z_i + h^2 s_i / 12). The rows are singular along psi0, so
-  // z is pinned to 0 where psi0 is largest and that row dropped: two regular
-  // systems, one each side (any multiple of psi0 is removed afterwards).
+  CentrifugalConstants out;
+  out.hartree.assign(std::size_t(orders), 0.0);
+  out.bv_sensitivity.assign(n, 0.0);
+  double bv = 0.0;
+  for (std::size_t i = 0; i < n; ++i) bv += psi[i] * psi[i] * b[i] * h;
+  out.hartree[0] = bv;
+  // The rows -z_(i-1) + a_i(x) z_i - z_(i+1) = 0, a_i = -10 + 12 / (1 - u_i),
+  // u_i = (m h^2 / 6) (V_i + x b_i - E(x)), as power series in x: with
+  // c_i = 1 - u_i(0) = 1 / w_i and t_i(x) = (u_i(x) - u_i(0)) / c_i,
+  // a_i(x) - a_i(0) = 12 w_i (s_i(x) - 1), s_i = 1 / (1 - t_i). Order k of
+  // M(x) z(x) = 0 is M_0 z_k = -sum_(j=1..k) diag(a_j) z_(k-j), solvable
+  // when z_0 is orthogonal to its right side, which gives E_k (it enters
+  // a_k linearly). z(x) is fixed only up to a factor that is a series in x,
+  // so each z_k is pinned to 0 where psi0 is largest and that row dropped:
+  // two regular systems, one each side, factored once for every order.
   const Recurrence rec = recurrence_at(problem, energy);
-  std::vector<double> source(n), rhs(n, 0.0), z(n, 0.0);
-  std::size_t pin = 1;
-  for (std::size_t i = 0; i < n; ++i) {
-    source[i] = 2.0 * m * (b[i] - out.bv_hartree) * psi[i];
-    rhs[i] = -h2 * rec.weight[i] * source[i];
+  const auto& w = rec.weight;
+  const double q = m * h * h / 6.0;
+  const std::size_t lo = rec.first, hi = rec.last, k_max = std::size_t(orders), width = k_max + 1;
+  std::size_t pin = lo;
+  for (std::size_t i = lo; i <= hi; ++i) {
     if (std::abs(psi[i]) > std::abs(psi[pin])) pin = i;
   }
-  solve_rows(rec.diagonal, rhs, rec.first, pin - 1, z);
-  solve_rows(rec.diagonal, rhs, pin + 1, rec.last, z);
-  std::vector<double> psi1(n, 0.0);
-  double overlap = 0.0;
-  for (std::size_t i = rec.first; i <= rec.last; ++i) {
-    psi1[i] = rec.weight[i] * (z[i] + h2 * source[i] / 12.0);
-    overlap += psi[i] * psi1[i] * h;
+  // Per point i, the series s and z of orders 0 .. k_max side by side
+  // (t_k = w q (b delta_k1 - E_k) and a_k = 12 w s_k from them).
+  std::vector<double> s(n * width, 0.0), z(n * width, 0.0);
+  const auto at = [width](std::size_t i, std::size_t k) { return i * width + k; };
+  double denominator = 0.0;
+  for (std::size_t i = lo; i <= hi; ++i) {
+    z[at(i, 0)] = psi[i] / w[i];
+    s[at(i, 0)] = 1.0;
+    denominator += psi[i] * psi[i];
   }
-  double second_order = 0.0;
-  for (std::size_t i = rec.first; i <= rec.last; ++i) {
-    second_order += psi[i] * b[i] * (psi1[i] - overlap * psi[i]) * h;
+  denominator *= 12.0 * q;
+  // The inverse pivots of Thomas's elimination of M_0 from lo up to the pin
+  // and from the row after it up to hi (a zero pivot nudged, as in the
+  // Sturm count).
+  std::vector<double> inverse_pivot(n, 0.0);
+  if (k_max > 1) {
+    double pivot = 0.0;
+    for (std::size_t i = lo; i <= hi; ++i) {
+      if (i == pin) continue;
+      const double p = i == lo || i == pin + 1 ? rec.diagonal[i] : rec.diagonal[i] - 1.0 / pivot;
+      pivot = p == 0.0 ? 1e-300 : p;
+      inverse_pivot[i] = 1.0 / pivot;
+    }
   }
-  out.dv_hartree = -second_order;
+  std::vector<double> rhs(n, 0.0);
+  std::vector<double>& e = out.hartree;
+  for (std::size_t k = 1; k <= k_max; ++k) {
+    // s_k without the E_k part (t_j s_(k-j), j < k), and the solvability
+    // condition for E_k: z_0 . (12 w s_k z_0 + sum_(j<k) a_j z_(k-j)) = 0.
+    double numerator = 0.0;
+    for (std::size_t i = lo; i <= hi; ++i) {
+      double* si = &s[at(i, 0)];
+      const double* zi = &z[at(i, 0)];
+      double known = k == 1 ? q * b[i] : q * (b[i] - e[0]) * si[k - 1];
+      for (std::size_t j = 2; j < k; ++j) known -= q * e[j - 1] * si[k - j];
+      known *= w[i];
+      si[k] = known;
+      double coupling = known * zi[0];
+      for (std::size_t j = 1; j < k; ++j) coupling += si[j] * zi[k - j];
+      numerator += 12.0 * w[i] * zi[0] * coupling;
+    }
+    const double ek = k == 1 ? bv : numerator / denominator;
+    e[k - 1] = ek;
+    for (std::size_t i = lo; i <= hi; ++i) s[at(i, k)] -= q * ek * w[i];
+    if (k == k_max) break;
+    // M_0 z_k = -sum_(j=1..k) a_j z_(k-j): forward, then back, on each side
+    // of the pin.
+    double carried = 0.0;
+    for (std::size_t i = lo; i <= hi; ++i) {
+      if (i == pin) {
+        carried = 0.0;
+        continue;
+      }
+      const double* si = &s[at(i, 0)];
+      const double* zi = &z[at(i, 0)];
+      double sum = 0.0;
+      for (std::size_t j = 1; j <= k; ++j) sum += si[j] * zi[k - j];
+      carried = (carried - 12.0 * w[i] * sum) * inverse_pivot[i];
+      rhs[i] = carried;
+    }
+    double after = 0.0;
+    for (std::size_t i = hi + 1; i-- > lo;) {
+      if (i == pin) {
+        after = 0.0;
+        z[at(i, k)] = 0.0;
+        continue;
+      }
+      after = rhs[i] + after * inverse_pivot[i];
+      z[at(i, k)] = after;
+    }
+  }
+  // psi(x) = w(x) z(x) with w_i(x) = w_i s_i(x): psi1 = w (z_1 + s_1 z_0),
+  // orthogonalised to psi0 (normalised to sum psi0^2 h = 1).
+  if (k_max >= 2) {
+    std::vector<double> psi1(n, 0.0);
+    double overlap = 0.0;
+    for (std::size_t i = lo; i <= hi; ++i) {
+      psi1[i] = w[i] * (z[at(i, 1)] + s[at(i, 1)] * z[at(i, 0)]);
+      overlap += psi[i] * psi1[i] * h;
+    }
+    for (std::size_t i = lo; i <= hi; ++i) out.bv_sensitivity[i] = 2.0 * h * psi[i] * (psi1[i] - overlap * psi[i]);
+  }
   return out;
+}
+
+double mean_centrifugal(const RadialProblem& problem, double energy, const std::vector<double>& psi) {
+  const std::size_t n = psi.size();
+  const double h = problem.step_bohr;
+  const auto b = [&](std::size_t i) {
+    const double r = problem.first_bohr + static_cast<double>(i) * h;
+    return 1.0 / (2.0 * problem.mass_me * r * r);
+  };
+  double bv = 0.0;
+  for (std::size_t i = 0; i < n; ++i) bv += psi[i] * psi[i] * b(i) * h;
+  const auto tail = [&](std::size_t i, bool outer) {
+    const double ratio = continued_end(problem, energy, outer).ratio;
+    return ratio >= 1.0 ? 0.0 : psi[i] * psi[i] * ratio * ratio / (1.0 - ratio * ratio) * b(i) * h;
+  };
+  if (problem.inner == GridEnd::level_continuation) bv += tail(0, false);
+  if (problem.outer == GridEnd::level_continuation) bv += tail(n - 1, true);
+  return bv;
 }
 
 }  // namespace brevon::analysis

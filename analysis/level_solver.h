@@ -96,16 +96,29 @@ std::optional<TrimmedProblem> trimmed_to(const RadialProblem& problem, double en
 // outer turning point.
 std::vector<double> level_wavefunction(const RadialProblem& problem, double energy);
 
-// The rotational constants of a level, in hartree: Bv = <v| 1/(2 m r^2) |v>,
-// and Dv by Hutson's method (J. M. Hutson, J. Phys. B 14, 851 (1981)): solve
-// (H - Ev) psi1 = -(B(r) - Bv) psi0 with psi1 orthogonal to psi0, then
-// Dv = -<psi0| B |psi1>, so that E(J) = Ev + Bv J(J+1) - Dv [J(J+1)]^2 + ...
-// Needs hard walls at both ends and first_bohr > 0.
-struct RotationalConstants {
-  double bv_hartree = 0.0;
-  double dv_hartree = 0.0;
+// The centrifugal constants of a level, in hartree, by Hutson's method
+// (J. M. Hutson, J. Phys. B 14, 851 (1981)): Rayleigh-Schroedinger
+// perturbation theory in x = J(J+1) for the centrifugal term x B(r),
+// B(r) = 1 / (2 m r^2), from the J = 0 wavefunction alone. Each order solves
+// one inhomogeneous radial equation of the grid's own Numerov rows, so that
+// the coefficients are the Taylor coefficients of the grid's rotating level:
+//
+//   E(x) = Ev + E_1 x + E_2 x^2 + ...,  E_1 = Bv = <v| B |v>, E_2 = -Dv,
+//   E_3 = Hv, E_4 = Lv, E_5 = Mv.
+//
+// orders >= 1 coefficients. bv_sensitivity is dBv / dV_i at each grid point
+// (Bv's first-order move with the curve, 2 h psi0 psi1 with psi1 the
+// first-order function orthogonal to psi0): a move dV_i of the curve moves
+// Bv by sum dBv/dV_i dV_i. Needs hard walls at both ends and first_bohr > 0.
+struct CentrifugalConstants {
+  std::vector<double> hartree;         // E_1 .. E_orders
+  std::vector<double> bv_sensitivity;  // at the grid points
 };
-RotationalConstants rotational_constants(const RadialProblem& problem, double energy,
-                                         const std::vector<double>& wavefunction);
+CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double energy,
+                                           const std::vector<double>& wavefunction, int orders);
+
+// Bv = <v| 1 / (2 m r^2) |v> of a normalised wavefunction (level_wavefunction),
+// with the tail past a level continuation counted at the end point's B.
+double mean_centrifugal(const RadialProblem& problem, double energy, const std::vector<double>& wavefunction);
 
 }  // namespace brevon::analysis

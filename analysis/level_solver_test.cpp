@@ -106,17 +106,17 @@ TEST(LevelSolver, HalvingTheStepMovesNoLevelByMoreThanATenThousandthOfAWavenumbe
   }
 }
 
-// Hutson's Dv and Bv against the rotating levels themselves: E(lambda) of
-// V + lambda / (2 m r^2) is Ev + Bv lambda - Dv lambda^2 + Hv lambda^3 ..., so
-// Bv and Dv are its central first and second differences (lambda chosen so
-// that Dv lambda^2 stands well above the levels' rounding).
-TEST(LevelSolver, HutsonsDvAndBvAreTheCurvatureAndSlopeOfTheRotatingLevels) {
+// Hutson's constants against the rotating levels themselves: E(lambda) of
+// V + lambda / (2 m r^2) on the same grid is Ev + E_1 lambda + E_2 lambda^2
+// + ..., so the series of eight orders must meet levels solved directly at
+// lambda well inside its convergence to the solver's rounding (plus the
+// size of the last term), and Dv lie near Kratzer's 4 Be^3 / we^2.
+TEST(LevelSolver, HutsonsSeriesIsTheTaylorSeriesOfTheRotatingLevels) {
   for (const Morse& morse : kMorseCurves) {
     const double top = 0.8 * morse.depth_hartree;
     const RadialProblem problem = wide_morse_problem(morse);
     const double be = 1.0 / (2.0 * morse.mass_me * morse.re_bohr * morse.re_bohr);
     const double we = morse.range_per_bohr * std::sqrt(2.0 * morse.depth_hartree / morse.mass_me);
-    const double lambda = 0.02 * we / be;
     const auto rotating = [&](double l) {
       RadialProblem turned = problem;
       for (std::size_t i = 0; i < turned.potential_hartree.size(); ++i) {
@@ -125,18 +125,40 @@ TEST(LevelSolver, HutsonsDvAndBvAreTheCurvatureAndSlopeOfTheRotatingLevels) {
       }
       return turned;
     };
-    const RadialProblem up = rotating(lambda), down = rotating(-lambda);
     for (int v : {0, 3, 7}) {
       const double energy = *level_energy(problem, v, 0.0, top);
-      const RotationalConstants hutson = rotational_constants(problem, energy, level_wavefunction(problem, energy));
-      const double e_up = *level_energy(up, v, 0.0, 1.5 * top), e_down = *level_energy(down, v, -0.5 * top, top);
-      const double slope = (e_up - e_down) / (2.0 * lambda);
-      const double curvature = (e_up - 2.0 * energy + e_down) / (lambda * lambda);
-      // The slope also holds Hv lambda^2: about 2e-6 of Bv for the light molecule.
-      EXPECT_NEAR(hutson.bv_hartree / slope, 1.0, 1e-5) << morse.name << " v = " << v;
-      EXPECT_NEAR(hutson.dv_hartree / (-0.5 * curvature), 1.0, 1e-4) << morse.name << " v = " << v;
-      // Near Kratzer's 4 Be^3 / we^2 of the rigid harmonic limit.
-      EXPECT_NEAR(hutson.dv_hartree / (4.0 * be * be * be / (we * we)), 1.0, 0.2) << morse.name << " v = " << v;
+      const CentrifugalConstants hutson = centrifugal_constants(problem, energy, level_wavefunction(problem, energy), 8);
+      ASSERT_EQ(hutson.hartree.size(), 8u);
+      for (double fraction : {0.002, 0.02, 0.1}) {
+        const double lambda = fraction * we / be;
+        const double direct = *level_energy(rotating(lambda), v, 0.0, 1.5 * top, energy + be * lambda);
+        double series = energy, last = 0.0, power = 1.0;
+        for (double coefficient : hutson.hartree) {
+          power *= lambda;
+          last = coefficient * power;
+          series += last;
+        }
+        EXPECT_NEAR(series, direct, 2e-12 + 2.0 * std::abs(last)) << morse.name << " v = " << v << " lambda " << lambda;
+        EXPECT_LT(std::abs(last), 1e-9 * be * lambda) << morse.name << " v = " << v;
+      }
+      const double dv = -hutson.hartree[1];
+      EXPECT_NEAR(dv / (4.0 * be * be * be / (we * we)), 1.0, 0.2) << morse.name << " v = " << v;
+      // Bv's move with the curve: a constant shift moves it by nothing; a
+      // bump on the outer side by what the level solved on it gives.
+      double shift = 0.0, predicted = 0.0;
+      RadialProblem bumped = problem;
+      for (std::size_t i = 0; i < problem.potential_hartree.size(); ++i) {
+        const double r = problem.first_bohr + static_cast<double>(i) * problem.step_bohr;
+        const double x = (r - morse.re_bohr - 0.5 / morse.range_per_bohr) * morse.range_per_bohr * 4.0;
+        const double bump = 1e-6 * morse.depth_hartree * std::exp(-x * x);
+        bumped.potential_hartree[i] += bump;
+        shift += hutson.bv_sensitivity[i];
+        predicted += hutson.bv_sensitivity[i] * bump;
+      }
+      EXPECT_LT(std::abs(shift), 1e-9 * hutson.hartree[0]) << morse.name << " v = " << v;
+      const double moved = *level_energy(bumped, v, 0.0, top, energy);
+      const double bv_moved = mean_centrifugal(bumped, moved, level_wavefunction(bumped, moved));
+      EXPECT_NEAR(bv_moved - hutson.hartree[0], predicted, 1e-3 * std::abs(predicted)) << morse.name << " v = " << v;
     }
   }
 }

@@ -89,6 +89,7 @@ std::vector<HigherDegree> higher_degrees(const LevelTrustInput& in) {
     if (!fit) continue;
     LevelsInput levels = in.levels;
     levels.coefficients = fit->coefficients;
+    levels.centrifugal_orders = 1;  // their energies and Bv are compared
     out.push_back({degree, vibrational_levels(levels).levels});
   }
   return out;
@@ -100,10 +101,13 @@ struct Findings {
   double largest_miss = 0.0, largest_move = 0.0;
   bool without_points = false;
   int first_missing = -1, missing_degree = 0;  // the lowest v some higher degree lacks, and that degree
+  int first_bv_lost = -1, last_bv_lost = -1;    // within the budget, but Bv's error above kTrustedBvOfBv of Bv
+  double largest_bv_error = 0.0, largest_bv_part = 0.0;
 };
 
 void judge(VibrationalLevel& level, const std::vector<HigherDegree>& higher, Findings& found) {
   bool missing = false;
+  std::optional<double> bv_move;
   for (const HigherDegree& degree : higher) {
     const auto same = std::find_if(degree.levels.begin(), degree.levels.end(),
                                    [&](const VibrationalLevel& other) { return other.v == level.v; });
@@ -116,13 +120,25 @@ void judge(VibrationalLevel& level, const std::vector<HigherDegree>& higher, Fin
       continue;
     }
     level.degree_move_cm = std::max(level.degree_move_cm.value_or(0.0), std::fabs(same->energy_cm - level.energy_cm));
+    bv_move = std::max(bv_move.value_or(0.0), std::fabs(same->bv_cm - level.bv_cm));
   }
   if (level.fit_miss_cm && !missing) {
     level.error_budget_cm = level.edge_error_cm + *level.fit_miss_cm + level.degree_move_cm.value_or(0.0);
+    // Bv's: a miss dV where the level lives moves Bv by at most
+    // max |dV| sum |dBv/dV_i|.
+    level.bv_error_cm = level.bv_edge_error_cm + *level.fit_miss_cm * level.bv_per_hartree + bv_move.value_or(0.0);
   }
   const bool was_trusted = level.trusted;
   level.trusted =
       was_trusted && level.error_budget_cm && *level.error_budget_cm < trusted_error_budget_cm(level.energy_cm);
+  if (level.trusted && !(level.bv_error_cm && *level.bv_error_cm <= kTrustedBvOfBv * level.bv_cm)) {
+    level.trusted = false;
+    if (found.first_bv_lost < 0) found.first_bv_lost = level.v;
+    found.last_bv_lost = level.v;
+    found.largest_bv_error = std::max(found.largest_bv_error, level.bv_error_cm.value_or(0.0));
+    found.largest_bv_part = std::max(found.largest_bv_part, level.bv_error_cm.value_or(0.0) / level.bv_cm);
+    return;
+  }
   if (!was_trusted || level.trusted) return;
   if (found.first_lost < 0) found.first_lost = level.v;
   found.last_lost = level.v;
@@ -170,13 +186,25 @@ VibrationalLevels judge_level_trust(VibrationalLevels out, const LevelTrustInput
   const std::vector<HigherDegree> higher = undecided ? higher_degrees(in) : std::vector<HigherDegree>{};
   Findings found;
   for (VibrationalLevel& level : out.levels) judge(level, higher, found);
-  if (found.first_lost < 0) return out;
+  if (found.first_lost < 0 && found.first_bv_lost < 0) return out;
 
-  out.warnings.push_back(lost_trust_sentence(found, in, higher));
+  if (found.first_lost >= 0) out.warnings.push_back(lost_trust_sentence(found, in, higher));
+  if (found.first_bv_lost >= 0) {
+    const bool one = found.first_bv_lost == found.last_bv_lost;
+    out.warnings.push_back("The Bv of " + level_range_text(found.first_bv_lost, found.last_bv_lost) + " " +
+                           (one ? "is" : "are") + " uncertain by up to " + cm_text(found.largest_bv_error) +
+                           " cm-1 (" + text(found.largest_bv_part, 2) +
+                           " of Bv) from the window's ends and the fit, more than 1e-5 of Bv, so " +
+                           (one ? "that level is" : "those levels are") + " not trusted.");
+  }
+  const auto lost = [&](int v) {
+    return (found.first_lost >= 0 && found.first_lost <= v && v <= found.last_lost) ||
+           (found.first_bv_lost >= 0 && found.first_bv_lost <= v && v <= found.last_bv_lost);
+  };
   const VibrationalLevel* ground = &out.levels[0];
   const VibrationalLevel* first = out.levels.size() > 1 ? &out.levels[1] : nullptr;
-  const bool ground_lost = found.first_lost == 0;
-  const bool first_lost = first && found.first_lost <= 1 && found.last_lost >= 1 && !first->trusted;
+  const bool ground_lost = lost(0) && !ground->trusted;
+  const bool first_lost = first && lost(1) && !first->trusted;
   if (ground_lost) {
     out.zero_point_energy_cm.reset();
     out.b0_cm.reset();

@@ -16,7 +16,12 @@
 //   the same points with its levels on the same window; not counted when the
 //   scan has no higher degree, and not computed (empty, the budget then the
 //   other two parts) when no level's edge error and miss leave room for it.
-// The level is trusted when the window holds it (edge error below 0.01 cm-1,
+// Bv's error (bv_error_cm) from the same three: the two models' difference
+// of Bv, the miss times sum |dBv/dV_i| (the most a move of the curve by the
+// miss where the level lives can move Bv), and Bv's largest move over the
+// higher degrees; empty where the budget is.
+// The level is trusted when Bv's error is at most 1e-5 of Bv, the window
+// holds it (edge error below 0.01 cm-1,
 // as levels.h has it) and the budget is below 0.01 cm-1 or 1e-5 of the
 // level's energy above the minimum, whichever is larger: published curves
 // give their energies to about six significant digits, whose rounding alone

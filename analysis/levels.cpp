@@ -235,9 +235,11 @@ std::optional<RadialProblem> well_grid(const PotentialCurve& curve, const Well& 
   return std::nullopt;
 }
 
-// One row of the table from the two models' solutions of a level.
-VibrationalLevel level_row(const PotentialCurve& curve, const RadialProblem& wall, const Well& well, int v,
-                           const Bracketed& level) {
+// One row of the table from the two models' solutions of a level, with
+// dBv/dV_i of its hard-wall solution.
+VibrationalLevel level_row(const PotentialCurve& curve, const RadialProblem& wall, const RadialProblem& flat,
+                           const Well& well, int v, const Bracketed& level, int orders,
+                           std::vector<double>& bv_sensitivity) {
   const double to_cm = kLevelHartreeWavenumber;
   VibrationalLevel row;
   row.v = v;
@@ -246,9 +248,22 @@ VibrationalLevel level_row(const PotentialCurve& curve, const RadialProblem& wal
   // The two models are solved far below 1e-12 hartree: a difference below 0 is rounding.
   row.edge_error_cm = std::max(0.0, 0.5 * (level.wall - level.flat)) * to_cm;
   const auto psi = level_wavefunction(wall, level.wall);
-  const RotationalConstants rotation = rotational_constants(wall, level.wall, psi);
-  row.bv_cm = rotation.bv_hartree * to_cm;
-  row.dv_cm = rotation.dv_hartree * to_cm;
+  CentrifugalConstants series = centrifugal_constants(wall, level.wall, psi, orders);
+  const auto coefficient_cm = [&](std::size_t k, double sign) {
+    return k < series.hartree.size() ? sign * series.hartree[k] * to_cm : 0.0;
+  };
+  row.bv_cm = coefficient_cm(0, 1.0);
+  row.dv_cm = coefficient_cm(1, -1.0);
+  row.hv_cm = coefficient_cm(2, 1.0);
+  row.lv_cm = coefficient_cm(3, 1.0);
+  row.mv_cm = coefficient_cm(4, 1.0);
+  row.centrifugal_hartree = std::move(series.hartree);
+  const double flat_bv = mean_centrifugal(flat, level.flat, level_wavefunction(flat, level.flat));
+  // Bv is the hard-wall solution's, not the two models' mean: its error is
+  // their whole difference.
+  row.bv_edge_error_cm = std::abs(row.centrifugal_hartree[0] - flat_bv) * to_cm;
+  for (double d : series.bv_sensitivity) row.bv_per_hartree += std::abs(d);
+  bv_sensitivity = std::move(series.bv_sensitivity);
   std::tie(row.inner_turning_point_bohr, row.outer_turning_point_bohr) =
       turning_points(curve, wall, well.minimum_height, energy);
   row.trusted = row.edge_error_cm < kTrustedEdgeErrorCm;
@@ -257,7 +272,8 @@ VibrationalLevel level_row(const PotentialCurve& curve, const RadialProblem& wal
 
 bool all_rows_finite(const std::vector<VibrationalLevel>& rows) {
   for (const VibrationalLevel& row : rows) {
-    for (double x : {row.energy_cm, row.bv_cm, row.dv_cm, row.edge_error_cm, row.inner_turning_point_bohr,
+    for (double x : {row.energy_cm, row.bv_cm, row.dv_cm, row.hv_cm, row.lv_cm, row.mv_cm, row.edge_error_cm,
+                     row.bv_edge_error_cm, row.bv_per_hartree, row.inner_turning_point_bohr,
                      row.outer_turning_point_bohr}) {
       if (!std::isfinite(x)) return false;
     }
@@ -267,15 +283,17 @@ bool all_rows_finite(const std::vector<VibrationalLevel>& rows) {
 
 // The levels of the well's two models as rows, term values above v = 0.
 std::vector<VibrationalLevel> solved_levels(const PotentialCurve& curve, const Well& well, const RadialProblem& wall,
-                                            double top, std::vector<double>& wall_energies) {
+                                            double top, int orders, WellLevels& solved) {
   RadialProblem flat = wall;
   flat.inner = flat.outer = GridEnd::level_continuation;
   const double curvature_at_minimum = curve.curvature(well.minimum_bohr);
   const double quantum = curvature_at_minimum > 0.0 ? std::sqrt(curvature_at_minimum / wall.mass_me) : 0.0;
   std::vector<VibrationalLevel> rows;
   for (const Bracketed& level : bracketed_levels(wall, flat, top, quantum)) {
-    rows.push_back(level_row(curve, wall, well, static_cast<int>(rows.size()), level));
-    wall_energies.push_back(level.wall);
+    solved.bv_sensitivities.emplace_back();
+    rows.push_back(level_row(curve, wall, flat, well, static_cast<int>(rows.size()), level, orders,
+                             solved.bv_sensitivities.back()));
+    solved.wall_levels_hartree.push_back(level.wall);
   }
   for (VibrationalLevel& row : rows) row.term_cm = row.energy_cm - rows.front().energy_cm;
   return rows;
@@ -389,7 +407,7 @@ WellLevels well_levels(const PotentialCurve& curve, const WellSearch& search) {
 
   // The levels. Non-finite values cannot come out of a finite curve on a
   // valid grid; should one, nothing of it is given.
-  out.levels = solved_levels(curve, well, *grid, top, solved.wall_levels_hartree);
+  out.levels = solved_levels(curve, well, *grid, top, std::max(1, search.centrifugal_orders), solved);
   if (!all_rows_finite(out.levels)) {
     out.levels.clear();
     warn("The vibrational levels were not computed: the solver returned a value that is not finite.");
@@ -417,6 +435,7 @@ VibrationalLevels vibrational_levels(const LevelsInput& input) {
   search.top_limit_hartree = std::min(input.first_point_energy_hartree, input.last_point_energy_hartree);
   search.reduced_mass_u = input.reduced_mass_u;
   search.grid_refinement = input.grid_refinement;
+  search.centrifugal_orders = input.centrifugal_orders;
   WellLevels solved = well_levels(curve, search);
   VibrationalLevels& out = solved.result;
   // Without a solved grid (no well, no top, no grid) the warnings are said.

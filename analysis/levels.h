@@ -32,9 +32,11 @@
 // rises inward, its bound curve rises outward) and a level rises with the
 // potential, so the true level of the curve lies between the two results.
 // energy_cm is their midpoint and edge_error_cm their half difference: a
-// bound, not a guess. trusted: edge_error_cm below 0.01 cm-1. Bv, Dv and the
-// turning points are those of the hard-wall solution (inside the range),
-// exact for a trusted level.
+// bound, not a guess. trusted: edge_error_cm below 0.01 cm-1. Bv, the
+// centrifugal constants and the turning points are those of the hard-wall
+// solution (inside the range), exact for a trusted level; Bv's edge error is
+// the two models' whole difference of Bv (the flat model's tail beyond an end
+// counted at the end's 1 / (2 mu r^2)).
 //
 // Failure modes, each a warning: invalid input (no coefficients, a
 // non-finite value, a non-positive mass or window); no minimum inside the
@@ -69,6 +71,8 @@ inline constexpr double kLevelElectronMassesPerU =
     (1.0 / (kAvogadro * 1000.0)) * kHartreeJoule * (kBohrAngstrom * kMetrePerAngstrom) *
     (kBohrAngstrom * kMetrePerAngstrom) * (2.0 * kPi / kPlanck) * (2.0 * kPi / kPlanck);
 inline constexpr double kTrustedEdgeErrorCm = 0.01;
+inline constexpr int kCentrifugalOrders = 5;  // Bv, Dv, Hv, Lv, Mv
+inline constexpr double kTrustedBvOfBv = 1e-5;  // a trusted level's Bv error is at most this part of Bv
 
 struct LevelsInput {
   std::vector<double> coefficients;  // c0 + c1 x + ... about the expansion point (hartree/bohr^k)
@@ -79,6 +83,7 @@ struct LevelsInput {
   double last_point_energy_hartree = 0.0;   // the deck's last point
   double reduced_mass_u = 0.0;
   double grid_refinement = 1.0;      // the grid's step is divided by this (tests of convergence)
+  int centrifugal_orders = kCentrifugalOrders;  // coefficients of the series solved, >= 1 (1: Bv alone)
 };
 
 // What a solved level is on any curve: the fitted polynomial's levels and
@@ -89,10 +94,24 @@ struct SolvedLevel {
   double energy_cm = 0.0;       // above the minimum of the curve
   double term_cm = 0.0;         // above v = 0
   double bv_cm = 0.0;           // <v| hbar^2 / (2 mu r^2) |v>
-  double dv_cm = 0.0;           // centrifugal distortion: E(J) = ... + Bv J(J+1) - Dv [J(J+1)]^2
+  // The centrifugal distortion constants (Hutson's method, level_solver.h):
+  // E(J) = Gv + Bv x - Dv x^2 + Hv x^3 + Lv x^4 + Mv x^5 + ..., x = J(J+1).
+  double dv_cm = 0.0, hv_cm = 0.0, lv_cm = 0.0, mv_cm = 0.0;
+  // Bv's error from the same sources as the energy's: the move between the
+  // two models of the curve beyond its ends, and each curve's own further
+  // sources (vibrational_levels: set by the trust pass; empty where the
+  // energy has no error budget).
+  std::optional<double> bv_error_cm;
   double inner_turning_point_bohr = 0.0;
   double outer_turning_point_bohr = 0.0;
   double edge_error_cm = 0.0;   // bound on the move of the level with the curve beyond the window
+  // Not written out: the hard-wall and flat models' difference of Bv;
+  // sum |dBv/dV_i| over the grid, the largest move of Bv a move of the curve
+  // by 1 hartree where the level lives can make (dimensionless); and every
+  // coefficient of the series, E_1 = Bv, E_2 = -Dv, ... (hartree).
+  double bv_edge_error_cm = 0.0;
+  double bv_per_hartree = 0.0;
+  std::vector<double> centrifugal_hartree;
 };
 
 struct VibrationalLevel : SolvedLevel {
@@ -129,6 +148,7 @@ struct WellSearch {
   double grid_refinement = 1.0;     // >= 1: the grid's step is divided by this
   const char* curve_name = "fitted curve";  // in the warnings: "The fitted curve has no minimum ..."
   bool trim_to_levels = false;      // RadialProblem::trim_to_level for every search (a wide scan's speed)
+  int centrifugal_orders = kCentrifugalOrders;  // coefficients of the series solved for each level, >= 1
 };
 
 // The well of a curve: its minimum and ends.
@@ -146,6 +166,7 @@ struct WellLevels {
   std::optional<Well> well;
   RadialProblem wall;        // heights above the minimum, hartree; empty without levels
   std::vector<double> wall_levels_hartree;  // each level's hard-wall energy above the minimum
+  std::vector<std::vector<double>> bv_sensitivities;  // each level's dBv/dV_i on the wall grid
   double top_hartree = 0.0;  // above the minimum
 };
 

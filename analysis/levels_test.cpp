@@ -194,7 +194,7 @@ TEST(Levels, B0OfAFitMatchesTheWholeCurvesAndPekerisWithinATenThousandth) {
     whole.step_bohr = (to - whole.first_bohr) / static_cast<double>(intervals);
     for (std::size_t i = 0; i <= intervals; ++i) whole.potential_hartree.push_back(morse(whole.first_bohr + i * whole.step_bohr));
     const double ground = *level_energy(whole, 0, 0.0, top);
-    const double b0_whole = rotational_constants(whole, ground, level_wavefunction(whole, ground)).bv_hartree *
+    const double b0_whole = mean_centrifugal(whole, ground, level_wavefunction(whole, ground)) *
                             kLevelHartreeWavenumber;
     EXPECT_NEAR(*result.b0_cm / b0_whole, 1.0, 1e-4) << morse.name;
 

@@ -19,6 +19,9 @@ constexpr int kSecondStencil = 9;       // the second curve's, for the interpola
 constexpr double kAsymptoteCm = 1.0;    // what the tail may still add for the points to reach the asymptote
 constexpr double kTrustedCm = 0.01;     // edge and interpolation error together
 constexpr double kToCm = kLevelHartreeWavenumber;
+// The centrifugal series' coefficients solved for each level: the five
+// given, and three more for the rotational terms' convergence test.
+constexpr int kSeriesOrders = 8;
 
 // Whether x reads back from `digits` significant decimal digits within two
 // units in its last place (an ulp of rounding left by a conversion).
@@ -119,19 +122,20 @@ double unsigned_move_hartree(const RadialProblem& wall, const RadialProblem& oth
   return norm > 0.0 ? moved / norm : 0.0;
 }
 
-// Twice the root-mean-square move of a level when each point's energy is
-// uncertain by its half last digit: the level's weight on point m is
-// <psi| hat_m |psi>, hat_m the linear interpolant's cardinal function.
-double rounding_error_hartree(const RadialProblem& wall, const std::vector<double>& psi, const PointsCurve& curve,
-                              const std::vector<double>& half_digits) {
+// Twice the root-mean-square move of a quantity when each point's energy is
+// uncertain by its half last digit, from the quantity's move per hartree at
+// each grid point (a level's: psi_i^2 h): its weight on point m is the sum
+// of those times hat_m, the linear interpolant's cardinal function.
+double rounding_error_hartree(const RadialProblem& wall, const std::vector<double>& per_hartree,
+                              const PointsCurve& curve, const std::vector<double>& half_digits) {
   const auto& r = curve.distances_bohr();
   std::vector<double> weight(r.size(), 0.0);
-  for (std::size_t i = 0; i < psi.size(); ++i) {
+  for (std::size_t i = 0; i < per_hartree.size(); ++i) {
     const double x = wall.first_bohr + static_cast<double>(i) * wall.step_bohr;
     const auto above = std::upper_bound(r.begin(), r.end(), x);
     const std::size_t j = std::min<std::size_t>(above == r.begin() ? 0 : std::size_t(above - r.begin()) - 1, r.size() - 2);
     const double s = std::clamp((x - r[j]) / (r[j + 1] - r[j]), 0.0, 1.0);
-    const double density = psi[i] * psi[i] * wall.step_bohr;
+    const double density = per_hartree[i];
     weight[j] += density * (1.0 - s);
     weight[j + 1] += density * s;
   }
@@ -307,14 +311,28 @@ void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::
     PointsCurveLevel level;
     static_cast<SolvedLevel&>(level) = row;
     const std::vector<double> psi = level_wavefunction(wall, walls[v]);
-    const double rounding = rounding_error_hartree(wall, psi, curve, half_digits);
+    std::vector<double> density(psi.size());
+    for (std::size_t i = 0; i < psi.size(); ++i) density[i] = psi[i] * psi[i] * wall.step_bohr;
+    const std::vector<double>& bv_per_hartree = solved.bv_sensitivities[v];
+    const double rounding = rounding_error_hartree(wall, density, curve, half_digits);
     if (other) {
       if (const auto moved = level_near(*other, walls, v); moved && std::isfinite(*moved)) {
         const double move = std::max(std::abs(*moved - walls[v]), unsigned_move_hartree(wall, *other, psi));
         level.interpolation_error_cm = (move + rounding) * kToCm;
+        // Bv's the same way: its move on the second curve or, when larger,
+        // sum |dBv/dV_i| |V9 - V7|, plus its rounding move.
+        const double bv_other = mean_centrifugal(*other, *moved, level_wavefunction(*other, *moved));
+        double bv_unsigned = 0.0;
+        for (std::size_t i = 0; i < bv_per_hartree.size(); ++i) {
+          bv_unsigned += std::abs(bv_per_hartree[i]) * std::abs(other->potential_hartree[i] - wall.potential_hartree[i]);
+        }
+        const double bv_move = std::max(std::abs(bv_other - row.centrifugal_hartree[0]), bv_unsigned) +
+                               rounding_error_hartree(wall, bv_per_hartree, curve, half_digits);
+        level.bv_error_cm = row.bv_edge_error_cm + bv_move * kToCm;
       }
     }
-    level.trusted = level.interpolation_error_cm && level.edge_error_cm + *level.interpolation_error_cm < kTrustedCm;
+    level.trusted = level.interpolation_error_cm && level.edge_error_cm + *level.interpolation_error_cm < kTrustedCm &&
+                    level.bv_error_cm && *level.bv_error_cm <= kTrustedBvOfBv * level.bv_cm;
     const double offset = walls[v] - row.energy_cm / kToCm;
     const double last_above = v == 0 && !input.jmax ? walls[0] + unpopulated : INFINITY;
     for (double e : rotational_terms_hartree(wall, row.v, walls[v], row.bv_cm / kToCm, jmax, top + offset, last_above)) {
@@ -369,14 +387,15 @@ void summarise(PointsCurveLevels& out) {
                                                          "points are not flat to 1 cm-1), so De and D0 are not given";
   if (!ground || !ground->trusted) {
     warn("The curve through the points has no trusted v = 0 (its edge and interpolation errors together reach " +
-         cm_text(kTrustedCm) + " cm-1), so its zero-point energy, fundamental, B0, band and rotational lines are "
+         cm_text(kTrustedCm) + " cm-1, or its Bv's error 1e-5 of Bv), so its zero-point energy, fundamental, B0, band and rotational lines are "
          "not given" + limit + ".");
     return;
   }
   if (!untrusted.empty()) {
     warn("On the curve through the points, v = " + level_list_text(untrusted) + (untrusted.size() == 1 ? " is" : " are") +
          " not trusted: " + (untrusted.size() == 1 ? "its" : "their") +
-         " edge and interpolation errors together reach " + cm_text(kTrustedCm) + " cm-1 or more" + limit + ".");
+         " edge and interpolation errors together reach " + cm_text(kTrustedCm) + " cm-1 or more, or " +
+         (untrusted.size() == 1 ? "its" : "their") + " Bv's error 1e-5 of Bv" + limit + ".");
   } else if (!limit.empty()) {
     warn("The curve through the points" + limit.substr(1) + ".");
   }
@@ -440,6 +459,7 @@ PointsCurveLevels points_curve_levels(const PointsCurveLevelsInput& input) {
   search.grid_refinement = input.grid_refinement;
   search.curve_name = "curve through the points";
   search.trim_to_levels = true;
+  search.centrifugal_orders = kSeriesOrders;
   const WellLevels solved = well_levels(curve, search);
   for (const std::string& sentence : solved.result.warnings) warn(sentence);
   describe_well(curve, solved, asymptote, out);

@@ -34,7 +34,12 @@
 //   factors: the unit whose values need the fewest digits), carried into
 //   the level by the weight its wavefunction gives that point (first-order
 //   perturbation on a linear interpolant).
-// trusted: the two together below 0.01 cm-1.
+// - bv_error_cm: Bv's error from the same sources: the two models' whole
+//   difference of Bv, and Bv's move on the second curve or, when larger,
+//   sum |dBv/dV_i| |V9 - V7|, plus twice the root-mean-square move of Bv
+//   from the rounding (each point weighted by dBv/dV, level_solver.h).
+// trusted: the two energy errors together below 0.01 cm-1, and Bv's error at
+// most 1e-5 of Bv.
 //
 // Rotational terms. For J = 1 .. jmax, level v of V(r) + J(J + 1) / (2 mu r^2)
 // on the hard-wall grid, less that grid's J = 0 difference from energy_cm,
@@ -81,7 +86,7 @@ struct PointsCurveLevelsInput {
 
 struct PointsCurveLevel : SolvedLevel {  // energies above the curve's minimum
   std::optional<double> interpolation_error_cm;  // empty when the second curve has no such level
-  bool trusted = false;                           // edge and interpolation error together below 0.01 cm-1
+  bool trusted = false;                           // both errors below 0.01 cm-1, Bv's at most 1e-5 of Bv
   std::vector<double> rotational_terms_cm;        // E(v, J) above the minimum, J = 0, 1, ...
 };
 

@@ -23,17 +23,17 @@ CASE_KEYS = ["case", "title", "npts", "norder", "nexpnd", "npert", "initial_shif
              "stable_fit", "degree_scan", "warnings"]
 CONSTANTS_KEYS = ["isotopes", "reduced_mass_u", "constants", "recommended", "dunham", "levels",
                   "zero_point_energy_cm", "fundamental_cm", "b0_cm", "interpolated"]
-LEVEL_NUMBERS = ["energy_cm", "term_cm", "bv_cm", "dv_cm", "inner_turning_point_bohr", "outer_turning_point_bohr",
-                 "edge_error_cm"]
+# The keys a level has on either curve; bv_error_cm is a number or null.
+LEVEL_SHARED_KEYS = ["v", "energy_cm", "term_cm", "bv_cm", "dv_cm", "hv_cm", "lv_cm", "mv_cm", "bv_error_cm",
+                     "inner_turning_point_bohr", "outer_turning_point_bohr", "edge_error_cm"]
+LEVEL_NUMBERS = [k for k in LEVEL_SHARED_KEYS if k not in ("v", "bv_error_cm")]
 LEVEL_BUDGET = ["fit_miss_cm", "degree_move_cm", "error_budget_cm"]  # numbers or null
-LEVEL_KEYS = ["v"] + LEVEL_NUMBERS + LEVEL_BUDGET + ["trusted"]
+LEVEL_KEYS = LEVEL_SHARED_KEYS + LEVEL_BUDGET + ["trusted"]
 RECOMMENDED_KEYS = ["value", "uncertainty", "degrees"]
 INTERPOLATED_KEYS = ["method", "minimum_bohr", "minimum_hartree", "top_cm", "levels", "zero_point_energy_cm",
                      "fundamental_cm", "b0_cm", "well_depth_cm", "de_cm", "d0_cm", "band", "jmax", "jmax_given",
                      "temperature_k", "band_cut_at_jmax"]
-INTERPOLATED_LEVEL_KEYS = ["v", "energy_cm", "term_cm", "bv_cm", "dv_cm", "inner_turning_point_bohr",
-                           "outer_turning_point_bohr", "edge_error_cm", "interpolation_error_cm", "trusted",
-                           "rotational_terms_cm"]
+INTERPOLATED_LEVEL_KEYS = LEVEL_SHARED_KEYS + ["interpolation_error_cm", "trusted", "rotational_terms_cm"]
 BAND_KEYS = ["r_branch_cm", "r_branch_strengths", "p_branch_cm", "p_branch_strengths", "rotational_lines_cm"]
 STABLE_FIT_KEYS = ["coefficients", "standard_errors", "condition_number", "max_relative_difference"]
 SCAN_KEYS = ["norder", "sigma_hartree", "re_angstrom", "omega_e_cm", "omega_e_x_e_cm", "alpha_e_cm", "be_mhz"]
@@ -195,6 +195,7 @@ def check_levels(line: dict, name: str, problems: list[str]):
             problems.append("%s: level %d has a value that is not a number" % (name, level["v"]))
             return
         check_level_budget(level, name, problems)
+        check_bv_error(level, "error_budget_cm", name, problems)
         if not level["inner_turning_point_bohr"] < level["outer_turning_point_bohr"]:
             problems.append("%s: level %d turning points out of order" % (name, level["v"]))
         if abs(level["term_cm"] - (level["energy_cm"] - levels[0]["energy_cm"])) > 1e-9 * abs(level["energy_cm"]):
@@ -211,10 +212,21 @@ def check_levels(line: dict, name: str, problems: list[str]):
             problems.append("%s: %s is %r, the levels give %r" % (name, key, got, want))
 
 
+def check_bv_error(level: dict, energy_error: str, name: str, problems: list[str]):
+    """Bv's error comes from the same sources as the energy's: a
+    non-negative number exactly where the energy's error is one."""
+    bv_error = level["bv_error_cm"]
+    if (bv_error is None) != (level[energy_error] is None) or (
+            bv_error is not None and not (isinstance(bv_error, float) and bv_error >= 0)):
+        problems.append("%s: level %d bv_error_cm %r with %s %r" % (name, level["v"], bv_error, energy_error,
+                                                                   level[energy_error]))
+
+
 def check_level_budget(level: dict, name: str, problems: list[str]):
-    """The trust rule: an edge error below 0.01 cm-1 and an error budget
+    """The trust rule: an edge error below 0.01 cm-1, an error budget
     (edge error + the fit's miss where the level lives + its move at the
-    higher degrees) below 0.01 cm-1 or 1e-5 of the level's energy."""
+    higher degrees) below 0.01 cm-1 or 1e-5 of the level's energy, and Bv's
+    error at most 1e-5 of Bv."""
     edge, miss, move, budget = (level[k] for k in ["edge_error_cm"] + LEVEL_BUDGET)
     if edge < 0 or any(x is not None and x < 0 for x in (miss, move, budget)):
         problems.append("%s: level %d has a negative error" % (name, level["v"]))
@@ -224,7 +236,8 @@ def check_level_budget(level: dict, name: str, problems: list[str]):
             problems.append("%s: level %d error budget %r is not the sum of its parts %r" % (name, level["v"],
                                                                                           budget, parts))
     allowed = max(0.01, 1e-5 * level["energy_cm"])
-    if level["trusted"] != (edge < 0.01 and budget is not None and budget < allowed):
+    bv_held = level["bv_error_cm"] is not None and level["bv_error_cm"] <= 1e-5 * level["bv_cm"]
+    if level["trusted"] != (edge < 0.01 and budget is not None and budget < allowed and bv_held):
         problems.append("%s: level %d trusted %r with edge error %r and error budget %r" % (
             name, level["v"], level["trusted"], edge, budget))
 
@@ -273,9 +286,11 @@ def check_interpolated(found, name: str, problems: list[str]):
         problems.append(name + ": interpolated levels not numbered v = 0, 1, ...")
         return
     for level in levels:
+        check_bv_error(level, "interpolation_error_cm", name, problems)
         error = level["interpolation_error_cm"]
         both = level["edge_error_cm"] + error if error is not None else None
-        if level["trusted"] != (both is not None and both < 0.01):
+        bv_held = level["bv_error_cm"] is not None and level["bv_error_cm"] <= 1e-5 * level["bv_cm"]
+        if level["trusted"] != (both is not None and both < 0.01 and bv_held):
             problems.append("%s: interpolated level %d trusted %r with errors %r and %r" % (
                 name, level["v"], level["trusted"], level["edge_error_cm"], error))
         terms = level["rotational_terms_cm"]

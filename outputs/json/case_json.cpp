@@ -137,6 +137,10 @@ void level_fields(JsonText& json, const analysis::SolvedLevel& level) {
   json.key("term_cm").number(level.term_cm);
   json.key("bv_cm").number(level.bv_cm);
   json.key("dv_cm").number(level.dv_cm);
+  json.key("hv_cm").number(level.hv_cm);
+  json.key("lv_cm").number(level.lv_cm);
+  json.key("mv_cm").number(level.mv_cm);
+  json.key("bv_error_cm").number(level.bv_error_cm);
   json.key("inner_turning_point_bohr").number(level.inner_turning_point_bohr);
   json.key("outer_turning_point_bohr").number(level.outer_turning_point_bohr);
   json.key("edge_error_cm").number(level.edge_error_cm);

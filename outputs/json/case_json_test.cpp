@@ -76,9 +76,10 @@ TEST(CaseJson, KeysAreTheDocumentedOnesInOrder) {
                                       "fundamental_cm", "second_order_fundamental_cm"}));
   ASSERT_FALSE(line.at("levels").empty());
   EXPECT_EQ(keys(line.at("levels").at(0)),
-            (std::vector<std::string>{"v", "energy_cm", "term_cm", "bv_cm", "dv_cm", "inner_turning_point_bohr",
-                                      "outer_turning_point_bohr", "edge_error_cm", "fit_miss_cm", "degree_move_cm",
-                                      "error_budget_cm", "trusted"}));
+            (std::vector<std::string>{"v", "energy_cm", "term_cm", "bv_cm", "dv_cm", "hv_cm", "lv_cm", "mv_cm",
+                                      "bv_error_cm", "inner_turning_point_bohr", "outer_turning_point_bohr",
+                                      "edge_error_cm", "fit_miss_cm", "degree_move_cm", "error_budget_cm",
+                                      "trusted"}));
   EXPECT_EQ(line.at("title"), "Test parabola");
   EXPECT_EQ(line.at("isotopes").at(1).at("label"), "^1H");
 

@@ -114,10 +114,9 @@ def morse_levels_cm(de, a, mu_me):
 MAX_TRUTH_POINTS = 2500
 
 
-def dvr_levels_cm(curve, e_max_cm, js=(0,), r_high=None, scale=1.0):
-    """The true levels E(v, J) (cm-1 above the minimum) below e_max_cm, for
-    each J of js: {J: [E(0, J), E(1, J), ...]}. scale < 1 refines the grid
-    (the convergence check)."""
+def dvr_grid(curve, e_max_cm, r_high=None, scale=1.0):
+    """The DVR's grid r (bohr) for the levels below e_max_cm and its kinetic
+    energy matrix (hartree)."""
     mu = curve.mu() * ELECTRON_MASSES_PER_U
     e_max = e_max_cm / HARTREE_CM
     # A step of pi/(4 k) for the largest local wavenumber of the levels sought.
@@ -135,6 +134,15 @@ def dvr_levels_cm(curve, e_max_cm, js=(0,), r_high=None, scale=1.0):
     with np.errstate(divide="ignore"):
         kinetic = np.where(diff == 0, math.pi ** 2 / 3, 2.0 / np.where(diff == 0, 1, diff) ** 2)
     kinetic = kinetic * np.where(diff % 2 == 0, 1.0, -1.0) / (2 * mu * step * step)
+    return r, kinetic
+
+
+def dvr_levels_cm(curve, e_max_cm, js=(0,), r_high=None, scale=1.0):
+    """The true levels E(v, J) (cm-1 above the minimum) below e_max_cm, for
+    each J of js: {J: [E(0, J), E(1, J), ...]}. scale < 1 refines the grid
+    (the convergence check)."""
+    mu = curve.mu() * ELECTRON_MASSES_PER_U
+    r, kinetic = dvr_grid(curve, e_max_cm, r_high, scale)
     v = curve(r)
     result = {}
     for j in js:
