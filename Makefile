@@ -33,9 +33,10 @@ python: configure
 
 # Runs the program on the bundled example deck in a scratch directory, so
 # numerov.inp lands under build/ and not in the source tree. Builds only the
-# program: the tests, the benchmark and the digit check wait for `make test`.
+# programs (brevon, brevon-deck, brevon-scan): the tests, the benchmark and
+# the digit check wait for `make test`.
 run: configure
-	cmake --build $(BUILD) -j $(JOBS) --target brevon
+	cmake --build $(BUILD) -j $(JOBS) --target brevon brevon-deck brevon-scan
 	mkdir -p $(BUILD)/run
 	cd $(BUILD)/run && $(abspath $(BUILD))/brevon < $(CURDIR)/examples/h2.deck
 

@@ -342,31 +342,15 @@ void analyse_levels(Work& work) {
   for (const std::string& sentence : work.out.levels->warnings) work.warn(sentence);
 }
 
-// Both atoms the same isotope: a homonuclear molecule, whose fundamental
-// band is infrared-inactive.
-bool homonuclear(const CaseInput& in) {
-  return in.constants && in.constants->isotope_a.number == in.constants->isotope_b.number &&
-         in.constants->isotope_a.mass_u == in.constants->isotope_b.mass_u;
-}
-
 // Every level of the curve through the points, with the case's reduced mass.
 void analyse_points_curve_levels(Work& work, const AnalysisOptions& options) {
   const CaseInput& in = work.input;
   const std::size_t points = std::min(in.distance_bohr.size(), in.energy_hartree.size());
-  PointsCurveLevelsInput levels;
-  levels.distance_bohr.assign(in.distance_bohr.begin(), in.distance_bohr.begin() + std::ptrdiff_t(points));
-  levels.energy_hartree.assign(in.energy_hartree.begin(), in.energy_hartree.begin() + std::ptrdiff_t(points));
-  levels.reduced_mass_u = in.constants->reduced_mass_u;
-  levels.jmax = options.jmax;
-  levels.temperature_k = options.temperature_k;
-  work.out.points_curve_levels = points_curve_levels(levels);
+  work.out.points_curve_levels = levels_of_points(
+      std::vector<double>(in.distance_bohr.begin(), in.distance_bohr.begin() + std::ptrdiff_t(points)),
+      std::vector<double>(in.energy_hartree.begin(), in.energy_hartree.begin() + std::ptrdiff_t(points)),
+      *in.constants, options);
   for (const std::string& sentence : work.out.points_curve_levels->warnings) work.warn(sentence);
-  work.out.points_curve_levels->infrared_inactive = homonuclear(in);
-  if (homonuclear(in) && work.out.points_curve_levels->fundamental_band) {
-    work.warn("The molecule is homonuclear: its fundamental band is infrared-inactive (Raman only), so the band's "
-              "strengths are only those of the Hoenl-London factors and the populations at " + text(options.temperature_k, 6) +
-              " K.");
-  }
 }
 
 void check_degree_convergence(Work& work) {
@@ -432,7 +416,32 @@ void say_where_the_masses_come_from(Work& work) {
   }
 }
 
+// Both atoms the same isotope: a homonuclear molecule, whose fundamental
+// band is infrared-inactive.
+bool homonuclear(const ReportedConstants& molecule) {
+  return molecule.isotope_a.number == molecule.isotope_b.number && molecule.isotope_a.mass_u == molecule.isotope_b.mass_u;
+}
+
 }  // namespace
+
+PointsCurveLevels levels_of_points(std::vector<double> distance_bohr, std::vector<double> energy_hartree,
+                                   const ReportedConstants& molecule, const AnalysisOptions& options) {
+  PointsCurveLevelsInput levels;
+  levels.distance_bohr = std::move(distance_bohr);
+  levels.energy_hartree = std::move(energy_hartree);
+  levels.reduced_mass_u = molecule.reduced_mass_u;
+  levels.jmax = options.jmax;
+  levels.temperature_k = options.temperature_k;
+  PointsCurveLevels out = points_curve_levels(levels);
+  out.infrared_inactive = homonuclear(molecule);
+  if (out.infrared_inactive && out.fundamental_band) {
+    out.warnings.push_back(
+        "The molecule is homonuclear: its fundamental band is infrared-inactive (Raman only), so the band's "
+        "strengths are only those of the Hoenl-London factors and the populations at " +
+        text(options.temperature_k, 6) + " K.");
+  }
+  return out;
+}
 
 CaseAnalysis analyse_case(const CaseInput& input, const AnalysisOptions& options) {
   CaseAnalysis out;

@@ -50,4 +50,12 @@ struct AnalysisOptions {
 
 CaseAnalysis analyse_case(const CaseInput& input, const AnalysisOptions& options = {});
 
+// Every bound level of the curve through these points (bohr, hartree, any
+// order and any count) for the molecule whose atoms `molecule` names (its
+// reduced mass; both atoms the same isotope: homonuclear), as analyse_case
+// gives a case's points_curve_levels; its warnings, the homonuclear band's
+// among them, are the result's. Pure, as analyse_case.
+PointsCurveLevels levels_of_points(std::vector<double> distance_bohr, std::vector<double> energy_hartree,
+                                   const ReportedConstants& molecule, const AnalysisOptions& options = {});
+
 }  // namespace brevon::analysis

@@ -10,6 +10,7 @@
 #include "deckmaker/deck_case.h"
 #include "deckmaker/deck_text.h"
 #include "deckmaker/input_error.h"
+#include "deckmaker/input_file.h"
 #include "deckmaker/options.h"
 
 #ifndef BREVON_VERSION
@@ -28,29 +29,11 @@ std::string where(std::string_view file, int line) {
   return std::string(file) + (line > 0 ? ":" + std::to_string(line) : "") + ": ";
 }
 
-// The whole of a file, or nullopt after a message on `err`.
-std::optional<std::string> read_all(std::FILE* file, std::string_view name, std::FILE* err) {
-  std::string text;
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  if (std::ferror(file)) {
-    say(err, where(name, 0) + "cannot read: " + std::strerror(errno));
-    return std::nullopt;
-  }
-  return text;
-}
-
 std::optional<std::string> read_input(const std::string& path, std::FILE* in, std::string_view name,
                                       std::FILE* err) {
-  if (path == "-") return read_all(in, name, err);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    say(err, where(name, 0) + "cannot open: " + std::strerror(errno));
-    return std::nullopt;
-  }
-  std::optional<std::string> text = read_all(file, name, err);
-  std::fclose(file);
+  std::string failure;
+  std::optional<std::string> text = read_input_file(path, in, failure);
+  if (!text) say(err, where(name, 0) + failure);
   return text;
 }
 

@@ -61,6 +61,17 @@ constexpr std::string_view kUsage =
 
 [[noreturn]] void refuse(const std::string& message) { throw UsageError(message); }
 
+std::string title_value(std::string_view text) {
+  if (text.find_first_of("\r\n") != std::string_view::npos) refuse("--title holds a line end");
+  if (text.size() > static_cast<std::size_t>(kTitleLength)) {
+    refuse("--title is " + std::to_string(text.size()) + " characters long; a title holds at most " +
+           std::to_string(kTitleLength));
+  }
+  return std::string(text);
+}
+
+}  // namespace
+
 double number_value(std::string_view option, std::string_view text) {
   std::optional<double> value = parse_number(text);
   if (!value) refuse(std::string(option) + " takes a number, not " + quoted_text(text));
@@ -105,17 +116,6 @@ void range_value(std::string_view text, CaseSettings& settings) {
     refuse("--r-range " + std::string(text) + " is empty: LO is above HI");
   }
 }
-
-std::string title_value(std::string_view text) {
-  if (text.find_first_of("\r\n") != std::string_view::npos) refuse("--title holds a line end");
-  if (text.size() > static_cast<std::size_t>(kTitleLength)) {
-    refuse("--title is " + std::to_string(text.size()) + " characters long; a title holds at most " +
-           std::to_string(kTitleLength));
-  }
-  return std::string(text);
-}
-
-}  // namespace
 
 std::string_view usage_text() { return kUsage; }
 

@@ -40,4 +40,12 @@ Options parse_options(std::span<const std::string_view> arguments);
 // The text of --help.
 std::string_view usage_text();
 
+// The values of options as brevon-deck reads them (brevon-scan reads its own
+// the same way); each throws UsageError naming `option`.
+double number_value(std::string_view option, std::string_view text);
+int integer_value(std::string_view option, std::string_view text);
+ColumnChoice columns_value(std::string_view text);                                    // --columns R,E
+Unit unit_value(std::string_view option, std::span<const Unit> units, std::string_view text);
+void range_value(std::string_view text, CaseSettings& settings);                     // --r-range LO:HI
+
 }  // namespace brevon::deck

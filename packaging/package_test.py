@@ -38,6 +38,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cpack", required=True)
     parser.add_argument("--config", required=True)
+    parser.add_argument("--brevon-scan", required=True)
     parser.add_argument("--brevon", required=True)
     parser.add_argument("--scratch", required=True)
     parser.add_argument("--python", help="the interpreter the package's Python module is for")
@@ -65,8 +66,9 @@ def main():
     check(depends == ["libc6"], f"Depends is {fields['Depends']!r}, expected the C library alone")
 
     listing = run(["dpkg-deb", "-c", deb]).stdout.decode()
-    for path in ("./usr/bin/brevon", "./usr/bin/brevon-deck", "./usr/share/man/man1/brevon.1",
-                 "./usr/share/man/man1/brevon-deck.1", "./usr/share/doc/brevon/examples/h2.deck",
+    for path in ("./usr/bin/brevon", "./usr/bin/brevon-deck", "./usr/bin/brevon-scan", "./usr/share/man/man1/brevon.1",
+                 "./usr/share/man/man1/brevon-deck.1", "./usr/share/man/man1/brevon-scan.1",
+                 "./usr/share/doc/brevon/examples/h2-scan.txt", "./usr/share/doc/brevon/examples/h2.deck",
                  "./usr/share/doc/brevon/examples/co.deck", "./usr/share/doc/brevon/examples/hf.deck"):
         check(any(line.endswith(" " + path) for line in listing.splitlines()), f"the package lacks {path}")
 
@@ -80,6 +82,13 @@ def main():
     check((version.returncode, version.stdout) == (0, b"brevon 1.0\n"), f"brevon --version: {version}")
     version = run([brevon_deck, "--version"])
     check((version.returncode, version.stdout) == (0, b"brevon-deck 1.0\n"), f"brevon-deck --version: {version}")
+    # The unpacked brevon-scan on the bundled scan: every level of H2's curve trusted, and the summary the
+    # build's.
+    brevon_scan = os.path.join(root, "usr", "bin", "brevon-scan")
+    h2_scan = os.path.join(root, "usr", "share", "doc", "brevon", "examples", "h2-scan.txt")
+    summaries = [run([program, "--jobs", "2", h2_scan]) for program in (brevon_scan, args.brevon_scan)]
+    check(summaries[0].returncode == 0 and b"15 of 15 levels trusted" in summaries[0].stdout
+          and summaries[0].stdout == summaries[1].stdout, f"the unpacked brevon-scan on h2-scan.txt: {summaries[0]}")
 
     reports = {}
     for name, program in (("unpacked", brevon), ("build", args.brevon)):

@@ -81,16 +81,29 @@ MadeCases cases_of_text(std::string_view text, const deck::Options& options, con
   return made;
 }
 
-// Arrays are read as the scan file of their points, one "distance energy"
-// line each in the shortest text that reads back as the same double: the
-// same reading, checks and sentences as a file's, line K for the K-th point.
-// A value no such file can hold is refused first, in the same words.
 MadeCases cases_of_arrays(const std::vector<double>& distances, const std::vector<double>& energies,
                           const std::string& source, const std::vector<std::string>& arguments) {
   deck::Options options = options_of(arguments);
   if (options.columns.distance != 1 || options.columns.energy != 2) {
     throw py::value_error("--columns chooses the columns of a scan file; arrays are the distances and the energies");
   }
+  return cases_of_text(scan_text_of_arrays(distances, energies, source), options, source);
+}
+
+py::object molecule_of(const DeckCase& c) {
+  if (!c.molecule) return py::none();
+  return py::str(c.molecule->name());
+}
+
+py::object isotopes_of(const DeckCase& c) {
+  if (!c.molecule) return py::none();
+  return py::make_tuple(c.molecule->first.isotope_number, c.molecule->second.isotope_number);
+}
+
+}  // namespace
+
+std::string scan_text_of_arrays(const std::vector<double>& distances, const std::vector<double>& energies,
+                                const std::string& source) {
   if (distances.size() != energies.size()) {
     auto count = [](std::size_t n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); };
     throw py::value_error(count(distances.size(), " distance", " distances") + " but " +
@@ -106,20 +119,8 @@ MadeCases cases_of_arrays(const std::vector<double>& distances, const std::vecto
     }
     text += deck::shortest_text(distances[i]) + " " + deck::shortest_text(energies[i]) + "\n";
   }
-  return cases_of_text(text, options, source);
+  return text;
 }
-
-py::object molecule_of(const DeckCase& c) {
-  if (!c.molecule) return py::none();
-  return py::str(c.molecule->name());
-}
-
-py::object isotopes_of(const DeckCase& c) {
-  if (!c.molecule) return py::none();
-  return py::make_tuple(c.molecule->first.isotope_number, c.molecule->second.isotope_number);
-}
-
-}  // namespace
 
 void bind_deck(py::module_& module) {
   py::class_<DeckCase>(module, "DeckCase", "One case of a deck, as brevon-deck makes it.")

@@ -8,6 +8,7 @@
 #include "python/deck_bindings.h"
 #include "python/fp_environment.h"
 #include "python/run_bindings.h"
+#include "python/scan_bindings.h"
 
 PYBIND11_MODULE(_brevon, module) {
   module.doc() = "The C++ code of the Python package brevon (use the package, not this module).";
@@ -26,4 +27,5 @@ PYBIND11_MODULE(_brevon, module) {
       });
   brevon::python::bind_deck(module);
   brevon::python::bind_run(module);
+  brevon::python::bind_scan(module);
 }

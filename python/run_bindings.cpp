@@ -23,6 +23,7 @@
 #include "outputs/sink/output_sink.h"
 #include "outputs/session/requested_outputs.h"
 #include "python/fp_environment.h"
+#include "scan/scan_analysis.h"
 
 namespace py = pybind11;
 
@@ -124,10 +125,6 @@ struct PythonRun {
   RunRecord record;
 };
 
-// The run changes process-wide state while it lasts (the SIGFPE handler, the
-// traps): one at a time, whichever Python thread asks.
-std::mutex run_mutex;
-
 PythonRun run_deck_text(const std::string& deck, std::optional<std::string> numerov_path,
                         const RunOptions& run_options) {
   PythonRun run;
@@ -143,7 +140,10 @@ PythonRun run_deck_text(const std::string& deck, std::optional<std::string> nume
   options.numerov_path = std::move(numerov_path);
   options.observer = &session;
   {
-    std::lock_guard<std::mutex> one_run(run_mutex);
+    // The run changes process-wide state while it lasts (the SIGFPE handler,
+    // the traps): one at a time, whichever Python thread asks, brevon.scan's
+    // runs among them.
+    std::lock_guard<std::mutex> one_run(scan::in_memory_run_lock());
     run.legacy = run_in_memory(deck, options);
   }
   run.legacy.standard_error += lost.take();

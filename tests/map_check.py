@@ -13,7 +13,7 @@ import os
 import re
 import sys
 
-ROOMS = ["app", "driver", "fit", "spectro", "textio", "analysis", "outputs", "deckmaker", "python"]
+ROOMS = ["app", "driver", "fit", "spectro", "textio", "analysis", "outputs", "deckmaker", "scan", "python"]
 NOT_SOURCES = re.compile(r"(_test|_fuzz|_bench)\.cpp$")
 
 

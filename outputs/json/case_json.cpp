@@ -99,7 +99,9 @@ void recommended_value(JsonText& json, const analysis::RecommendedValue& r) {
   json.end_object();
 }
 
-void recommended(JsonText& json, const std::optional<analysis::RecommendedConstants>& k) {
+}  // namespace
+
+void recommended_json(JsonText& json, const std::optional<analysis::RecommendedConstants>& k) {
   if (!k) return json.null();
   json.begin_object();
   recommended_value(json.key("re_angstrom"), k->re_angstrom);
@@ -111,6 +113,8 @@ void recommended(JsonText& json, const std::optional<analysis::RecommendedConsta
   recommended_value(json.key("omega_e_x_e_cm"), k->omega_e_x_e_cm);
   json.end_object();
 }
+
+namespace {
 
 void dunham(JsonText& json, const std::optional<analysis::DunhamConstants>& y) {
   if (!y) return json.null();
@@ -192,7 +196,9 @@ void band(JsonText& json, const analysis::PointsCurveLevels& found) {
   json.end_object();
 }
 
-void points_curve_levels(JsonText& json, const std::optional<analysis::PointsCurveLevels>& found) {
+}  // namespace
+
+void points_curve_levels_json(JsonText& json, const std::optional<analysis::PointsCurveLevels>& found) {
   if (!found) return json.null();
   json.begin_object();
   json.key("method").string(found->method);
@@ -215,6 +221,8 @@ void points_curve_levels(JsonText& json, const std::optional<analysis::PointsCur
   json.key("band_cut_at_jmax").boolean(found->reach.band_cut_at_jmax);
   json.end_object();
 }
+
+namespace {
 
 void isotope(JsonText& json, const analysis::Isotope& atom) {
   json.begin_object();
@@ -255,14 +263,14 @@ std::string case_json_line(const CaseInput& in, const CaseAnalysis& analysis) {
     json.end_array();
     json.key("reduced_mass_u").number(in.constants->reduced_mass_u);
     constants(json.key("constants"), analysis.constants);
-    recommended(json.key("recommended"), analysis.recommended);
+    recommended_json(json.key("recommended"), analysis.recommended);
     dunham(json.key("dunham"), analysis.dunham);
     const auto& found = analysis.levels;
     levels(json.key("levels"), found);
     json.key("zero_point_energy_cm").number(found ? found->zero_point_energy_cm : std::nullopt);
     json.key("fundamental_cm").number(found ? found->fundamental_cm : std::nullopt);
     json.key("b0_cm").number(found ? found->b0_cm : std::nullopt);
-    points_curve_levels(json.key("interpolated"), analysis.points_curve_levels);
+    points_curve_levels_json(json.key("interpolated"), analysis.points_curve_levels);
   }
   json.end_object();
   line += '\n';

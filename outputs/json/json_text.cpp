@@ -74,4 +74,10 @@ void JsonText::string(std::string_view text) {
   out_ += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+void JsonText::json_value(std::string_view text) {
+  separate();
+  after_value_ = true;
+  out_ += text;
+}
+
 }  // namespace brevon::outputs

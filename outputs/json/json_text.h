@@ -34,6 +34,9 @@ class JsonText {
   // A string: UTF-8 kept, control characters escaped, each byte that is not
   // part of valid UTF-8 replaced by U+FFFD, so the text is always valid.
   void string(std::string_view text);
+  // A value already written as compact JSON text (another writer's object),
+  // taken as it is.
+  void json_value(std::string_view text);
 
  private:
   void separate();

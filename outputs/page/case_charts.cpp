@@ -524,4 +524,11 @@ CaseCharts case_charts(const CaseInput& input, const CaseAnalysis& analysis) {
           whole_scan_chart(input, analysis), band_chart(input, analysis)};
 }
 
+CaseCharts points_curve_charts(const CaseInput& input, const CaseAnalysis& analysis) {
+  CaseCharts charts;
+  charts.whole_scan = whole_scan_chart(input, analysis);
+  charts.band = band_chart(input, analysis);
+  return charts;
+}
+
 }  // namespace brevon::outputs

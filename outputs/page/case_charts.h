@@ -35,4 +35,8 @@ struct CaseCharts {
 
 CaseCharts case_charts(const analysis::CaseInput& input, const analysis::CaseAnalysis& analysis);
 
+// The charts of the curve through the points alone (whole_scan and band),
+// for points whose analysis holds only that curve's levels.
+CaseCharts points_curve_charts(const analysis::CaseInput& input, const analysis::CaseAnalysis& analysis);
+
 }  // namespace brevon::outputs

@@ -408,6 +408,26 @@ std::string HtmlReport::case_section(const CaseInput& input, const CaseAnalysis&
   return html.finish();
 }
 
+std::string HtmlReport::points_curve_section(std::string_view anchor, std::string_view heading,
+                                             const std::vector<std::pair<std::string, std::string>>& facts,
+                                             const std::vector<std::string>& warnings, const CaseInput& points,
+                                             const CaseAnalysis& curve) const {
+  HtmlBuilder html(64 * 1024);
+  html.open("section", "case scan", anchor);
+  html.open("h2").text(heading).close();
+  html.open("table", "facts").open("tbody");
+  for (const auto& [label, value] : facts) row(html, label, value);
+  html.close().close();
+  warnings_box(html, warnings);
+  const CaseCharts drawn = points_curve_charts(points, curve);
+  if (drawn.whole_scan) {
+    points_curve_levels_section(html, curve, drawn);
+  } else if (curve.points_curve_levels) {
+    html.element("p", "No level of the curve through the points is trusted: the warnings above say why.", "lead");
+  }
+  return html.finish();
+}
+
 std::string HtmlReport::closing(const RunSummary& ending) const {
   HtmlBuilder html;
   html.open("section", ending.normal ? "run-end" : "run-end error", "run-end");

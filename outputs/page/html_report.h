@@ -8,6 +8,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/case_analysis.h"
@@ -24,6 +26,15 @@ class HtmlReport {
   void list_case(const analysis::CaseInput& input, const analysis::CaseAnalysis& analysis);
   // The last section and the end of the document.
   std::string closing(const RunSummary& ending) const;
+
+  // A section of the curve through many points alone (brevon-scan's, for a
+  // scan file): the heading, a table of facts (label and text), the
+  // warnings, then the levels of that curve, which `curve` alone holds, with
+  // the chart of `points`. `anchor` is the section's id.
+  std::string points_curve_section(std::string_view anchor, std::string_view heading,
+                                   const std::vector<std::pair<std::string, std::string>>& facts,
+                                   const std::vector<std::string>& warnings, const analysis::CaseInput& points,
+                                   const analysis::CaseAnalysis& curve) const;
 
  private:
   struct Listed {

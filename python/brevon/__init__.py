@@ -2,6 +2,7 @@
 
     scan = brevon.read_scan("co.txt", r_unit="angstrom", e_unit="cm-1", window=8000)
     result = brevon.analyse(scan.r, scan.e, molecule="12C16O")
+    whole = brevon.scan("co.txt", molecule="CO")  # brevon-scan's answer: whole.recommended, whole.curve
     result.constants.omega_e_cm.value, result.constants.omega_e_cm.standard_error
     result                      # in a notebook: the --html page's section for the case
     run = brevon.run(deck_text)  # the whole program: report, numerov.inp, stderr, exit status
@@ -23,11 +24,12 @@ import warnings
 import numpy as np
 
 from . import _brevon
-from ._results import Record, Result, RunResult, Table
+from ._results import Record, Result, RunResult, ScanResult, Table
 
 __version__ = _brevon.__version__
 
-__all__ = ["DeckWarning", "Scan", "read_scan", "make_deck", "run", "analyse", "Result", "RunResult", "Record",
+__all__ = ["DeckWarning", "Scan", "read_scan", "make_deck", "run", "analyse", "scan", "Result", "RunResult",
+           "ScanResult", "Record",
            "Table"]
 
 
@@ -255,3 +257,36 @@ def analyse(r, e, *, norder=None, nexpnd=0, shift=None, molecule=None, masses=No
     outcome = run(make_deck(*scans), **run_options)
     results = outcome.cases + [Result(None, outcome)] * (len(scans) - len(outcome.cases))
     return results[0] if len(results) == 1 else results
+
+
+@_keeping_fp_environment
+def scan(path_or_arrays, e=None, **options):
+    """The scan analysed as brevon-scan analyses it, in this process: a ScanResult.
+
+    scan(path, **options) reads the scan file at path; scan(r, e, **options) or scan((r, e), **options) the
+    distances r and energies e (in r_unit and e_unit: bohr and hartree unless given, or a header's), read as
+    the scan file of one "r e" line a point, named "scan". The options are brevon-scan's, by keyword:
+    molecule="CsI", masses=(A, B), window=CM, r_unit, e_unit, columns=(1, 2), r_range=(lo, hi), norder,
+    jmax, temperature, jobs (see brevon-scan --help); each left out or None has the command's default, but
+    jobs: without it the analysis runs on the calling thread. The result's to_dict() is, key for key and
+    double for double, the object of the line `brevon-scan --json` writes for the same file and options,
+    and its json_line that line's bytes. A scan or an option brevon-scan refuses raises ValueError with its
+    sentence ("co.txt:12: the distance ... is not a number"); a file that cannot be read raises OSError.
+    """
+    arguments = _option_arguments(options)
+    if e is None and isinstance(path_or_arrays, (tuple, list)) and len(path_or_arrays) == 2 \
+            and not isinstance(path_or_arrays[0], numbers.Real):
+        path_or_arrays, e = path_or_arrays
+    if e is not None:
+        return ScanResult(_brevon.scan_arrays(_float_values(path_or_arrays, "distances"), _float_values(e, "energies"),
+                                              "scan", arguments))
+    source = path_or_arrays
+    if isinstance(source, os.PathLike) or isinstance(source, (str, bytes)):
+        source = os.fspath(source)
+    else:
+        raise TypeError(f"scan takes a path or the arrays r and e, not {type(path_or_arrays).__name__}")
+    with open(source, "rb") as file:
+        text = file.read()
+    if isinstance(source, bytes):
+        source = os.fsdecode(source)
+    return ScanResult(_brevon.scan_text(text, source, arguments))

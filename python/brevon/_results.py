@@ -178,6 +178,42 @@ class Result(Record):
         return f"<brevon.Result case {self._data.get('case')}: {title!r}>"
 
 
+class ScanResult(Record):
+    """One scan as brevon-scan analyses it: the members of its JSON line (scan, fit, curve, recommended,
+    warnings; brevon-scan.1 lists them) with attribute access.
+
+    result.recommended.omega_e_cm.value, result.curve.levels.energy_cm (a column), result.fit (the window's
+    case line of brevon --json). to_dict() is the JSON line's object and json_line its text, byte for byte
+    what brevon-scan --json writes; summary is its block on standard output. In a notebook it shows itself
+    as the --html page's section for the scan.
+    """
+
+    def __init__(self, analysed_scan):
+        super().__init__(json.loads(analysed_scan.json_line))
+        self._analysed = analysed_scan
+
+    @property
+    def json_line(self):
+        """The line brevon-scan --json writes for the scan."""
+        return self._analysed.json_line
+
+    @property
+    def summary(self):
+        """The scan's block of brevon-scan's standard output."""
+        return self._analysed.summary
+
+    def page(self):
+        """The --html page with this scan's section alone."""
+        return self._analysed.page()
+
+    def _repr_html_(self):
+        return _frame(self.page())
+
+    def __repr__(self):
+        scan = self._data["scan"]
+        return f"<brevon.ScanResult {scan['file']!r}: {scan['molecule']}, {scan['npts']} points>"
+
+
 class RunResult:
     """What the command gives for a deck, and its analysed cases.
 

@@ -1,0 +1,59 @@
+"""brevon.scan: the JSON line of brevon-scan, from a file or from arrays, and its refusals."""
+import json
+import math
+import subprocess
+
+import numpy as np
+import pytest
+
+import brevon
+from conftest import EXAMPLES, morse_lines, program
+
+
+def command_lines(tmp_path, *arguments):
+    out = tmp_path / "scan.json"
+    ran = subprocess.run([program("brevon-scan"), "--json", str(out), *arguments], capture_output=True, timeout=60)
+    return ran, out.read_text().splitlines()
+
+
+@pytest.mark.parametrize("options, arguments", [
+    ({}, []),
+    ({"molecule": "CO", "window": 6000, "jmax": 12, "temperature": 77.5, "jobs": 2},
+     ["--molecule", "CO", "--window", "6000", "--jmax", "12", "--temperature", "77.5"]),
+])
+def test_a_scan_file_gives_the_commands_line_byte_for_byte(tmp_path, morse_scan, options, arguments):
+    ran, lines = command_lines(tmp_path, *arguments, str(morse_scan))
+    result = brevon.scan(str(morse_scan), **options)
+    assert ran.returncode == 0
+    assert result.json_line == lines[0] + "\n"
+    assert result.to_dict() == json.loads(lines[0])
+    assert result.summary.encode() == ran.stdout
+
+
+def test_the_bundled_scan_and_arrays_read_as_the_same_points(tmp_path):
+    path = f"{EXAMPLES}/h2-scan.txt"
+    ran, lines = command_lines(tmp_path, path)
+    from_file = brevon.scan(path)
+    assert from_file.to_dict() == json.loads(lines[0])
+    assert from_file.scan.molecule == "1H1H" and all(from_file.curve.levels.trusted)
+    r = [float(line.split()[0]) for line in open(path) if line.strip() and not line.startswith("#")]
+    e = [float(line.split()[1]) for line in open(path) if line.strip() and not line.startswith("#")]
+    from_arrays = brevon.scan(np.array(r), e, molecule="H2")
+    assert from_arrays.scan.file == "scan" and brevon.scan((r, e), molecule="H2").to_dict() == from_arrays.to_dict()
+    assert from_arrays.curve == from_file.curve and from_arrays.fit.constants == from_file.fit.constants
+    assert "<section" in from_file.page()
+
+
+def test_refusals_are_value_errors_with_the_commands_sentence(tmp_path):
+    bad = tmp_path / "bad.txt"
+    bad.write_text("\n".join(morse_lines()[:5] + ["1.0 x"]) + "\n")
+    with pytest.raises(ValueError, match=r"bad.txt:6: the energy 'x' \(column 2\) is not a number"):
+        brevon.scan(bad)
+    with pytest.raises(ValueError, match="unknown option '--bogus'"):
+        brevon.scan(bad, bogus=1)
+    with pytest.raises(ValueError, match="--json"):
+        brevon.scan(bad, json="out.json")
+    with pytest.raises(ValueError, match="a point takes one of each"):
+        brevon.scan([1.0, 2.0], [0.0])
+    with pytest.raises(OSError):
+        brevon.scan(tmp_path / "absent.txt")
