@@ -51,10 +51,23 @@ struct ExtraOutput {
   }
 };
 
+// Whether two paths name one existing file.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 std::optional<std::string> open_output(const std::string& option, const std::optional<std::string>& path,
-                                       std::FILE* out, std::FILE* err, ExtraOutput& output) {
+                                       const std::vector<std::string>& scans, std::FILE* out, std::FILE* err,
+                                       ExtraOutput& output) {
   output.option = option;
   if (!path) return std::nullopt;
+  // The outputs are created before the scans are read: one of them would be
+  // lost to the output before it is read.
+  for (const std::string& scan : scans) {
+    if (scan != "-" && same_file(*path, scan)) return option + ": '" + *path + "' is a SCAN to read";
+  }
   if (is_file_of(*path, out) || is_file_of(*path, err)) {
     return option + ": '" + *path + "' is the file " + (is_file_of(*path, out) ? "standard output" : "standard error") +
            " goes to";
@@ -86,7 +99,7 @@ int run_brevon_scan(std::span<const std::string_view> arguments, std::FILE* in, 
   ExtraOutput json, page;
   for (auto [option, path, output] : {std::tuple{"--json", &options.json_path, &json},
                                       std::tuple{"--html", &options.html_path, &page}}) {
-    if (std::optional<std::string> refusal = open_output(option, *path, out, err, *output)) {
+    if (std::optional<std::string> refusal = open_output(option, *path, options.files, out, err, *output)) {
       say(err, *refusal);
       return kRefusedCommandLine;
     }

@@ -75,8 +75,8 @@ const analysis::RecommendedConstants* recommended_of(const ScanResult& result) {
 }
 
 // Every warning of the scan: the reading's and the curve's, then the
-// window's but those of its own levels (the levels are the curve's; the
-// JSON keeps the window's).
+// window's but those of its own levels (the levels are the curve's) and of
+// the masses given to it; the JSON keeps them all.
 std::vector<std::string> every_warning(const ScanResult& result) {
   std::vector<std::string> all = result.warnings;
   if (!result.fit) return all;
@@ -87,8 +87,14 @@ std::vector<std::string> every_warning(const ScanResult& result) {
     return (result.fit->levels && in(result.fit->levels->warnings)) ||
            (result.fit->points_curve_levels && in(result.fit->points_curve_levels->warnings));
   };
+  // The sentence of the masses brevon --masses gives: here they are the
+  // molecule's own, and the facts show them.
+  const auto of_given_masses = [&](const std::string& sentence) {
+    return result.fit_input.given_masses != analysis::CaseInput::MassesUse::none &&
+           sentence.find("atomic masses of --masses") != std::string::npos;
+  };
   for (const std::string& sentence : result.fit->warnings) {
-    if (!of_levels(sentence)) all.push_back("(window) " + sentence);
+    if (!of_levels(sentence) && !of_given_masses(sentence)) all.push_back("(window) " + sentence);
   }
   return all;
 }

@@ -202,6 +202,14 @@ def main():
         ran = run([scan, *arguments])
         check(ran.returncode == 2 and ran.stdout == b"" and ran.stderr.count(b"\n") == 1
               and ran.stderr.startswith(b"brevon-scan: "), f"{arguments}: {ran.returncode} {ran.stderr!r}")
+    # An output naming a scan would cut it before it is read: refused, the scan kept.
+    before = open(bare).read()
+    ran = run([scan, "--html", bare, bare])
+    check(ran.returncode == 2 and open(bare).read() == before, f"--html naming the scan: {ran.returncode}")
+    # A summary that cannot be written is a failure.
+    with open("/dev/full", "w") as full:
+        ran = subprocess.run([scan, bare], stdout=full, stderr=subprocess.PIPE, timeout=60)
+    check(ran.returncode == 1 and b"summary on standard output was lost" in ran.stderr, f"/dev/full: {ran.stderr!r}")
     # A file naming another molecule than --molecule is refused, on its line.
     ran = run([scan, "--molecule", "HF", coarse])
     check(ran.returncode == 1 and b"coarse.txt:1: the file names the molecule 1H35Cl" in ran.stderr, f"{ran.stderr!r}")
