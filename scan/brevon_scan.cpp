@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -106,23 +107,10 @@ int run_brevon_scan(std::span<const std::string_view> arguments, std::FILE* in, 
   }
   page.write(scan_page_opening());
 
-  std::vector<ScanSource> sources;
   ScanRunSummary summary;
-  std::vector<std::string> unread;  // why each source could not be read, "" when it was
-  for (const std::string& path : options.files) {
-    ScanSource source{path, path == "-" ? "standard input" : path, {}};
-    std::string failure;
-    if (std::optional<std::string> text = deck::read_input_file(path, in, failure)) {
-      source.text = std::move(*text);
-    } else {
-      source.text.clear();
-    }
-    unread.push_back(failure.empty() ? "" : source.name + ": " + failure);
-    sources.push_back(std::move(source));
-  }
-
   std::vector<std::string> analysed_names;
   bool summary_lost = false;
+  std::vector<std::string> unread;  // why each source of the batch could not be read, "" when it was
   std::size_t index = 0;
   const auto finished = [&](ScanOutcome& outcome) {
     const std::string& unread_reason = unread[index++];
@@ -142,8 +130,25 @@ int run_brevon_scan(std::span<const std::string_view> arguments, std::FILE* in, 
     json.write(scan_json_line(*outcome.result));
     page.write(scan_page_section(summary.scans_analysed, *outcome.result));
   };
+  // The scans in batches of a few a thread: read, analysed and written
+  // before the next batch is read, so a long list of large files is not
+  // held in memory at once.
   const int threads = options.jobs.value_or(outputs::available_processors());
-  analyse_scans(sources, options, threads, finished);
+  const std::size_t batch = 4 * static_cast<std::size_t>(std::max(threads, 1));
+  for (std::size_t first = 0; first < options.files.size(); first += batch) {
+    std::vector<ScanSource> sources;
+    unread.clear();
+    index = 0;
+    for (std::size_t i = first; i < std::min(first + batch, options.files.size()); ++i) {
+      const std::string& path = options.files[i];
+      ScanSource source{path, path == "-" ? "standard input" : path, {}};
+      std::string failure;
+      if (std::optional<std::string> text = deck::read_input_file(path, in, failure)) source.text = std::move(*text);
+      unread.push_back(failure.empty() ? "" : source.name + ": " + failure);
+      sources.push_back(std::move(source));
+    }
+    analyse_scans(sources, options, threads, finished);
+  }
 
   if (std::fflush(out) != 0 || std::ferror(out)) summary_lost = true;
   const bool lost_before_end = summary_lost || json.lost || page.lost;

@@ -175,12 +175,13 @@ def main():
     for jobs in ("1", "8"):
         out = os.path.join(scratch, f"jobs{jobs}.json")
         with open(morse237) as stdin:
+            # Five scans: with one thread, a batch of four and one of one.
             ran = run([scan, "--json", out, "-", "--jobs", jobs, "--", coarse, os.path.join(scratch, "absent.txt"),
-                       morse237], stdin=stdin)
+                       morse237, morse160], stdin=stdin)
         outs.append((ran.stdout, open(out).read()))
         lines = json_lines(out)
-        check(ran.returncode == 1 and len(lines) == 4 and lines[0]["scan"]["file"] == "-"
-              and lines[-1]["run"]["scans_analysed"] == 3 and lines[-1]["run"]["failed"][0]["file"].endswith("absent.txt")
+        check(ran.returncode == 1 and len(lines) == 5 and lines[0]["scan"]["file"] == "-"
+              and lines[3]["scan"]["file"] == morse160 and lines[-1]["run"]["scans_analysed"] == 4 and lines[-1]["run"]["failed"][0]["file"].endswith("absent.txt")
               and b"absent.txt: cannot open" in ran.stderr, f"--jobs {jobs}: status {ran.returncode}, {ran.stderr!r}")
     check(outs[0] == outs[1], "--jobs 1 and 8 write different bytes")
 
