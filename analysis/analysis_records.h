@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "spectro/constant_set.h"
+
 namespace brevon::analysis {
 
 // A value with its standard error (one standard deviation).
@@ -35,45 +37,28 @@ struct StableFit {
   std::optional<double> variance_hartree2;  // s^2 = sum of squares / (Npts - N)
 };
 
-// The standard errors of a degree scan row's constants, propagated from the
-// covariance of that degree's fit as the constants' are from the case's.
-struct DegreeScanErrors {
-  std::optional<double> re_angstrom;
-  std::optional<double> omega_e_cm;
-  std::optional<double> omega_e_x_e_cm;
-  std::optional<double> alpha_e_cm;
-  std::optional<double> be_mhz;
-  std::optional<double> be_cm;
-  std::optional<double> de_khz;
-};
+// A constant that may be missing (a degree too low, a value not finite).
+using OptionalConstants = ConstantSet<std::optional<double>>;
 
 // The stable fit of one degree, moved to its minimum, and its constants.
 struct DegreeScanRow {
   int norder = 0;
   std::optional<double> sigma_hartree;  // sqrt(sum of squares / Npts), as the report defines it
-  std::optional<double> re_angstrom;
-  std::optional<double> omega_e_cm;
-  std::optional<double> omega_e_x_e_cm;
-  std::optional<double> alpha_e_cm;
-  std::optional<double> be_mhz;
-  std::optional<double> be_cm;
-  std::optional<double> de_khz;  // centrifugal distortion D_e
-  // Empty where the value is, or where Npts <= N leaves no scatter to
-  // estimate.
-  DegreeScanErrors standard_error;
+  OptionalConstants values;
+  // Propagated from the covariance of that degree's fit as the case's
+  // constants' are from the case's; empty where the value is, or where
+  // Npts <= N leaves no scatter to estimate.
+  OptionalConstants standard_error;
 };
+
+// The constants a degree scan shows, in its JSON rows and its table on the
+// page, in their order: those the degree moves most.
+inline constexpr Constant kDegreeScanShown[] = {Constant::re, Constant::omega_e, Constant::omega_e_x_e,
+                                                Constant::alpha_e, Constant::be_mhz};
 
 // The report's constants with standard errors propagated from the stable
 // fit's covariance. Each value is the report's double before rounding.
-struct ConstantsWithErrors {
-  Estimate re_angstrom;
-  Estimate be_mhz;
-  Estimate be_cm;
-  Estimate alpha_e_cm;      // alpha_e = -Y11 (positive for a normal bond)
-  Estimate de_khz;          // centrifugal distortion constant D_e = -Y02
-  Estimate omega_e_cm;
-  Estimate omega_e_x_e_cm;  // omega_e x_e = -Y20
-};
+using ConstantsWithErrors = ConstantSet<Estimate>;
 
 // Dunham's Y(l,j) in cm-1 from the a_i of the stable fit about its minimum,
 // and the fundamental G(1) - G(0) = Y10 + 2 Y20 + 13/4 Y30 of the Dunham
@@ -94,15 +79,6 @@ struct RecommendedValue {
   std::vector<int> degrees;
 };
 
-// Keyed as ConstantsWithErrors.
-struct RecommendedConstants {
-  RecommendedValue re_angstrom;
-  RecommendedValue be_mhz;
-  RecommendedValue be_cm;
-  RecommendedValue alpha_e_cm;
-  RecommendedValue de_khz;
-  RecommendedValue omega_e_cm;
-  RecommendedValue omega_e_x_e_cm;
-};
+using RecommendedConstants = ConstantSet<RecommendedValue>;
 
 }  // namespace brevon::analysis

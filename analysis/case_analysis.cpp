@@ -185,10 +185,12 @@ void check_degree_scan_rows(Work& work) {
   std::string degrees;
   for (const DegreeScanRow& row : work.out.degree_scan) {
     const bool fitted = row.sigma_hartree.has_value();
-    const bool minimum = row.re_angstrom.has_value();
-    const bool constants = !work.input.constants ||
-                           (row.omega_e_cm && row.be_mhz && (row.norder < kAlphaEDegree || row.alpha_e_cm) &&
-                            (row.norder < kOmegaExEDegree || row.omega_e_x_e_cm));
+    const bool minimum = row.values.re_angstrom.has_value();
+    const auto given = [&row](Constant id) {
+      return row.norder < constant_info(id).lowest_degree || row.values[id].has_value();
+    };
+    const bool constants = !work.input.constants || (given(Constant::omega_e) && given(Constant::be_mhz) &&
+                                                     given(Constant::alpha_e) && given(Constant::omega_e_x_e));
     if (fitted && minimum && constants) continue;
     degrees += (degrees.empty() ? "" : ", ") + std::to_string(row.norder) +
                (!fitted ? " (no fit)" : !minimum ? " (no minimum)" : " (constants not finite)");
@@ -200,19 +202,9 @@ void check_degree_scan_rows(Work& work) {
 void analyse_constants(Work& work) {
   const CaseInput& in = work.input;
   const ReportedConstants& reported = *in.constants;
-  ConstantsWithErrors constants;
-  constants.re_angstrom.value = finite(reported.bond_length_angstrom);
-  constants.be_mhz.value = finite(reported.rotational_constant_mhz);
-  constants.alpha_e_cm.value = finite(reported.vibration_rotation_cm);
-  constants.de_khz.value = finite(reported.centrifugal_distortion_khz);
-  constants.omega_e_cm.value = finite(reported.harmonic_frequency_cm);
-  constants.omega_e_x_e_cm.value = finite(reported.anharmonicity_cm);
-  // B_e in cm-1 is not printed: the report's formula on the report's coefficients.
-  std::vector<double> handed_over = in.coefficients;
-  handed_over.resize(std::max<std::size_t>(handed_over.size(), 5), 0.0);
-  constants.be_cm.value = finite(perturbation_constants(handed_over[2], handed_over[3], handed_over[4],
-                                                        in.expansion_point_bohr, reported.reduced_mass_u)
-                                     .be_cm);
+  // The report's values, B_e in cm-1 (which it does not print) among them.
+  ConstantsWithErrors constants =
+      transformed(reported.values, [](const ConstantInfo&, double value) { return Estimate{finite(value), {}}; });
 
   if (work.fit) {
     const bool moved = in.nexpnd == 0 && !in.stationary_point_not_found;
@@ -221,27 +213,24 @@ void analyse_constants(Work& work) {
     if (!propagated) {
       work.warn("The error bars of the constants need a minimum of the stable refit; there is none, so they are null.");
     } else if (work.fit->covariance) {
-      const auto& se = propagated->standard_error;
-      constants.re_angstrom.standard_error = se.re_angstrom;
-      constants.be_mhz.standard_error = se.be_mhz;
-      constants.be_cm.standard_error = se.be_cm;
-      constants.alpha_e_cm.standard_error = se.alpha_e_cm;
-      constants.de_khz.standard_error = se.de_khz;
-      constants.omega_e_cm.standard_error = se.omega_e_cm;
-      constants.omega_e_x_e_cm.standard_error = se.omega_e_x_e_cm;
-      const bool all = se.re_angstrom && se.be_mhz && se.be_cm && se.alpha_e_cm && se.de_khz && se.omega_e_cm &&
-                       se.omega_e_x_e_cm;
+      bool all = true;
+      for_each_constant(
+          [&all](const ConstantInfo&, Estimate& estimate, const std::optional<double>& error) {
+            estimate.standard_error = error;
+            all = all && error;
+          },
+          constants, propagated->standard_error);
       if (!all) work.warn("Some standard errors of the constants are not finite numbers and are null.");
     }
   }
-  if (!(constants.re_angstrom.value && constants.be_mhz.value && constants.be_cm.value &&
-        constants.alpha_e_cm.value && constants.de_khz.value && constants.omega_e_cm.value &&
-        constants.omega_e_x_e_cm.value)) {
-    work.warn("Some constants of the report are not finite numbers and are null.");
-  }
+  bool all_values = true;
+  for_each_constant([&all_values](const ConstantInfo&, const Estimate& e) { all_values = all_values && e.value; },
+                    constants);
+  if (!all_values) work.warn("Some constants of the report are not finite numbers and are null.");
   // Below their degrees the report's alpha_e and omega_e x_e are made from
   // coefficients the fit does not have, taken as 0: no value, no error bar.
-  const bool without_alpha = in.norder < kAlphaEDegree, without_anharmonicity = in.norder < kOmegaExEDegree;
+  const bool without_alpha = in.norder < constant_info(Constant::alpha_e).lowest_degree;
+  const bool without_anharmonicity = in.norder < constant_info(Constant::omega_e_x_e).lowest_degree;
   if (without_alpha) constants.alpha_e_cm = {};
   if (without_anharmonicity) constants.omega_e_x_e_cm = {};
   if (without_anharmonicity) {
@@ -260,7 +249,7 @@ void analyse_constants(Work& work) {
 void check_window_height(Work& work) {
   const CaseInput& in = work.input;
   if (!work.fit || !work.minimum_displacement || in.distance_bohr.empty()) return;
-  const double omega_e = in.constants->harmonic_frequency_cm;
+  const double omega_e = in.constants->values.omega_e_cm;
   const double bottom = evaluate(as_vector(work.fit->coefficients), *work.minimum_displacement);
   const auto& r = in.distance_bohr;
   const auto [lowest, highest] = std::minmax_element(r.begin(), r.end());
@@ -296,7 +285,7 @@ void analyse_dunham(Work& work) {
     dunham.fundamental_cm = finite(*dunham.y10 + 2.0 * *dunham.y20 + 3.25 * *dunham.y30);
   }
   const int degree = in.norder;
-  const bool with_anharmonicity = degree >= kOmegaExEDegree;
+  const bool with_anharmonicity = degree >= constant_info(Constant::omega_e_x_e).lowest_degree;
   if (with_anharmonicity) {
     dunham.second_order_fundamental_cm = finite(at_minimum.omega_e_cm - 2.0 * at_minimum.omega_e_x_e_cm);
   }

@@ -93,7 +93,7 @@ std::string joined(const std::vector<std::string>& warnings) {
 
 // The Morse curve's own constants: the perturbation formulas on its exact
 // Taylor coefficients De a^2, -De a^3, 7/12 De a^4 about re.
-PerturbationConstants<double> morse_constants(const Curve& m) {
+ConstantSet<double> morse_constants(const Curve& m) {
   const double a2 = m.range * m.range;
   return perturbation_constants(m.depth * a2, -m.depth * a2 * m.range, 7.0 / 12.0 * m.depth * a2 * a2, m.re,
                                 m.mass_a * m.mass_b / (m.mass_a + m.mass_b));
@@ -149,18 +149,18 @@ TEST(CaseAnalysis, WellSampledMorseCurveHasItsOwnConstantsAndNoWarning) {
   EXPECT_EQ(analysis.degree_scan.front().norder, 2);
   EXPECT_EQ(analysis.degree_scan.back().norder, 13);
   for (const DegreeScanRow& row : analysis.degree_scan) {
-    ASSERT_TRUE(row.sigma_hartree && row.re_angstrom && row.omega_e_cm && row.be_mhz) << row.norder;
+    ASSERT_TRUE(row.sigma_hartree && row.values.re_angstrom && row.values.omega_e_cm && row.values.be_mhz) << row.norder;
     // alpha_e reads c3 and omega_e x_e c3 and c4: nothing of them below.
-    EXPECT_EQ(row.alpha_e_cm.has_value(), row.norder >= 3) << row.norder;
-    EXPECT_EQ(row.omega_e_x_e_cm.has_value(), row.norder >= 4) << row.norder;
+    EXPECT_EQ(row.values.alpha_e_cm.has_value(), row.norder >= 3) << row.norder;
+    EXPECT_EQ(row.values.omega_e_x_e_cm.has_value(), row.norder >= 4) << row.norder;
     if (row.norder >= 6) {
-      EXPECT_NEAR(*row.omega_e_cm, exact.omega_e_cm, 1e-4 * exact.omega_e_cm) << row.norder;
+      EXPECT_NEAR(*row.values.omega_e_cm, exact.omega_e_cm, 1e-4 * exact.omega_e_cm) << row.norder;
     }
     // Every value has its error bar, and a missing value none.
     const auto& se = row.standard_error;
     EXPECT_TRUE(se.re_angstrom && se.omega_e_cm && se.be_mhz) << row.norder;
-    EXPECT_EQ(se.alpha_e_cm.has_value(), row.alpha_e_cm.has_value()) << row.norder;
-    EXPECT_EQ(se.omega_e_x_e_cm.has_value(), row.omega_e_x_e_cm.has_value()) << row.norder;
+    EXPECT_EQ(se.alpha_e_cm.has_value(), row.values.alpha_e_cm.has_value()) << row.norder;
+    EXPECT_EQ(se.omega_e_x_e_cm.has_value(), row.values.omega_e_x_e_cm.has_value()) << row.norder;
   }
   EXPECT_GT(*analysis.degree_scan[0].sigma_hartree, *analysis.degree_scan[6].sigma_hartree);
 }
@@ -245,13 +245,13 @@ TEST(CaseAnalysis, ConstantsBeyondTheFittedDegreeAreNullNotMadeFromZero) {
     for (const Estimate* present : {&k.re_angstrom, &k.be_mhz, &k.be_cm, &k.de_khz, &k.omega_e_cm}) {
       EXPECT_TRUE(present->value && present->standard_error);
     }
-    EXPECT_EQ(*k.omega_e_cm.value, input.constants->harmonic_frequency_cm);
+    EXPECT_EQ(*k.omega_e_cm.value, input.constants->values.omega_e_cm);
     EXPECT_EQ(k.alpha_e_cm.value.has_value(), row.alpha);
     EXPECT_EQ(k.alpha_e_cm.standard_error.has_value(), row.alpha);
     EXPECT_EQ(k.omega_e_x_e_cm.value.has_value(), row.anharmonicity);
     EXPECT_EQ(k.omega_e_x_e_cm.standard_error.has_value(), row.anharmonicity);
     if (row.alpha) {
-      EXPECT_EQ(*k.alpha_e_cm.value, input.constants->vibration_rotation_cm);
+      EXPECT_EQ(*k.alpha_e_cm.value, input.constants->values.alpha_e_cm);
     }
     // omega_e - 2 omega_e x_e needs omega_e x_e.
     EXPECT_EQ(analysis.dunham->second_order_fundamental_cm.has_value(), row.anharmonicity);
@@ -342,8 +342,8 @@ TEST(CaseAnalysis, WithoutIsotopesTheScanHoldsTheFitOnly) {
   EXPECT_FALSE(analysis.dunham);
   ASSERT_EQ(analysis.degree_scan.size(), 5u);  // degrees 2 to 6 for 8 points
   for (const DegreeScanRow& row : analysis.degree_scan) {
-    EXPECT_TRUE(row.sigma_hartree && row.re_angstrom);
-    EXPECT_FALSE(row.omega_e_cm || row.omega_e_x_e_cm || row.alpha_e_cm || row.be_mhz);
+    EXPECT_TRUE(row.sigma_hartree && row.values.re_angstrom);
+    EXPECT_FALSE(row.values.omega_e_cm || row.values.omega_e_x_e_cm || row.values.alpha_e_cm || row.values.be_mhz);
     // r_e, the fit's minimum, has its error bar without a mass.
     const auto& se = row.standard_error;
     EXPECT_TRUE(se.re_angstrom) << row.norder;
@@ -422,9 +422,9 @@ TEST(CaseAnalysis, TheScanAtTheDecksDegreeHasTheConstantsErrorBars) {
 // constant over the refits agrees with the mean of its scan error bar within
 // 20 %.
 TEST(CaseAnalysis, ScanErrorBarsMatchTheSpreadOfNoisyRefits) {
-  constexpr int kRefits = 200, kDegree = 6, kConstants = 5;
-  const char* names[kConstants] = {"re", "omega_e", "omega_e x_e", "alpha_e", "B_e"};
-  SpreadAndError constants[kConstants];
+  constexpr int kRefits = 200, kDegree = 6, kChecked = 5;
+  const char* names[kChecked] = {"re", "omega_e", "omega_e x_e", "alpha_e", "B_e"};
+  SpreadAndError constants[kChecked];
   std::mt19937_64 generator(20261222);
   for (int trial = 0; trial < kRefits; ++trial) {
     Curve curve;
@@ -432,17 +432,17 @@ TEST(CaseAnalysis, ScanErrorBarsMatchTheSpreadOfNoisyRefits) {
     const CaseAnalysis analysis = analyse_case(reported_case(curve));
     ASSERT_EQ(analysis.degree_scan[kDegree - 2].norder, kDegree);
     const DegreeScanRow& row = analysis.degree_scan[kDegree - 2];
-    const std::optional<double> values[kConstants] = {row.re_angstrom, row.omega_e_cm, row.omega_e_x_e_cm,
-                                                      row.alpha_e_cm, row.be_mhz};
-    const std::optional<double> errors[kConstants] = {row.standard_error.re_angstrom, row.standard_error.omega_e_cm,
+    const std::optional<double> values[kChecked] = {row.values.re_angstrom, row.values.omega_e_cm, row.values.omega_e_x_e_cm,
+                                                      row.values.alpha_e_cm, row.values.be_mhz};
+    const std::optional<double> errors[kChecked] = {row.standard_error.re_angstrom, row.standard_error.omega_e_cm,
                                                       row.standard_error.omega_e_x_e_cm,
                                                       row.standard_error.alpha_e_cm, row.standard_error.be_mhz};
-    for (int i = 0; i < kConstants; ++i) {
+    for (int i = 0; i < kChecked; ++i) {
       ASSERT_TRUE(values[i] && errors[i]) << names[i];
       constants[i].add(*values[i], *errors[i]);
     }
   }
-  for (int i = 0; i < kConstants; ++i) {
+  for (int i = 0; i < kChecked; ++i) {
     const double spread = constants[i].spread(), mean_error = constants[i].mean_error();
     EXPECT_NEAR(spread / mean_error, 1.0, 0.2) << names[i] << ": spread " << spread << ", mean error " << mean_error;
   }

@@ -10,26 +10,24 @@ namespace brevon::analysis {
 namespace {
 
 struct Checked {
-  const char* name;
-  std::optional<double> DegreeScanRow::*value;
-  std::optional<double> DegreeScanErrors::*standard_error;
+  const char* name;  // as the sentences spell it
+  Constant id;
 };
 
-constexpr Checked kChecked[] = {{"omega_e", &DegreeScanRow::omega_e_cm, &DegreeScanErrors::omega_e_cm},
-                                {"omega_e x_e", &DegreeScanRow::omega_e_x_e_cm, &DegreeScanErrors::omega_e_x_e_cm}};
+constexpr Checked kChecked[] = {{"omega_e", Constant::omega_e}, {"omega_e x_e", Constant::omega_e_x_e}};
 
 // Whether a higher degree differs from the deck's, and the degrees looked at.
 bool differs_over(const Checked& check, const std::vector<DegreeScanRow>& rows, const DegreeScanRow& here,
                   std::vector<int>* degrees) {
-  const auto& at_degree = here.*check.value;
+  const auto& at_degree = here.values[check.id];
   if (!at_degree) return false;
-  const double own_error = (here.standard_error.*check.standard_error).value_or(0.0);
+  const double own_error = here.standard_error[check.id].value_or(0.0);
   bool differs = false;
   if (degrees) degrees->push_back(here.norder);
   for (const DegreeScanRow& row : rows) {
-    const auto& value = row.*check.value;
+    const auto& value = row.values[check.id];
     if (row.norder <= here.norder || !value) continue;
-    const double error = std::max(own_error, (row.standard_error.*check.standard_error).value_or(0.0));
+    const double error = std::max(own_error, row.standard_error[check.id].value_or(0.0));
     const double allowed = std::max(error, kConvergedFraction * std::fabs(*at_degree));
     if (std::fabs(*value - *at_degree) > allowed) differs = true;
     if (degrees) degrees->push_back(row.norder);
@@ -40,11 +38,11 @@ bool differs_over(const Checked& check, const std::vector<DegreeScanRow>& rows, 
 std::optional<std::string> convergence_of(const Checked& check, const std::vector<DegreeScanRow>& rows,
                                           const DegreeScanRow& here) {
   if (!differs_over(check, rows, here, nullptr)) return std::nullopt;
-  const double at_degree = *(here.*check.value);
+  const double at_degree = *(here.values[check.id]);
   double lowest = at_degree, highest = at_degree;
   int last_degree = here.norder;
   for (const DegreeScanRow& row : rows) {
-    const auto& value = row.*check.value;
+    const auto& value = row.values[check.id];
     if (row.norder <= here.norder || !value) continue;
     lowest = std::min(lowest, *value);
     highest = std::max(highest, *value);
@@ -74,12 +72,11 @@ std::vector<std::string> degree_convergence_warnings(const std::vector<DegreeSca
   return sentences;
 }
 
-std::vector<int> unconverged_degrees(const std::vector<DegreeScanRow>& rows, int norder,
-                                     std::optional<double> DegreeScanRow::*value) {
+std::vector<int> unconverged_degrees(const std::vector<DegreeScanRow>& rows, int norder, Constant id) {
   const auto here = std::find_if(rows.begin(), rows.end(), [&](const DegreeScanRow& row) { return row.norder == norder; });
   if (here == rows.end()) return {};
   for (const Checked& check : kChecked) {
-    if (check.value != value) continue;
+    if (check.id != id) continue;
     std::vector<int> degrees;
     if (differs_over(check, rows, *here, &degrees)) return degrees;
   }

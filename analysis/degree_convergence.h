@@ -27,7 +27,6 @@ std::vector<std::string> degree_convergence_warnings(const std::vector<DegreeSca
 // The degrees a constant's sentence names, the deck's and every higher one
 // with a value, when it has not converged by the rule above; empty when it
 // has (or has no sentence: only omega_e and omega_e x_e are checked).
-std::vector<int> unconverged_degrees(const std::vector<DegreeScanRow>& rows, int norder,
-                                     std::optional<double> DegreeScanRow::*value);
+std::vector<int> unconverged_degrees(const std::vector<DegreeScanRow>& rows, int norder, Constant id);
 
 }  // namespace brevon::analysis

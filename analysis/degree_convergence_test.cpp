@@ -12,9 +12,9 @@ std::vector<DegreeScanRow> omega_rows(std::vector<double> omega, std::vector<dou
   for (std::size_t k = 0; k < omega.size(); ++k) {
     DegreeScanRow row;
     row.norder = 4 + int(k);
-    row.omega_e_cm = omega[k];
+    row.values.omega_e_cm = omega[k];
     row.standard_error.omega_e_cm = error[k];
-    row.omega_e_x_e_cm = 13.17;
+    row.values.omega_e_x_e_cm = 13.17;
     row.standard_error.omega_e_x_e_cm = 0.001;
     rows.push_back(row);
   }

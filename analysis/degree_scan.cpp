@@ -15,25 +15,19 @@ namespace {
 // The standard errors of the row's values, by the propagation that gives the
 // case's constants theirs. Without a reduced mass only r_e has one; the
 // formulas want a mass, and r_e, the fit's minimum, does not depend on it.
-DegreeScanErrors scan_errors(const DegreeFit& fit, const DegreeScanRow& row, double expansion_point_bohr,
-                             std::optional<double> reduced_mass_u) {
-  DegreeScanErrors errors;
+OptionalConstants scan_errors(const DegreeFit& fit, const DegreeScanRow& row, double expansion_point_bohr,
+                              std::optional<double> reduced_mass_u) {
+  OptionalConstants errors;
   if (!fit.covariance) return errors;
   const Eigen::Map<const Eigen::VectorXd> c(fit.coefficients.data(), Eigen::Index(fit.coefficients.size()));
   const auto propagated = propagate_constants(c, fit.covariance, expansion_point_bohr, true, reduced_mass_u.value_or(1.0));
   if (!propagated) return errors;
-  const auto& se = propagated->standard_error;
-  const auto where_valued = [](const std::optional<double>& value, std::optional<double> error) {
-    return value ? error : std::nullopt;
-  };
-  errors.re_angstrom = where_valued(row.re_angstrom, se.re_angstrom);
-  if (!reduced_mass_u) return errors;
-  errors.omega_e_cm = where_valued(row.omega_e_cm, se.omega_e_cm);
-  errors.omega_e_x_e_cm = where_valued(row.omega_e_x_e_cm, se.omega_e_x_e_cm);
-  errors.alpha_e_cm = where_valued(row.alpha_e_cm, se.alpha_e_cm);
-  errors.be_mhz = where_valued(row.be_mhz, se.be_mhz);
-  errors.be_cm = where_valued(row.be_cm, se.be_cm);
-  errors.de_khz = where_valued(row.de_khz, se.de_khz);
+  for_each_constant(
+      [&](const ConstantInfo& info, std::optional<double>& error, const std::optional<double>& value,
+          const std::optional<double>& propagated_error) {
+        if (value && (reduced_mass_u || info.id == Constant::re)) error = propagated_error;
+      },
+      errors, row.values, propagated->standard_error);
   return errors;
 }
 
@@ -47,19 +41,18 @@ DegreeScanRow scan_row(const std::optional<DegreeFit>& fit, std::size_t points, 
   const auto minimum = find_minimum(c);
   if (!minimum) return row;
   const double re_bohr = expansion_point_bohr + *minimum;
-  row.re_angstrom = finite(re_bohr * kBohrAngstromPrinted);
+  row.values.re_angstrom = finite(re_bohr * kBohrAngstromPrinted);
   if (reduced_mass_u) {
     // The formulas read c2, c3 and c4 only (0 above the fitted degree).
     std::vector<double> at_minimum = shifted(c, *minimum, 5);
     at_minimum.resize(5, 0.0);
     const auto constants =
         perturbation_constants(at_minimum[2], at_minimum[3], at_minimum[4], re_bohr, *reduced_mass_u);
-    row.omega_e_cm = finite(constants.omega_e_cm);
-    if (degree >= kOmegaExEDegree) row.omega_e_x_e_cm = finite(constants.omega_e_x_e_cm);
-    if (degree >= kAlphaEDegree) row.alpha_e_cm = finite(constants.alpha_e_cm);
-    row.be_mhz = finite(constants.be_mhz);
-    row.be_cm = finite(constants.be_cm);
-    row.de_khz = finite(constants.de_khz);
+    for_each_constant(
+        [degree](const ConstantInfo& info, std::optional<double>& value, double computed) {
+          if (info.id != Constant::re && degree >= info.lowest_degree) value = finite(computed);
+        },
+        row.values, constants);
   }
   row.standard_error = scan_errors(*fit, row, expansion_point_bohr, reduced_mass_u);
   return row;

@@ -63,8 +63,7 @@ std::optional<PropagatedConstants> propagate_constants(const Eigen::VectorXd& c,
                                         formula_inputs[kRe], reduced_mass_u);
 
   PropagatedConstants out;
-  out.value = {y.re_angstrom.value(), y.be_mhz.value(),     y.be_cm.value(),          y.alpha_e_cm.value(),
-               y.de_khz.value(),      y.omega_e_cm.value(), y.omega_e_x_e_cm.value()};
+  out.value = transformed(y, [](const ConstantInfo&, const FormulaDual& value) { return value.value(); });
   if (covariance) {
     using Jacobian = Eigen::Matrix<double, 4, Eigen::Dynamic, 0, 4, kMaxPropagatedCoefficients>;
     Jacobian jacobian(4, n);
@@ -72,10 +71,8 @@ std::optional<PropagatedConstants> propagate_constants(const Eigen::VectorXd& c,
     // Coefficient-wise products: at these sizes the blocked kernels cost more than they save.
     const Jacobian spread = jacobian.lazyProduct(*covariance);
     const FormulaCovariance cov = spread.lazyProduct(jacobian.transpose());
-    out.standard_error = {standard_error(y.re_angstrom, cov), standard_error(y.be_mhz, cov),
-                          standard_error(y.be_cm, cov),       standard_error(y.alpha_e_cm, cov),
-                          standard_error(y.de_khz, cov),      standard_error(y.omega_e_cm, cov),
-                          standard_error(y.omega_e_x_e_cm, cov)};
+    out.standard_error =
+        transformed(y, [&cov](const ConstantInfo&, const FormulaDual& value) { return standard_error(value, cov); });
   }
   return out;
 }

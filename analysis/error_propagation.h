@@ -24,8 +24,8 @@ namespace brevon::analysis {
 inline constexpr int kMaxPropagatedCoefficients = 14;
 
 struct PropagatedConstants {
-  PerturbationConstants<double> value;                         // at the fit's coefficients
-  PerturbationConstants<std::optional<double>> standard_error;  // empty without a covariance
+  ConstantSet<double> value;                         // at the fit's coefficients
+  ConstantSet<std::optional<double>> standard_error;  // empty without a covariance
 };
 
 // c: the coefficients about expansion_point_bohr; move_to_minimum: the

@@ -10,37 +10,19 @@
 
 #include <cmath>
 
+#include "spectro/constant_set.h"
 #include "spectro/physical_constants.h"
 
 namespace brevon::analysis {
 
 using namespace brevon::physical;
 
-// The lowest degree of fit whose coefficients hold all that a constant's
-// formula reads: alpha_e reads c3, omega_e x_e reads c3 and c4; r_e, B_e,
-// D_e and omega_e read c2 and the expansion point only. The report takes a
-// coefficient above its degree as 0; below these degrees the analysis gives
-// no value rather than one made from that 0.
-inline constexpr int kAlphaEDegree = 3;
-inline constexpr int kOmegaExEDegree = 4;
-
-template <class Scalar>
-struct PerturbationConstants {
-  Scalar re_angstrom;
-  Scalar be_mhz;
-  Scalar be_cm;
-  Scalar alpha_e_cm;
-  Scalar de_khz;
-  Scalar omega_e_cm;
-  Scalar omega_e_x_e_cm;
-};
-
 // c2, c3, c4: the coefficients of x^2, x^3, x^4 (hartree/bohr^k) of the
 // potential about re_bohr; reduced_mass_u in u. No checks: a negative c2 or
 // a zero mass gives non-finite results, for the caller to test.
 template <class Scalar>
-PerturbationConstants<Scalar> perturbation_constants(const Scalar& c2, const Scalar& c3, const Scalar& c4,
-                                                     const Scalar& re_bohr, double reduced_mass_u) {
+ConstantSet<Scalar> perturbation_constants(const Scalar& c2, const Scalar& c3, const Scalar& c4, const Scalar& re_bohr,
+                                           double reduced_mass_u) {
   using std::sqrt;
   const double reduced_mass_kg = reduced_mass_u / (kAvogadro * 1000.0);
   const Scalar re_metre = re_bohr * kBohrAngstrom * kMetrePerAngstrom;

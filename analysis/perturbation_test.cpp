@@ -23,13 +23,13 @@ TEST(PerturbationConstants, AreTheReportsDoubles) {
     const SpectroscopicConstants report =
         spectroscopic_constants({-1.0, c.c2, c.c3, c.c4, c.re, -0.9, -0.9}, c.mass_a, c.mass_b);
     const auto mine = perturbation_constants(c.c2, c.c3, c.c4, c.re, report.reduced_mass_u);
-    EXPECT_EQ(mine.re_angstrom, report.bond_length_angstrom);
-    EXPECT_EQ(mine.be_mhz, report.rotational_constant_mhz);
-    EXPECT_EQ(mine.alpha_e_cm, report.vibration_rotation_cm);
-    EXPECT_EQ(mine.de_khz, report.centrifugal_distortion_khz);
-    EXPECT_EQ(mine.omega_e_cm, report.harmonic_frequency_cm);
-    EXPECT_EQ(mine.omega_e_x_e_cm, report.anharmonicity_cm);
-    EXPECT_DOUBLE_EQ(mine.be_cm, report.rotational_constant_mhz * 1e6 / kLightSpeed);
+    EXPECT_EQ(mine.re_angstrom, report.values.re_angstrom);
+    EXPECT_EQ(mine.be_mhz, report.values.be_mhz);
+    EXPECT_EQ(mine.alpha_e_cm, report.values.alpha_e_cm);
+    EXPECT_EQ(mine.de_khz, report.values.de_khz);
+    EXPECT_EQ(mine.omega_e_cm, report.values.omega_e_cm);
+    EXPECT_EQ(mine.omega_e_x_e_cm, report.values.omega_e_x_e_cm);
+    EXPECT_DOUBLE_EQ(mine.be_cm, report.values.be_mhz * 1e6 / kLightSpeed);
   }
 }
 

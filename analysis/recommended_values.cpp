@@ -48,22 +48,6 @@ const DegreeScanRow* row_of(const std::vector<DegreeScanRow>& rows, int degree) 
   return nullptr;
 }
 
-struct Member {
-  std::optional<double> DegreeScanRow::*value;
-  std::optional<double> DegreeScanErrors::*standard_error;
-  RecommendedValue RecommendedConstants::*recommended;
-};
-
-constexpr Member kMembers[] = {
-    {&DegreeScanRow::re_angstrom, &DegreeScanErrors::re_angstrom, &RecommendedConstants::re_angstrom},
-    {&DegreeScanRow::be_mhz, &DegreeScanErrors::be_mhz, &RecommendedConstants::be_mhz},
-    {&DegreeScanRow::be_cm, &DegreeScanErrors::be_cm, &RecommendedConstants::be_cm},
-    {&DegreeScanRow::alpha_e_cm, &DegreeScanErrors::alpha_e_cm, &RecommendedConstants::alpha_e_cm},
-    {&DegreeScanRow::de_khz, &DegreeScanErrors::de_khz, &RecommendedConstants::de_khz},
-    {&DegreeScanRow::omega_e_cm, &DegreeScanErrors::omega_e_cm, &RecommendedConstants::omega_e_cm},
-    {&DegreeScanRow::omega_e_x_e_cm, &DegreeScanErrors::omega_e_x_e_cm, &RecommendedConstants::omega_e_x_e_cm},
-};
-
 struct Candidate {
   const DegreeQuality* quality;
   double value, standard_error;
@@ -111,24 +95,24 @@ Recommended recommend(const std::vector<Candidate>& candidates, int norder) {
 // warning names that are candidates at or above the chosen one (a degree
 // below it fits worse by the criterion), so that the recommended value never
 // claims more than the scan shows.
-void cover_unconverged_degrees(const RecommendedInput& in, const Member& member,
+void cover_unconverged_degrees(const RecommendedInput& in, Constant id,
                                const std::vector<Candidate>& candidates, Recommended& recommended) {
   RecommendedValue& out = recommended.value;
   if (!out.value || !out.uncertainty) return;
-  const std::vector<int> named = unconverged_degrees(in.rows, in.norder, member.value);
+  const std::vector<int> named = unconverged_degrees(in.rows, in.norder, id);
   double spread = 0.0;
   for (const int degree : named) {
     const bool candidate = std::any_of(candidates.begin(), candidates.end(),
                                        [&](const Candidate& c) { return c.quality->norder == degree; });
     if (!candidate || degree < recommended.best_degree) continue;
     const DegreeScanRow* row = row_of(in.rows, degree);
-    if (!row || !(row->*member.value)) continue;
-    spread = std::max(spread, std::fabs(*(row->*member.value) - *out.value));
+    if (!row || !row->values[id]) continue;
+    spread = std::max(spread, std::fabs(*row->values[id] - *out.value));
     if (std::find(out.degrees.begin(), out.degrees.end(), degree) == out.degrees.end()) out.degrees.push_back(degree);
   }
   std::sort(out.degrees.begin(), out.degrees.end());
   const DegreeScanRow* best = row_of(in.rows, recommended.best_degree);
-  const double se = best ? (best->standard_error.*member.standard_error).value_or(0.0) : 0.0;
+  const double se = best ? best->standard_error[id].value_or(0.0) : 0.0;
   const double covering = std::max(*out.uncertainty, std::hypot(se, spread));
   if (std::isfinite(covering)) out.uncertainty = covering;
 }
@@ -143,20 +127,21 @@ Recommendation recommended_values(const RecommendedInput& in) {
   }
   Recommendation out;
   Recommended of_omega_e;
-  for (const Member& member : kMembers) {
+  for (const ConstantInfo& info : kConstants) {
     std::vector<Candidate> candidates;
     for (const DegreeQuality& quality : qualities) {
       const DegreeScanRow* row = row_of(in.rows, quality.norder);
-      const auto& value = row->*member.value;
-      const auto& error = row->standard_error.*member.standard_error;
-      if (!value || !error || !row->omega_e_cm) continue;
-      if (quality.largest_miss_cm > kLargestMissOfOmegaE * *row->omega_e_cm) continue;
+      const auto& value = row->values[info.id];
+      const auto& error = row->standard_error[info.id];
+      const auto& omega_e = row->values.omega_e_cm;
+      if (!value || !error || !omega_e) continue;
+      if (quality.largest_miss_cm > kLargestMissOfOmegaE * *omega_e) continue;
       candidates.push_back({&quality, *value, *error});
     }
     Recommended recommended = recommend(candidates, in.norder);
-    cover_unconverged_degrees(in, member, candidates, recommended);
-    out.constants.*member.recommended = recommended.value;
-    if (member.recommended == &RecommendedConstants::omega_e_cm) of_omega_e = recommended;
+    cover_unconverged_degrees(in, info.id, candidates, recommended);
+    out.constants[info.id] = recommended.value;
+    if (info.id == Constant::omega_e) of_omega_e = recommended;
   }
   const RecommendedValue& omega = out.constants.omega_e_cm;
   if (!omega.value) {

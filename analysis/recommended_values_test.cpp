@@ -35,7 +35,7 @@ struct MorseDeck {
   }
   Recommendation recommended(int norder) const { return recommended_values({r, x, energy, fits, rows, norder}); }
   // The curve's own constants: the formulas on its Taylor coefficients at re.
-  PerturbationConstants<double> exact() const {
+  ConstantSet<double> exact() const {
     const double a2 = range * range;
     return perturbation_constants(depth * a2, -depth * a2 * range, 7.0 / 12.0 * depth * a2 * a2, re, mass_u);
   }
@@ -53,7 +53,7 @@ TEST(RecommendedValues, OnAConvergedDeckTheUncertaintyIsNearTheStandardError) {
   const RecommendedValue& omega = recommendation.constants.omega_e_cm;
   ASSERT_TRUE(omega.value && omega.uncertainty && !omega.degrees.empty());
   const int chosen = *std::find_if(omega.degrees.begin(), omega.degrees.end(),
-                                   [&](int d) { return *row(deck, d).omega_e_cm == *omega.value; });
+                                   [&](int d) { return *row(deck, d).values.omega_e_cm == *omega.value; });
   const double error = *row(deck, chosen).standard_error.omega_e_cm;
   EXPECT_GE(*omega.uncertainty, error);
   EXPECT_LE(*omega.uncertainty, 2.0 * error);
@@ -83,7 +83,7 @@ TEST(RecommendedValues, OnAWideWindowTheUncertaintyCoversTheMoveToTheNarrowWindo
     EXPECT_LE(std::fabs(*c.value.value - c.exact), *c.value.uncertainty);
     EXPECT_EQ(c.value.degrees, (std::vector<int>{10, 11, 12, 13}));
   }
-  EXPECT_GT(std::fabs(*row(deck, 8).omega_e_cm - exact.omega_e_cm), 5.0 * *row(deck, 8).standard_error.omega_e_cm);
+  EXPECT_GT(std::fabs(*row(deck, 8).values.omega_e_cm - exact.omega_e_cm), 5.0 * *row(deck, 8).standard_error.omega_e_cm);
   ASSERT_EQ(recommendation.warnings.size(), 1u);
   EXPECT_NE(recommendation.warnings[0].find("run in waves"), std::string::npos) << recommendation.warnings[0];
 }
@@ -111,20 +111,20 @@ TEST(RecommendedValues, AnUnconvergedConstantsUncertaintyCoversTheDegreesItsWarn
   const RecommendedValue& value = deck.recommended(norder).constants.omega_e_x_e_cm;
   ASSERT_TRUE(value.value && value.uncertainty && !value.degrees.empty());
   const int chosen = *std::find_if(value.degrees.begin(), value.degrees.end(),
-                                   [&](int d) { return *row(deck, d).omega_e_x_e_cm == *value.value; });
-  const std::vector<int> named = unconverged_degrees(deck.rows, norder, &DegreeScanRow::omega_e_x_e_cm);
+                                   [&](int d) { return *row(deck, d).values.omega_e_x_e_cm == *value.value; });
+  const std::vector<int> named = unconverged_degrees(deck.rows, norder, Constant::omega_e_x_e);
   ASSERT_EQ(named, (std::vector<int>{8, 9, 10, 11, 12, 13}));
   double farthest = 0.0;
   for (int d : named) {
     if (d < chosen) continue;
-    const double distance = std::fabs(*row(deck, d).omega_e_x_e_cm - *value.value);
+    const double distance = std::fabs(*row(deck, d).values.omega_e_x_e_cm - *value.value);
     EXPECT_LE(distance, *value.uncertainty) << "Norder " << d;
     EXPECT_NE(std::find(value.degrees.begin(), value.degrees.end(), d), value.degrees.end()) << "Norder " << d;
     farthest = std::max(farthest, distance);
   }
   EXPECT_GT(farthest, 3.0 * *row(deck, chosen).standard_error.omega_e_x_e_cm);
   // A converged constant keeps the rule's degrees: nothing is named.
-  EXPECT_TRUE(unconverged_degrees(MorseDeck(1.98, 2.33, 45, 1e-7).rows, norder, &DegreeScanRow::omega_e_cm).empty());
+  EXPECT_TRUE(unconverged_degrees(MorseDeck(1.98, 2.33, 45, 1e-7).rows, norder, Constant::omega_e).empty());
 }
 
 }  // namespace

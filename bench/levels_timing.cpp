@@ -62,7 +62,7 @@ CaseInput bench_case(int k) {
   ReportedConstants constants;
   constants.isotope_a = constants.isotope_b = {1, 1.007825035, " ^1H  "};
   constants.reduced_mass_u = kReducedMass;
-  constants.harmonic_frequency_cm = 4400.0;
+  constants.values.omega_e_cm = 4400.0;
   in.constants = constants;
   return in;
 }

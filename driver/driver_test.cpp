@@ -151,12 +151,12 @@ TEST(CaseObserver, HearsEveryFinishedCaseAndTheNormalEndOnce) {
   EXPECT_EQ(bits(again.reduced_mass_u), bits(k.reduced_mass_u));
   EXPECT_EQ(bits(again.energy_first_in_omega), bits(k.energy_first_in_omega));
   EXPECT_EQ(bits(again.energy_last_in_omega), bits(k.energy_last_in_omega));
-  EXPECT_EQ(bits(again.bond_length_angstrom), bits(k.bond_length_angstrom));
-  EXPECT_EQ(bits(again.rotational_constant_mhz), bits(k.rotational_constant_mhz));
-  EXPECT_EQ(bits(again.vibration_rotation_cm), bits(k.vibration_rotation_cm));
-  EXPECT_EQ(bits(again.centrifugal_distortion_khz), bits(k.centrifugal_distortion_khz));
-  EXPECT_EQ(bits(again.harmonic_frequency_cm), bits(k.harmonic_frequency_cm));
-  EXPECT_EQ(bits(again.anharmonicity_cm), bits(k.anharmonicity_cm));
+  EXPECT_EQ(bits(again.values.re_angstrom), bits(k.values.re_angstrom));
+  EXPECT_EQ(bits(again.values.be_mhz), bits(k.values.be_mhz));
+  EXPECT_EQ(bits(again.values.alpha_e_cm), bits(k.values.alpha_e_cm));
+  EXPECT_EQ(bits(again.values.de_khz), bits(k.values.de_khz));
+  EXPECT_EQ(bits(again.values.omega_e_cm), bits(k.values.omega_e_cm));
+  EXPECT_EQ(bits(again.values.omega_e_x_e_cm), bits(k.values.omega_e_x_e_cm));
 
   EXPECT_EQ(1, r.run_ended_calls);
   EXPECT_EQ(RunOutcome::Kind::normal, r.ending.kind);

@@ -9,6 +9,7 @@
 #include "python/fp_environment.h"
 #include "python/run_bindings.h"
 #include "python/scan_bindings.h"
+#include "spectro/constant_set.h"
 
 PYBIND11_MODULE(_brevon, module) {
   module.doc() = "The C++ code of the Python package brevon (use the package, not this module).";
@@ -25,6 +26,20 @@ PYBIND11_MODULE(_brevon, module) {
         kept.restore();
         return false;
       });
+  // The table of the seven constants, whose keys the results' constants,
+  // recommended values and degree-scan rows use.
+  py::list constants;
+  for (const brevon::ConstantInfo& info : brevon::kConstants) {
+    py::dict row;
+    row["key"] = info.key;
+    row["name"] = info.name;
+    row["symbol"] = info.symbol;
+    row["unit"] = info.unit;
+    row["printed_decimals"] = info.printed_decimals < 0 ? py::object(py::none()) : py::int_(info.printed_decimals);
+    row["lowest_degree"] = info.lowest_degree;
+    constants.append(row);
+  }
+  module.attr("constants") = constants;
   brevon::python::bind_deck(module);
   brevon::python::bind_run(module);
   brevon::python::bind_scan(module);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "spectro/constant_set.h"
+
 namespace brevon {
 
 // One atom of the isotopic molecule, as the isotope table gives it.
@@ -26,12 +28,7 @@ struct SpectroscopicConstants {
   double reduced_mass_u = 0.0;
   double energy_first_in_omega = 0.0;       // (E(first point) - c0) / omega_e
   double energy_last_in_omega = 0.0;        // (E(last point) - c0) / omega_e
-  double bond_length_angstrom = 0.0;        // r_e
-  double rotational_constant_mhz = 0.0;     // B_e
-  double vibration_rotation_cm = 0.0;       // alpha_e
-  double centrifugal_distortion_khz = 0.0;  // D_e
-  double harmonic_frequency_cm = 0.0;       // omega_e
-  double anharmonicity_cm = 0.0;            // omega_e x_e
+  ConstantSet<double> values{};  // B_e in cm-1 too, which the report does not print
 };
 
 struct CaseRecord {

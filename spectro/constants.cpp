@@ -83,29 +83,30 @@ SpectroscopicConstants spectroscopic_constants(const PotentialAtMinimum& potenti
   const HarmonicFrequency frequency = harmonic_frequency(k, reduced_mass_kg);
   const double nu = frequency.nu;
   const double omega_e = frequency.omega_e;
-  out.harmonic_frequency_cm = omega_e;
+  out.values.omega_e_cm = omega_e;
   // End-point energies above c0 in units of omega_e.
   out.energy_first_in_omega = ((potential.e_first - potential.c0) * kHartreeWavenumber) / omega_e;
   out.energy_last_in_omega = ((potential.e_last - potential.c0) * kHartreeWavenumber) / omega_e;
   // Rotational constant in Hz, MHz and cm-1.
   const double b_hz = (kPlanck / (kPi * kPi * reduced_mass_kg * 8.0)) * (1.0 / (re_metre * re_metre));
-  out.rotational_constant_mhz = b_hz / 1e6;
+  out.values.be_mhz = b_hz / 1e6;
   const double b_e = b_hz / kLightSpeed;
+  out.values.be_cm = b_e;
   // Centrifugal distortion constant in kHz.
-  out.centrifugal_distortion_khz =
+  out.values.de_khz =
       ((b_e * b_e * b_e * 4.0) / (omega_e * omega_e)) * kLightSpeed / 1000.0;
   // Vibration-rotation constant; re in bohr, so re f3 / k is dimensionless.
   const double alpha_hz = (1.0 + (re * f3) / (k * 3.0)) * (-(b_hz * b_hz * 6.0) / nu);
   const double alpha_e = alpha_hz / kLightSpeed;
-  out.vibration_rotation_cm = alpha_e;
+  out.values.alpha_e_cm = alpha_e;
   // Anharmonicity constant, left to right: the quartic term, then the bracket
   // squared by the power operation.
   const double quartic_term = (re * re * f4) / k;
   const double bracket = 1.0 + (omega_e * alpha_e) / (b_e * b_e * 6.0);
   const double bracket_squared = power_square(bracket);
-  out.anharmonicity_cm = (quartic_term - bracket_squared * 15.0) * (-(b_e / 8.0));
+  out.values.omega_e_x_e_cm = (quartic_term - bracket_squared * 15.0) * (-(b_e / 8.0));
   // Printed bond length, with the single-precision bohr.
-  out.bond_length_angstrom = re * kBohrAngstromPrinted;
+  out.values.re_angstrom = re * kBohrAngstromPrinted;
   return out;
 }
 

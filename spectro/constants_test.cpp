@@ -35,8 +35,10 @@ constexpr double kOxygen = 15.99491463;
 
 // The numbers of a constants record, in its order.
 struct ExpectedConstants {
-  double reduced_mass_u, energy_first_in_omega, energy_last_in_omega, bond_length_angstrom, rotational_constant_mhz,
-      vibration_rotation_cm, centrifugal_distortion_khz, harmonic_frequency_cm, anharmonicity_cm;
+  double reduced_mass_u, energy_first_in_omega, energy_last_in_omega;
+  struct {
+    double re_angstrom, be_mhz, alpha_e_cm, de_khz, omega_e_cm, omega_e_x_e_cm;
+  } values;
 };
 
 template <class Expected>
@@ -44,12 +46,12 @@ void expect_same(const Expected& expected, const SpectroscopicConstants& actual)
   EXPECT_SAME_BITS(expected.reduced_mass_u, actual.reduced_mass_u);
   EXPECT_SAME_BITS(expected.energy_first_in_omega, actual.energy_first_in_omega);
   EXPECT_SAME_BITS(expected.energy_last_in_omega, actual.energy_last_in_omega);
-  EXPECT_SAME_BITS(expected.bond_length_angstrom, actual.bond_length_angstrom);
-  EXPECT_SAME_BITS(expected.rotational_constant_mhz, actual.rotational_constant_mhz);
-  EXPECT_SAME_BITS(expected.vibration_rotation_cm, actual.vibration_rotation_cm);
-  EXPECT_SAME_BITS(expected.centrifugal_distortion_khz, actual.centrifugal_distortion_khz);
-  EXPECT_SAME_BITS(expected.harmonic_frequency_cm, actual.harmonic_frequency_cm);
-  EXPECT_SAME_BITS(expected.anharmonicity_cm, actual.anharmonicity_cm);
+  EXPECT_SAME_BITS(expected.values.re_angstrom, actual.values.re_angstrom);
+  EXPECT_SAME_BITS(expected.values.be_mhz, actual.values.be_mhz);
+  EXPECT_SAME_BITS(expected.values.alpha_e_cm, actual.values.alpha_e_cm);
+  EXPECT_SAME_BITS(expected.values.de_khz, actual.values.de_khz);
+  EXPECT_SAME_BITS(expected.values.omega_e_cm, actual.values.omega_e_cm);
+  EXPECT_SAME_BITS(expected.values.omega_e_x_e_cm, actual.values.omega_e_x_e_cm);
 }
 
 // Expected bits from an independent transcript of the formulas in IEEE
@@ -117,7 +119,11 @@ TEST(SpectroscopicConstants, MatchIndependentTranscript) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
-    expect_same(test.expected, compute(test.potential, test.mass_a, test.mass_b));
+    const SpectroscopicConstants computed = compute(test.potential, test.mass_a, test.mass_b);
+    expect_same(test.expected, computed);
+    // B_e in cm-1, which the report does not print: the same B_e over c.
+    EXPECT_NEAR(computed.values.be_cm, test.expected.values.be_mhz * 1e6 / kLightSpeed,
+                1e-15 * computed.values.be_cm);
   }
 }
 
@@ -132,20 +138,20 @@ TEST(SpectroscopicConstants, LowDegreeClosedForms) {
   quadratic.c3 = 0.0;
   quadratic.c4 = 0.0;
   const SpectroscopicConstants q = compute(quadratic, kCarbon, kOxygen);
-  const double be_q = q.rotational_constant_mhz * 1e6 / kLightSpeed;
+  const double be_q = q.values.be_mhz * 1e6 / kLightSpeed;
   // alpha_e = -6 Be^2 / omega_e, and omega_e x_e vanishes.
-  EXPECT_LT(q.vibration_rotation_cm, 0.0);
-  EXPECT_NEAR(-6.0 * be_q * be_q / q.harmonic_frequency_cm, q.vibration_rotation_cm,
-              1e-13 * std::fabs(q.vibration_rotation_cm));
-  EXPECT_LT(std::fabs(q.anharmonicity_cm), 1e-25);
+  EXPECT_LT(q.values.alpha_e_cm, 0.0);
+  EXPECT_NEAR(-6.0 * be_q * be_q / q.values.omega_e_cm, q.values.alpha_e_cm,
+              1e-13 * std::fabs(q.values.alpha_e_cm));
+  EXPECT_LT(std::fabs(q.values.omega_e_x_e_cm), 1e-25);
 
   PotentialAtMinimum cubic = kCarbonMonoxide;
   cubic.c4 = 0.0;
   const SpectroscopicConstants c = compute(cubic, kCarbon, kOxygen);
-  const double be_c = c.rotational_constant_mhz * 1e6 / kLightSpeed;
+  const double be_c = c.values.be_mhz * 1e6 / kLightSpeed;
   // omega_e x_e = (Be / 8) 15 (1 + omega_e alpha_e / (6 Be^2))^2.
-  const double bracket = 1.0 + c.harmonic_frequency_cm * c.vibration_rotation_cm / (6.0 * be_c * be_c);
-  EXPECT_NEAR(be_c / 8.0 * 15.0 * bracket * bracket, c.anharmonicity_cm, 1e-12 * c.anharmonicity_cm);
+  const double bracket = 1.0 + c.values.omega_e_cm * c.values.alpha_e_cm / (6.0 * be_c * be_c);
+  EXPECT_NEAR(be_c / 8.0 * 15.0 * bracket * bracket, c.values.omega_e_x_e_cm, 1e-12 * c.values.omega_e_x_e_cm);
 }
 
 void expect_math_error(const char* number, const char* message, const PotentialAtMinimum& potential) {

@@ -54,14 +54,14 @@ void write_constants(ReportStream& report, const IsotopeSlot& a, const IsotopeSl
   write_freeform(report, {"Reduced Mass=", k.reduced_mass_u});
   write_statement(report, end_points, {k.energy_first_in_omega, k.energy_last_in_omega});
   write_statement(report, constants,
-                  {k.bond_length_angstrom, k.rotational_constant_mhz, k.vibration_rotation_cm,
-                   k.centrifugal_distortion_khz, k.harmonic_frequency_cm, k.anharmonicity_cm});
+                  {k.values.re_angstrom, k.values.be_mhz, k.values.alpha_e_cm,
+                   k.values.de_khz, k.values.omega_e_cm, k.values.omega_e_x_e_cm});
   write_statement(report, summary,
-                  {c0, k.bond_length_angstrom, k.harmonic_frequency_cm, k.anharmonicity_cm,
-                   k.vibration_rotation_cm});
+                  {c0, k.values.re_angstrom, k.values.omega_e_cm, k.values.omega_e_x_e_cm,
+                   k.values.alpha_e_cm});
   write_statement(report, column,
-                  {c0, k.bond_length_angstrom, k.harmonic_frequency_cm, k.anharmonicity_cm,
-                   k.vibration_rotation_cm, k.rotational_constant_mhz, k.centrifugal_distortion_khz});
+                  {c0, k.values.re_angstrom, k.values.omega_e_cm, k.values.omega_e_x_e_cm,
+                   k.values.alpha_e_cm, k.values.be_mhz, k.values.de_khz});
 }
 
 }  // namespace

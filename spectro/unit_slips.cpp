@@ -101,7 +101,7 @@ std::optional<std::string> slip_of(const CaseRecord& record, const std::vector<s
            "a scan in angstrom read as bohr gives this";
   }
   if (!record.constants) return std::nullopt;
-  const double omega_e = record.constants->harmonic_frequency_cm;
+  const double omega_e = record.constants->values.omega_e_cm;
   if (minimum->fitted && omega_e > kHighestOmegaCm) {
     const std::string above =
         "omega_e is " + fixed(omega_e, 2) + " cm-1, above any molecule's (the highest, H2's, is 4401 cm-1)";

@@ -26,7 +26,7 @@ CaseRecord parabola(double re, std::optional<double> omega_e = std::nullopt, con
   }
   if (omega_e) {
     record.constants = SpectroscopicConstants{};
-    record.constants->harmonic_frequency_cm = *omega_e;
+    record.constants->values.omega_e_cm = *omega_e;
     record.constants->isotope_a.label = label_a;
     record.constants->isotope_b.label = label_b;
   }

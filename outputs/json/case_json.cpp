@@ -59,11 +59,7 @@ void degree_scan(JsonText& json, const std::vector<analysis::DegreeScanRow>& row
     json.begin_object();
     json.key("norder").integer(row.norder);
     json.key("sigma_hartree").number(row.sigma_hartree);
-    json.key("re_angstrom").number(row.re_angstrom);
-    json.key("omega_e_cm").number(row.omega_e_cm);
-    json.key("omega_e_x_e_cm").number(row.omega_e_x_e_cm);
-    json.key("alpha_e_cm").number(row.alpha_e_cm);
-    json.key("be_mhz").number(row.be_mhz);
+    for (Constant id : analysis::kDegreeScanShown) json.key(constant_info(id).key).number(row.values[id]);
     json.end_object();
   }
   json.end_array();
@@ -73,19 +69,6 @@ void estimate(JsonText& json, const analysis::Estimate& e) {
   json.begin_object();
   json.key("value").number(e.value);
   json.key("standard_error").number(e.standard_error);
-  json.end_object();
-}
-
-void constants(JsonText& json, const std::optional<analysis::ConstantsWithErrors>& k) {
-  if (!k) return json.null();
-  json.begin_object();
-  estimate(json.key("re_angstrom"), k->re_angstrom);
-  estimate(json.key("be_mhz"), k->be_mhz);
-  estimate(json.key("be_cm"), k->be_cm);
-  estimate(json.key("alpha_e_cm"), k->alpha_e_cm);
-  estimate(json.key("de_khz"), k->de_khz);
-  estimate(json.key("omega_e_cm"), k->omega_e_cm);
-  estimate(json.key("omega_e_x_e_cm"), k->omega_e_x_e_cm);
   json.end_object();
 }
 
@@ -99,19 +82,19 @@ void recommended_value(JsonText& json, const analysis::RecommendedValue& r) {
   json.end_object();
 }
 
+// An object of the seven constants, each written by write(json, value).
+template <class T, class Write>
+void constant_set(JsonText& json, const std::optional<ConstantSet<T>>& set, Write write) {
+  if (!set) return json.null();
+  json.begin_object();
+  for_each_constant([&](const ConstantInfo& info, const T& value) { write(json.key(info.key), value); }, *set);
+  json.end_object();
+}
+
 }  // namespace
 
-void recommended_json(JsonText& json, const std::optional<analysis::RecommendedConstants>& k) {
-  if (!k) return json.null();
-  json.begin_object();
-  recommended_value(json.key("re_angstrom"), k->re_angstrom);
-  recommended_value(json.key("be_mhz"), k->be_mhz);
-  recommended_value(json.key("be_cm"), k->be_cm);
-  recommended_value(json.key("alpha_e_cm"), k->alpha_e_cm);
-  recommended_value(json.key("de_khz"), k->de_khz);
-  recommended_value(json.key("omega_e_cm"), k->omega_e_cm);
-  recommended_value(json.key("omega_e_x_e_cm"), k->omega_e_x_e_cm);
-  json.end_object();
+void recommended_json(JsonText& json, const std::optional<analysis::RecommendedConstants>& recommended) {
+  constant_set(json, recommended, recommended_value);
 }
 
 namespace {
@@ -262,7 +245,7 @@ std::string case_json_line(const CaseInput& in, const CaseAnalysis& analysis) {
     isotope(json, in.constants->isotope_b);
     json.end_array();
     json.key("reduced_mass_u").number(in.constants->reduced_mass_u);
-    constants(json.key("constants"), analysis.constants);
+    constant_set(json.key("constants"), analysis.constants, estimate);
     recommended_json(json.key("recommended"), analysis.recommended);
     dunham(json.key("dunham"), analysis.dunham);
     const auto& found = analysis.levels;

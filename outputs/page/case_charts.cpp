@@ -395,35 +395,47 @@ ChartSpec residual_chart(const CaseInput& input) {
 // note names them with their values.
 constexpr int kDegreesShownBelowDeck = 2;
 
-// One panel of the degree scan: a value of each row against the degree with
-// its error bar, the deck's degree marked, and the deck's own value with its
-// error bar.
-ChartSpec scan_panel(const CaseInput& input, const CaseAnalysis& analysis, const std::string& name,
-                     const std::string& unit, std::optional<double> analysis::DegreeScanRow::*member,
-                     std::optional<double> analysis::DegreeScanErrors::*error_member, double scale,
-                     const analysis::Estimate* deck_value) {
-  ChartSpec chart = case_chart(input, name + " against the degree of the fit", 430.0, 290.0);
-  chart.x = {"Degree of the fit", "Norder", true, {}, {}};
-  chart.y = {name, unit, false, {}, {}};
-  const int first_focused = input.norder - kDegreesShownBelowDeck;
-  double low = std::numeric_limits<double>::infinity(), high = -low;
-  const auto include = [&](double value) { low = std::min(low, value), high = std::max(high, value); };
-  Series scan;
+// What a panel of the degree scan shows of each row, and of the deck.
+struct ScanQuantity {
+  std::string name;                  // the symbol
+  std::string unit;
+  std::optional<Constant> constant;  // a constant of each row; empty: the row's standard deviation
+  double scale = 1.0;                // to the panel's unit
+  const analysis::Estimate* deck_value = nullptr;  // the deck's own with its error bar; null for none
+};
+
+ScanQuantity scan_constant(const ConstantInfo& info, const analysis::ConstantsWithErrors* deck_constants) {
+  return {std::string(info.symbol), std::string(info.unit), info.id, 1.0,
+          deck_constants ? &(*deck_constants)[info.id] : nullptr};
+}
+
+// The rows' series, with what the axis is fitted to and what lies off it.
+struct ScanRows {
+  Series series;
+  double low = std::numeric_limits<double>::infinity(), high = -low;  // the focused rows' extent
+  std::vector<std::pair<int, double>> off_axis;  // the unfocused rows' values, for the note
+  // The bars of the unfocused rows, which would stretch the axis as much.
+  std::vector<std::pair<double, double>> unfocused_bars;
+
+  void include(double value) { low = std::min(low, value), high = std::max(high, value); }
+};
+
+ScanRows scan_rows(const CaseInput& input, const CaseAnalysis& analysis, const ScanQuantity& quantity) {
+  ScanRows rows;
+  Series& scan = rows.series;
   scan.colour = palette::blue;
   scan.joined = true;
   scan.marker = Marker::square;
   scan.off_axis = OffAxis::cut;
-  std::vector<std::pair<int, double>> off_axis;
-  // The bars of the unfocused rows, which would stretch the axis as much.
-  std::vector<std::pair<double, double>> unfocused_bars;
+  const int first_focused = input.norder - kDegreesShownBelowDeck;
   bool with_bars = false;
   for (const analysis::DegreeScanRow& row : analysis.degree_scan) {
-    const std::optional<double> value = row.*member;
+    const std::optional<double> value = quantity.constant ? row.values[*quantity.constant] : row.sigma_hartree;
     if (!value || !std::isfinite(*value)) continue;
-    const double shown = *value * scale;
+    const double shown = *value * quantity.scale;
     // The error bar in the panel's unit; 0 (none) where the row has none.
     double bar = 0.0;
-    if (error_member) bar = (row.standard_error.*error_member).value_or(0.0) * scale;
+    if (quantity.constant) bar = row.standard_error[*quantity.constant].value_or(0.0) * quantity.scale;
     if (!std::isfinite(bar)) bar = 0.0;
     with_bars = with_bars || bar > 0.0;
     // One string, grown once: a case's scan has some thirty of these.
@@ -432,7 +444,7 @@ ChartSpec scan_panel(const CaseInput& input, const CaseAnalysis& analysis, const
     hover += "degree ";
     hover += std::to_string(row.norder);
     hover += ": ";
-    hover += name;
+    hover += quantity.name;
     hover += " = ";
     hover += full_text(shown);
     if (bar > 0.0) {
@@ -440,19 +452,31 @@ ChartSpec scan_panel(const CaseInput& input, const CaseAnalysis& analysis, const
       hover += significant_text(bar);
     }
     hover += ' ';
-    hover += unit;
+    hover += quantity.unit;
     scan.points.push_back({double(row.norder), shown, bar, std::move(hover)});
     if (row.norder >= first_focused) {
-      include(shown - bar);
-      include(shown + bar);
+      rows.include(shown - bar);
+      rows.include(shown + bar);
     } else {
-      off_axis.emplace_back(row.norder, shown);
-      if (bar > 0.0) unfocused_bars.emplace_back(shown - bar, shown + bar);
+      rows.off_axis.emplace_back(row.norder, shown);
+      if (bar > 0.0) rows.unfocused_bars.emplace_back(shown - bar, shown + bar);
     }
   }
   scan.legend = with_bars ? "stable refit of each degree \u00B1 standard error" : "stable refit of each degree";
-  if (scan.points.empty()) chart.notes.push_back("No degree gave a value of " + name + ".");
-  chart.series.push_back(std::move(scan));
+  return rows;
+}
+
+// One panel of the degree scan: the quantity of each row against the degree
+// with its error bar, the deck's degree marked, and the deck's own value with
+// its error bar.
+ChartSpec scan_panel(const CaseInput& input, const CaseAnalysis& analysis, const ScanQuantity& quantity) {
+  ChartSpec chart = case_chart(input, quantity.name + " against the degree of the fit", 430.0, 290.0);
+  chart.x = {"Degree of the fit", "Norder", true, {}, {}};
+  chart.y = {quantity.name, quantity.unit, false, {}, {}};
+  ScanRows rows = scan_rows(input, analysis, quantity);
+  if (rows.series.points.empty()) chart.notes.push_back("No degree gave a value of " + quantity.name + ".");
+  chart.series.push_back(std::move(rows.series));
+  const analysis::Estimate* deck_value = quantity.deck_value;
   if (deck_value && deck_value->value && std::isfinite(*deck_value->value)) {
     Series deck;
     deck.legend = "the deck's fit \u00B1 standard error";
@@ -462,17 +486,19 @@ ChartSpec scan_panel(const CaseInput& input, const CaseAnalysis& analysis, const
     const double error = deck_value->standard_error.value_or(0.0);
     const double bar = std::isfinite(error) ? error : 0.0;
     deck.points.push_back({double(input.norder), *deck_value->value, bar,
-                           "the deck's degree " + std::to_string(input.norder) + ": " + name + " = " +
+                           "the deck's degree " + std::to_string(input.norder) + ": " + quantity.name + " = " +
                                full_text(deck_value->value) + " \u00B1 " + significant_text(deck_value->standard_error) +
-                               " " + unit});
-    include(*deck_value->value - bar);
-    include(*deck_value->value + bar);
+                               " " + quantity.unit});
+    rows.include(*deck_value->value - bar);
+    rows.include(*deck_value->value + bar);
     chart.series.push_back(std::move(deck));
   }
+  const double low = rows.low, high = rows.high;
   const double pad = 0.08 * (high - low);
   const auto on_axis = [&](double value) { return value >= low - pad && value <= high + pad; };
+  auto& off_axis = rows.off_axis;
   std::erase_if(off_axis, [&](const auto& row) { return on_axis(row.second); });
-  const bool bar_beyond = std::any_of(unfocused_bars.begin(), unfocused_bars.end(),
+  const bool bar_beyond = std::any_of(rows.unfocused_bars.begin(), rows.unfocused_bars.end(),
                                       [&](const auto& bar) { return !on_axis(bar.first) || !on_axis(bar.second); });
   if (low <= high && (!off_axis.empty() || bar_beyond)) {
     // Only rows that would stretch the axis make it worth fixing the extent;
@@ -493,23 +519,20 @@ ChartSpec scan_panel(const CaseInput& input, const CaseAnalysis& analysis, const
 
 std::vector<ChartSpec> scan_charts(const CaseInput& input, const CaseAnalysis& analysis) {
   if (analysis.degree_scan.empty()) return {};
-  using Row = analysis::DegreeScanRow;
-  using Errors = analysis::DegreeScanErrors;
-  const bool has_frequencies = std::any_of(analysis.degree_scan.begin(), analysis.degree_scan.end(),
-                                           [](const Row& row) { return row.omega_e_cm.has_value(); });
+  const bool has_frequencies =
+      std::any_of(analysis.degree_scan.begin(), analysis.degree_scan.end(),
+                  [](const analysis::DegreeScanRow& row) { return row.values.omega_e_cm.has_value(); });
   const analysis::ConstantsWithErrors* constants = analysis.constants ? &*analysis.constants : nullptr;
   // Built in place: a braced list would copy each panel with all its points.
   std::vector<ChartSpec> panels;
   panels.reserve(2);
   if (has_frequencies) {
-    panels.push_back(scan_panel(input, analysis, "\u03C9e", kWavenumber, &Row::omega_e_cm, &Errors::omega_e_cm, 1.0,
-                                constants ? &constants->omega_e_cm : nullptr));
-    panels.push_back(scan_panel(input, analysis, "\u03C9exe", kWavenumber, &Row::omega_e_x_e_cm,
-                                &Errors::omega_e_x_e_cm, 1.0, constants ? &constants->omega_e_x_e_cm : nullptr));
+    for (Constant id : {Constant::omega_e, Constant::omega_e_x_e})
+      panels.push_back(scan_panel(input, analysis, scan_constant(constant_info(id), constants)));
   } else {
-    panels.push_back(scan_panel(input, analysis, "re", kAngstrom, &Row::re_angstrom, &Errors::re_angstrom, 1.0, nullptr));
-    panels.push_back(scan_panel(input, analysis, "\u03C3", kWavenumber, &Row::sigma_hartree, nullptr,
-                                analysis::kHartreeWavenumber, nullptr));
+    panels.push_back(scan_panel(input, analysis, scan_constant(constant_info(Constant::re), nullptr)));
+    panels.push_back(
+        scan_panel(input, analysis, {"\u03C3", kWavenumber, std::nullopt, analysis::kHartreeWavenumber, nullptr}));
   }
   return panels;
 }

@@ -86,8 +86,8 @@ TEST(CaseCharts, TheDegreeScanAxisFollowsTheDegreesNearTheDecksAndNamesTheRest) 
   for (int degree = 2; degree <= 8; ++degree) {
     analysis::DegreeScanRow row;
     row.norder = degree;
-    row.omega_e_cm = omega[degree - 2];
-    row.omega_e_x_e_cm = 13.0;
+    row.values.omega_e_cm = omega[degree - 2];
+    row.values.omega_e_x_e_cm = 13.0;
     analysis.degree_scan.push_back(row);
   }
   const CaseCharts charts = case_charts(in, analysis);
@@ -122,7 +122,7 @@ TEST(CaseCharts, TheDegreeScanDrawsTheErrorBarOfEveryDegree) {
   for (const auto& r : rows) {
     analysis::DegreeScanRow row;
     row.norder = r.norder;
-    row.omega_e_cm = r.omega;
+    row.values.omega_e_cm = r.omega;
     if (r.error > 0.0) row.standard_error.omega_e_cm = r.error;
     analysis.degree_scan.push_back(row);
   }

@@ -124,16 +124,6 @@ void charts(HtmlBuilder& html, const CaseCharts& case_charts) {
       .close();
 }
 
-struct ConstantRow {
-  std::string_view name;     // as the report labels it
-  std::string_view symbol;
-  std::string_view unit;
-  double reported;           // the report's double
-  int decimals;              // of its F9.d field
-  const analysis::Estimate* estimate;
-  const analysis::RecommendedValue* recommended;
-};
-
 // "2173.150 ± 0.028": the value to the last digit of the uncertainty's two
 // significant ones.
 std::string recommended_text(const analysis::RecommendedValue* r) {
@@ -160,42 +150,35 @@ void recommended_cells(HtmlBuilder& html, const analysis::RecommendedValue* r) {
 
 void constants_table(HtmlBuilder& html, const CaseInput& input, const CaseAnalysis& analysis) {
   if (!input.constants) return;
-  const analysis::ReportedConstants& c = *input.constants;
   const analysis::ConstantsWithErrors* e = analysis.constants ? &*analysis.constants : nullptr;
   const analysis::RecommendedConstants* k = analysis.recommended ? &*analysis.recommended : nullptr;
-  const ConstantRow rows[] = {
-      {"Bond length", "re", "\u00C5", c.bond_length_angstrom, 5, e ? &e->re_angstrom : nullptr,
-       k ? &k->re_angstrom : nullptr},
-      {"Rotational constant", "Be", "MHz", c.rotational_constant_mhz, 1, e ? &e->be_mhz : nullptr,
-       k ? &k->be_mhz : nullptr},
-      {"Vibration-rotation constant", "\u03B1e", "cm\u207B\u00B9", c.vibration_rotation_cm, 5,
-       e ? &e->alpha_e_cm : nullptr, k ? &k->alpha_e_cm : nullptr},
-      {"Centrifugal distortion constant", "De", "kHz", c.centrifugal_distortion_khz, 2, e ? &e->de_khz : nullptr,
-       k ? &k->de_khz : nullptr},
-      {"Harmonic frequency", "\u03C9e", "cm\u207B\u00B9", c.harmonic_frequency_cm, 2, e ? &e->omega_e_cm : nullptr,
-       k ? &k->omega_e_cm : nullptr},
-      {"Anharmonicity constant", "\u03C9exe", "cm\u207B\u00B9", c.anharmonicity_cm, 2,
-       e ? &e->omega_e_x_e_cm : nullptr, k ? &k->omega_e_x_e_cm : nullptr},
-  };
   html.element("h3", "Spectroscopic constants (second-order perturbation theory)");
   html.open("table", "constants").open("thead").open("tr");
   for (std::string_view heading : {"Constant", "Report", "Full value", "Standard error", "Recommended", "Norder", "Unit"})
     html.element("th", heading);
   html.close().close().open("tbody");
-  for (const ConstantRow& r : rows) {
-    html.open("tr").open("th").text(r.name).text(" ").open("em").text(r.symbol).close().close();
-    html.element("td", printed_fixed(r.reported, 9, r.decimals), "printed");
-    html.element("td", full_text(r.estimate ? r.estimate->value : std::optional<double>(r.reported)), "number");
-    html.element("td", significant_text(r.estimate ? r.estimate->standard_error : std::nullopt), "number");
-    recommended_cells(html, r.recommended);
-    html.element("td", r.unit).close();
+  const auto name_cell = [&html](const ConstantInfo& info) {
+    html.open("tr").open("th").text(info.name).text(" ").open("em").text(info.symbol).close().close();
+  };
+  // The constants the report prints, in its order, then those it does not.
+  for (const ConstantInfo& info : kConstants) {
+    if (info.printed_decimals < 0) continue;
+    const double reported = input.constants->values[info.id];
+    const analysis::Estimate* estimate = e ? &(*e)[info.id] : nullptr;
+    name_cell(info);
+    html.element("td", printed_fixed(reported, 9, info.printed_decimals), "printed");
+    html.element("td", full_text(estimate ? estimate->value : std::optional<double>(reported)), "number");
+    html.element("td", significant_text(estimate ? estimate->standard_error : std::nullopt), "number");
+    recommended_cells(html, k ? &(*k)[info.id] : nullptr);
+    html.element("td", info.unit).close();
   }
-  if (e) {
-    html.open("tr").open("th").text("Rotational constant ").open("em").text("Be").close().close();
-    html.element("td", "not printed", "missing").element("td", full_text(e->be_cm.value), "number");
-    html.element("td", significant_text(e->be_cm.standard_error), "number");
-    recommended_cells(html, k ? &k->be_cm : nullptr);
-    html.element("td", kWavenumber).close();
+  for (const ConstantInfo& info : kConstants) {
+    if (info.printed_decimals >= 0 || !e) continue;
+    name_cell(info);
+    html.element("td", "not printed", "missing").element("td", full_text((*e)[info.id].value), "number");
+    html.element("td", significant_text((*e)[info.id].standard_error), "number");
+    recommended_cells(html, k ? &(*k)[info.id] : nullptr);
+    html.element("td", info.unit).close();
   }
   html.close().close();
   html.element("p",
@@ -343,6 +326,17 @@ void points_curve_levels_section(HtmlBuilder& html, const CaseAnalysis& analysis
   }
 }
 
+// The decimals of a constant in the degree scan's table.
+int scan_decimals(Constant id) {
+  switch (id) {
+    case Constant::re: return 6;
+    case Constant::omega_e: return 3;
+    case Constant::omega_e_x_e: return 4;
+    case Constant::alpha_e: return 6;
+    default: return 1;
+  }
+}
+
 void degree_scan_table(HtmlBuilder& html, const CaseAnalysis& analysis, int norder) {
   if (analysis.degree_scan.empty()) return;
   html.element("h3", "Degree scan");
@@ -351,9 +345,11 @@ void degree_scan_table(HtmlBuilder& html, const CaseAnalysis& analysis, int nord
                "propagated from that degree's covariance; the deck's degree in bold.",
                "lead");
   html.open("table", "degree-scan").open("thead").open("tr");
-  for (std::string_view heading : {"Norder", "\u03C3 (cm\u207B\u00B9)", "re (\u00C5)", "\u03C9e (cm\u207B\u00B9)",
-                                   "\u03C9exe (cm\u207B\u00B9)", "\u03B1e (cm\u207B\u00B9)", "Be (MHz)"})
-    html.element("th", heading);
+  html.element("th", "Norder").element("th", "\u03C3 (cm\u207B\u00B9)");
+  for (Constant id : analysis::kDegreeScanShown) {
+    const ConstantInfo& info = constant_info(id);
+    html.element("th", std::string(info.symbol) + " (" + std::string(info.unit) + ")");
+  }
   html.close().close().open("tbody");
   const auto cell = [&](std::optional<double> value, std::optional<double> error, int decimals) {
     if (!value) {
@@ -372,12 +368,7 @@ void degree_scan_table(HtmlBuilder& html, const CaseAnalysis& analysis, int nord
                                                         : std::nullopt,
                                         3),
                  "number");
-    const analysis::DegreeScanErrors& se = r.standard_error;
-    cell(r.re_angstrom, se.re_angstrom, 6);
-    cell(r.omega_e_cm, se.omega_e_cm, 3);
-    cell(r.omega_e_x_e_cm, se.omega_e_x_e_cm, 4);
-    cell(r.alpha_e_cm, se.alpha_e_cm, 6);
-    cell(r.be_mhz, se.be_mhz, 1);
+    for (Constant id : analysis::kDegreeScanShown) cell(r.values[id], r.standard_error[id], scan_decimals(id));
     html.close();
   }
   html.close().close();

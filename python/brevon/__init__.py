@@ -28,9 +28,15 @@ from ._results import Record, Result, RunResult, ScanResult, Table
 
 __version__ = _brevon.__version__
 
+# The seven spectroscopic constants, in the order of the results: each a
+# Record of key (as result.constants, result.recommended and the degree-scan
+# rows name it), name, symbol, unit, printed_decimals (of the report's figure;
+# None where it prints none) and lowest_degree (of the fit that gives it).
+#     for c in brevon.CONSTANTS: print(c.symbol, result.constants[c.key].value, c.unit)
+CONSTANTS = tuple(Record(dict(row)) for row in _brevon.constants)
+
 __all__ = ["DeckWarning", "Scan", "read_scan", "make_deck", "run", "analyse", "scan", "Result", "RunResult",
-           "ScanResult", "Record",
-           "Table"]
+           "ScanResult", "Record", "Table", "CONSTANTS"]
 
 
 def _keeping_fp_environment(function):

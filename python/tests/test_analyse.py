@@ -157,3 +157,26 @@ def test_a_window_and_its_whole_scan_are_two_results_with_the_levels_of_both(tmp
         window, whole = brevon.analyse(r, e, whole_scan=True, title=None, **options)
     assert [window.to_dict(), whole.to_dict()] == expected[:2]
     assert whole.npert == 1 and len(whole.levels) > 0
+
+
+def test_the_table_of_constants_names_the_keys_of_the_results_and_the_reports_figures():
+    with open(os.path.join(EXAMPLES, "co.deck"), "rb") as deck:
+        run = brevon.run(deck.read())
+    result = run.cases[0]
+    keys = [c.key for c in brevon.CONSTANTS]
+    assert keys == list(result.constants) == list(result.recommended)
+    assert set(result.degree_scan.columns) >= set(keys) - {"be_cm", "de_khz"}
+    # The report's edit list: F9.5, F9.1, F9.5, F9.2, F9.2, F9.2, and no B_e in cm-1.
+    assert [c.printed_decimals for c in brevon.CONSTANTS] == [5, 1, None, 5, 2, 2, 2]
+    assert [c.lowest_degree for c in brevon.CONSTANTS] == [0, 0, 0, 3, 2, 2, 4]
+    report = run.report.decode()
+    labels = {"re_angstrom": "Bond length (Angstroms)", "be_mhz": "Rotational constant (MHz)",
+              "alpha_e_cm": "Vibration-rotation constant (cm-1)", "de_khz": "Centrifugal distortion constant (kHz)",
+              "omega_e_cm": "Harmonic frequency (cm-1)", "omega_e_x_e_cm": "Anharmonicity constant (cm-1)"}
+    for c in brevon.CONSTANTS:
+        if c.printed_decimals is None:
+            continue
+        line = next(line for line in report.splitlines() if labels[c.key] in line)
+        printed = float(line.split()[-1])
+        assert printed == round(result.constants[c.key].value, c.printed_decimals), c.key
+        assert labels[c.key].startswith(c.name)
