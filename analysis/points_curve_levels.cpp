@@ -1,6 +1,7 @@
 #include "analysis/points_curve_levels.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,18 @@
 #include "analysis/sentence_text.h"
 
 namespace brevon::analysis {
+
+bool holds_in_digits(double x, int digits) {
+  const double tolerance = 2.0 * (std::nextafter(std::abs(x), INFINITY) - std::abs(x));
+  // Both conversions round correctly, as printf's %.*e and strtod do.
+  char text[40];
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, digits - 1);
+  double back = 0.0;
+  std::from_chars(text, written.ptr, back);
+  return std::abs(back - x) <= tolerance;
+}
+
 namespace {
 
 constexpr int kStencil = 7;             // the curve's
@@ -22,15 +35,6 @@ constexpr double kToCm = kLevelHartreeWavenumber;
 // The centrifugal series' coefficients solved for each level: the five
 // given, and three more for the rotational terms' convergence test.
 constexpr int kSeriesOrders = 8;
-
-// Whether x reads back from `digits` significant decimal digits within two
-// units in its last place (an ulp of rounding left by a conversion).
-bool holds_in_digits(double x, int digits) {
-  const double tolerance = 2.0 * (std::nextafter(std::abs(x), INFINITY) - std::abs(x));
-  char text[40];
-  std::snprintf(text, sizeof text, "%.*e", digits - 1, x);
-  return std::abs(std::strtod(text, nullptr) - x) <= tolerance;
-}
 
 // The fewest significant digits x was typed with; 17 for a number in full.
 int typed_digits(double x) {

@@ -132,6 +132,11 @@ struct PointsCurveLevels {
 
 inline constexpr int kCurveSamplesPerInterval = 8;
 
+// Whether x reads back from `digits` (1 to 17) significant decimal digits
+// within two units in its last place (an ulp of rounding left by a
+// conversion): how the typed digits of the points are found.
+bool holds_in_digits(double x, int digits);
+
 PointsCurveLevels points_curve_levels(const PointsCurveLevelsInput& input);
 
 }  // namespace brevon::analysis

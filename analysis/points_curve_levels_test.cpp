@@ -455,5 +455,36 @@ TEST(PointsCurveLevels, TheDefaultJmaxGoesOnWhileVZeroIsPopulated) {
   }
 }
 
+// The typed digits of a point, found by correctly rounded conversions to
+// and from text: the same answer as printf's %.*e read back by strtod.
+TEST(PointsCurveLevels, TypedDigitsAreFoundAsPrintfAndStrtodFindThem) {
+  const auto by_printf = [](double x, int digits) {
+    const double tolerance = 2.0 * (std::nextafter(std::abs(x), INFINITY) - std::abs(x));
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, x);
+    return std::abs(std::strtod(text, nullptr) - x) <= tolerance;
+  };
+  std::vector<double> values = {-112.6, 0.0, -0.0, 1e-310, 4.9e-324, 1.7976931348623157e308, 2.5, 0.125,
+                                -113.0 + 0.4 * 0.75, 219474.6313632 * 0.0045, 1.0 / 3.0, 12345.678901234567};
+  std::uint64_t state = 0x853c49e6748fea9b;
+  for (int i = 0; i < 4000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    // Numbers typed with 1 to 16 digits, read as doubles, some of them nudged by an ulp.
+    const int typed = 1 + static_cast<int>(state % 16);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*e", typed - 1, std::ldexp(static_cast<double>(state >> 11), -40 + static_cast<int>(state % 80)));
+    double x = std::strtod(text, nullptr);
+    if (state & 1) x = std::nextafter(x, 0.0);
+    values.push_back((state & 2) ? -x : x);
+  }
+  for (const double x : values) {
+    for (int digits = 1; digits <= 17; ++digits) {
+      ASSERT_EQ(holds_in_digits(x, digits), by_printf(x, digits)) << x << " in " << digits << " digits";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brevon::analysis
