@@ -91,10 +91,12 @@ fuzz:
 digits-check: build
 	$(BUILD)/digits_check --count $(DIGITS_COUNT)
 
-# Throughput, memory and start-up of the release build (not a test).
+# Throughput, memory and start-up of the release build (not a test): first the
+# figures the team compares, measured the shared way (bench/shared_measure.py).
 bench: prerequisites
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target brevon io_floor measure levels_timing analysis_threads
+	python3 bench/shared_measure.py --brevon $(BENCH_BUILD)/brevon
 	python3 bench/bench.py --brevon $(BENCH_BUILD)/brevon --io-floor $(BENCH_BUILD)/bench/io_floor \
 	  --measure $(BENCH_BUILD)/bench/measure --workdir $(BENCH_BUILD)/run \
 	  --analysis-threads $(BENCH_BUILD)/bench/analysis_threads
