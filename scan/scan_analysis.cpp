@@ -3,6 +3,7 @@
 #include <cfenv>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -130,6 +131,25 @@ std::vector<deck::ScanPoint> default_window_points(const std::vector<deck::ScanP
   return chosen;
 }
 
+// brevon-deck's default title, "<file>, <first> to <last> <unit> (window
+// <height> <unit>), <molecule>", with the window named in cm-1 as it was
+// asked for, whatever the file's unit (its 17 digits in hartree would push
+// the molecule out of the 80 characters).
+std::string title_in_cm(const std::string& title, double window_cm, const std::optional<deck::Molecule>& molecule) {
+  const std::size_t at = title.find(" (window ");
+  if (at == std::string::npos) return title;
+  std::string made = title.substr(0, at) + " (window " + deck::shortest_text(window_cm) + " cm-1)";
+  if (molecule) {
+    made += ", " + molecule->name();
+    if (molecule->charge != 0) {
+      made += std::string(" (charge ") + (molecule->charge > 0 ? "+" : "-") + std::to_string(std::abs(molecule->charge)) + ")";
+    }
+  }
+  std::size_t end = std::min<std::size_t>(made.size(), deck::kTitleLength);
+  while (end < made.size() && end > 0 && (static_cast<unsigned char>(made[end]) & 0xC0) == 0x80) --end;
+  return made.substr(0, end);
+}
+
 // The refusals brevon-deck makes of a file's points whichever it keeps: a
 // repeated distance, a distance that is not positive (`points` by increasing
 // distance).
@@ -232,8 +252,13 @@ void prepare(const ScanSource& source, const ScanOptions& options, ScanResult& r
       window_points = default_window_points(every_point, per_cm, window, window_notes, source.name);
       file_settings.window = window;
     }
-    result.window_cm = *file_settings.window / per_cm;
+    // The window as asked for, or the default's; the height a widened one reaches.
+    result.window_cm = options.window_cm.value_or(kDefaultWindowCm);
+    if (!options.window_cm && *file_settings.window != kDefaultWindowCm * per_cm) {
+      result.window_cm = *file_settings.window / per_cm;
+    }
     window_case = deck::make_case(window_points, file_settings, source.name, std::nullopt, remarks);
+    window_case.title = title_in_cm(window_case.title, result.window_cm, settings.molecule);
   } catch (const deck::InputError&) {
     // What decimal commas made of a file is no help: say what they are.
     if (table.decimal_comma_line > 0) {

@@ -44,12 +44,13 @@ def json_lines(path):
         return [json.loads(line) for line in file]
 
 
-def morse_text(count, first, last, header="# molecule: 1H35Cl\n# r (bohr)   E (hartree)\n"):
-    """An exact Morse curve: De 38000 cm-1, a 1 /bohr, re 1.7 bohr, energies in hartree above the minimum."""
+def morse_text(count, first, last, header="# molecule: 1H35Cl\n# r (bohr)   E (hartree)\n", per_hartree=1.0):
+    """An exact Morse curve: De 38000 cm-1, a 1 /bohr, re 1.7 bohr, energies above the minimum in hartree
+    (or in the unit of `per_hartree` of them)."""
     lines = [header]
     for k in range(count):
         r = first + (last - first) * k / (count - 1)
-        lines.append(f"{r!r} {38000.0 / HARTREE_CM * (1.0 - math.exp(-(r - 1.7))) ** 2!r}\n")
+        lines.append(f"{r!r} {38000.0 / HARTREE_CM * per_hartree * (1.0 - math.exp(-(r - 1.7))) ** 2!r}\n")
     return "".join(lines)
 
 
@@ -98,9 +99,10 @@ def main():
 
     # The same numbers as brevon-deck and brevon give, through the other door (whose whole scan holds 200
     # points at most).
-    morse160 = write("morse160.txt", morse_text(160, 0.7, 12.0))
+    morse160 = write("morse160.txt", morse_text(160, 0.7, 12.0, "# molecule: 1H35Cl\n# r (bohr)   E (cm-1)\n",
+                                                HARTREE_CM))
     check_same_as_brevon_deck_and_brevon(
-        scan, deck, brevon, scratch, morse160, [], ["--molecule", "1H35Cl", "--window", repr(8000.0 / HARTREE_CM)],
+        scan, deck, brevon, scratch, morse160, [], ["--molecule", "1H35Cl", "--window", "8000"],
         f"{MASS_H!r},{MASS_CL35!r}")
     if data:
         co = os.path.join(data, "co-ccsdt.txt")
@@ -116,6 +118,7 @@ def main():
     ours = json_lines(out)[0]
     check(ours["scan"]["npts"] == 237 and ours["scan"]["molecule"] == "1H35Cl", f"237 points: {ours['scan']}")
     check(ours["fit"]["npts"] <= 200, "the window holds more than 200 points")
+    check("(window 8000 cm-1)" in ours["fit"]["title"], f"the title of a scan in hartree: {ours['fit']['title']}")
     # 20,000 points, timed.
     morse20k = write("morse20k.txt", morse_text(20000, 0.7, 12.0))
     out = os.path.join(scratch, "morse20k.json")
