@@ -44,9 +44,9 @@ std::string file_value(std::string_view option, std::string_view text) {
 
 constexpr OptionRow kRows[] = {
     {"--molecule", "M",
-     "the molecule of every FILE: 12C16O, HF, CsI, N2+ ... (no mass\n"
-     "number: the most abundant isotope); without it, a FILE's own\n"
-     "line '# molecule: M'",
+     "the molecule of every SCAN: 12C16O, HF, CsI, N2+ ... (no\n"
+     "mass number: the most abundant isotope); without it, a\n"
+     "SCAN's own line '# molecule: M'",
      [](std::string_view value, ScanOptions& o) {
        try {
          o.settings.molecule = deck::parse_molecule(value);
@@ -54,12 +54,12 @@ constexpr OptionRow kRows[] = {
          refuse(error.what());
        }
      }},
-    {"--masses", "A,B", "the atomic masses (u) of the two atoms, for scans that name no\nmolecule",
+    {"--masses", "A,B", "the atomic masses (u) of the two atoms, for scans that\nname no molecule",
      [](std::string_view value, ScanOptions& o) { o.masses = masses_value(value); }},
     {"--window", "CM",
-     "the polynomial's points: those around the lowest one up to CM\n"
-     "cm-1 above it (default: 8000, narrowed to 200 points at most and\n"
-     "widened to 9 at least)",
+     "the polynomial's points: those around the lowest one up\n"
+     "to CM cm-1 above it (default: 8000, thinned to 200 points\n"
+     "at most, widened to 9 at least)",
      [](std::string_view value, ScanOptions& o) {
        o.window_cm = deck::number_value("--window", value);
        if (!(*o.window_cm >= 0.0)) refuse("--window takes an energy of 0 or more, not " + quoted_text(value));
@@ -69,23 +69,23 @@ constexpr OptionRow kRows[] = {
        o.settings.distance_unit = deck::unit_value("--r-unit", deck::distance_units(), value);
        o.settings.distance_unit_given = true;
      }},
-    {"--e-unit", "UNIT", "hartree, ev, kcal/mol, kj/mol or cm-1 (default: the header's,\nelse hartree)",
+    {"--e-unit", "UNIT", "hartree, ev, kcal/mol, kj/mol or cm-1 (default: the\nheader's, else hartree)",
      [](std::string_view value, ScanOptions& o) {
        o.settings.energy_unit = deck::unit_value("--e-unit", deck::energy_units(), value);
        o.settings.energy_unit_given = true;
      }},
     {"--columns", "R,E", "the columns of the distance and the energy (1,2)",
      [](std::string_view value, ScanOptions& o) { o.columns = deck::columns_value(value); }},
-    {"--r-range", "LO:HI", "keep the distances from LO to HI (r-unit); either side may be\nleft open",
+    {"--r-range", "LO:HI", "keep the distances from LO to HI (r-unit); either side\nmay be left open",
      [](std::string_view value, ScanOptions& o) { deck::range_value(value, o.settings); }},
-    {"--norder", "N", "the polynomial's degree (default: two points per coefficient,\nfrom 4 to 8)",
+    {"--norder", "N", "the polynomial's degree (default: two points per\ncoefficient, from 4 to 8)",
      [](std::string_view value, ScanOptions& o) {
        o.settings.norder = bounded_integer("--norder", value, 0, deck::kMaxOrderForConstants);
      }},
     {"--jmax", "N|auto",
-     "the highest J of the rotational terms, 0 to 200, or auto (the\n"
-     "default: while v = 0's population at the temperature holds 1e-3\n"
-     "of J = 0's)",
+     "the highest J of the rotational terms, 0 to 200, or auto\n"
+     "(the default: while v = 0's population at the\n"
+     "temperature holds 1e-3 of J = 0's)",
      [](std::string_view value, ScanOptions& o) {
        if (value == "auto") {
          o.analysis.jmax.reset();
@@ -93,7 +93,7 @@ constexpr OptionRow kRows[] = {
          o.analysis.jmax = bounded_integer("--jmax", value, 0, kMaxJmax);
        }
      }},
-    {"--temperature", "K", "the temperature of the band's strengths and of --jmax auto, in\nkelvin (default 296)",
+    {"--temperature", "K", "the temperature of the band's strengths and of --jmax\nauto, in kelvin (default 296)",
      [](std::string_view value, ScanOptions& o) {
        o.analysis.temperature_k = positive_number("--temperature", value);
        if (o.analysis.temperature_k > kHighestTemperature) {
@@ -101,7 +101,7 @@ constexpr OptionRow kRows[] = {
                 quoted_text(value));
        }
      }},
-    {"--json", "FILE", "also write FILE: JSON Lines, one object a scan, then a run line",
+    {"--json", "FILE", "also write FILE: JSON Lines, one object a scan, then a\nrun line",
      [](std::string_view value, ScanOptions& o) { o.json_path = file_value("--json", value); }},
     {"--html", "FILE", "also write FILE: one page, a section a scan",
      [](std::string_view value, ScanOptions& o) { o.html_path = file_value("--html", value); }},
