@@ -239,7 +239,7 @@ std::optional<RadialProblem> well_grid(const PotentialCurve& curve, const Well& 
 // dBv/dV_i of its hard-wall solution.
 VibrationalLevel level_row(const PotentialCurve& curve, const RadialProblem& wall, const RadialProblem& flat,
                            const Well& well, int v, const Bracketed& level, int orders,
-                           std::vector<double>& bv_sensitivity) {
+                           std::vector<double>& bv_sensitivity, std::vector<double>& psi) {
   const double to_cm = kLevelHartreeWavenumber;
   VibrationalLevel row;
   row.v = v;
@@ -247,7 +247,7 @@ VibrationalLevel level_row(const PotentialCurve& curve, const RadialProblem& wal
   row.energy_cm = energy * to_cm;
   // The two models are solved far below 1e-12 hartree: a difference below 0 is rounding.
   row.edge_error_cm = std::max(0.0, 0.5 * (level.wall - level.flat)) * to_cm;
-  const auto psi = level_wavefunction(wall, level.wall);
+  psi = level_wavefunction(wall, level.wall);
   CentrifugalConstants series = centrifugal_constants(wall, level.wall, psi, orders);
   const auto coefficient_cm = [&](std::size_t k, double sign) {
     return k < series.hartree.size() ? sign * series.hartree[k] * to_cm : 0.0;
@@ -291,8 +291,9 @@ std::vector<VibrationalLevel> solved_levels(const PotentialCurve& curve, const W
   std::vector<VibrationalLevel> rows;
   for (const Bracketed& level : bracketed_levels(wall, flat, top, quantum)) {
     solved.bv_sensitivities.emplace_back();
+    solved.wall_wavefunctions.emplace_back();
     rows.push_back(level_row(curve, wall, flat, well, static_cast<int>(rows.size()), level, orders,
-                             solved.bv_sensitivities.back()));
+                             solved.bv_sensitivities.back(), solved.wall_wavefunctions.back()));
     solved.wall_levels_hartree.push_back(level.wall);
   }
   for (VibrationalLevel& row : rows) row.term_cm = row.energy_cm - rows.front().energy_cm;

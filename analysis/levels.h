@@ -167,6 +167,10 @@ struct WellLevels {
   RadialProblem wall;        // heights above the minimum, hartree; empty without levels
   std::vector<double> wall_levels_hartree;  // each level's hard-wall energy above the minimum
   std::vector<std::vector<double>> bv_sensitivities;  // each level's dBv/dV_i on the wall grid
+  // Each level's normalised hard-wall wavefunction, level_wavefunction(wall,
+  // wall_levels_hartree[v]) as solved once for its constants, for the error
+  // estimates that weigh the grid by it.
+  std::vector<std::vector<double>> wall_wavefunctions;
   double top_hartree = 0.0;  // above the minimum
 };
 

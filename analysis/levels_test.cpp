@@ -385,6 +385,13 @@ TEST(Levels, TheLevelsOfAnyCurveInItsRangeMatchTheClosedForm) {
           << morse->name << " v = " << level.v;
       EXPECT_TRUE(level.trusted) << morse->name << " v = " << level.v;
     }
+    // The wavefunctions kept for the error estimates are those a solve of the
+    // same level gives afresh, bit for bit.
+    ASSERT_EQ(solved.wall_wavefunctions.size(), levels.size()) << morse->name;
+    for (std::size_t v = 0; v < levels.size(); ++v) {
+      EXPECT_EQ(solved.wall_wavefunctions[v], level_wavefunction(solved.wall, solved.wall_levels_hartree[v]))
+          << morse->name << " v = " << v;
+    }
   }
 }
 

@@ -314,7 +314,7 @@ void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::
     const VibrationalLevel& row = solved.result.levels[v];
     PointsCurveLevel level;
     static_cast<SolvedLevel&>(level) = row;
-    const std::vector<double> psi = level_wavefunction(wall, walls[v]);
+    const std::vector<double>& psi = solved.wall_wavefunctions[v];
     std::vector<double> density(psi.size());
     for (std::size_t i = 0; i < psi.size(); ++i) density[i] = psi[i] * psi[i] * wall.step_bohr;
     const std::vector<double>& bv_per_hartree = solved.bv_sensitivities[v];
