@@ -45,13 +45,40 @@ int typed_digits(double x) {
   return 17;
 }
 
-// The rounding each energy carries (hartree): half a unit in the last digit
-// it was typed with, in the unit it was typed in. A deck made from a scan in
-// cm-1, eV, kcal/mol or kJ/mol holds the hartree values of those numbers in
-// full: their digits show in that unit (as brevon-deck converts). The unit
-// in which most of the points have at most 12 digits is the one they were
-// typed in; where none has, they are exact to a double's rounding.
-std::vector<double> energy_roundings(const std::vector<double>& energy_hartree) {
+// The rounding each energy carries: half a unit in the last digit the file
+// gives its energies, in the unit they were typed in. A deck made from a
+// scan in cm-1, eV, kcal/mol or kJ/mol holds the hartree values of those
+// numbers in full: their digits show in that unit (as brevon-deck converts).
+// The unit in which most of the points have at most 12 digits is the one
+// they were typed in; where none has, they are exact to a double's rounding.
+//
+// The last digit is judged for the file, not number by number: a number
+// written without its trailing zeros (1750 among 1749.8312 and 2949.0057)
+// looks rounded to tens, yet carries the digits its neighbours do. The
+// file's way is the one most points follow: a fixed last decimal place (the
+// place most points end at) or a fixed count of significant digits (the
+// count most points have); each point is taken to that place, or to its own
+// last digit where it shows more.
+struct EnergyRounding {
+  std::vector<double> half_unit_hartree;  // each point's
+  double per_hartree = 1.0;               // the unit typed in, per hartree
+};
+
+template <class Value>
+Value most_common(const std::vector<Value>& values, std::size_t& count) {
+  Value best{};
+  count = 0;
+  for (const Value& candidate : values) {
+    const auto n = static_cast<std::size_t>(std::count(values.begin(), values.end(), candidate));
+    if (n > count) {
+      count = n;
+      best = candidate;
+    }
+  }
+  return best;
+}
+
+EnergyRounding energy_roundings(const std::vector<double>& energy_hartree) {
   constexpr double kPerHartree[] = {1.0, 27.211386245988, 627.50947406305579, 2625.4996394798254, 219474.6313632};
   constexpr int kTypedDigits = 12;
   std::optional<double> typed_in;
@@ -64,14 +91,41 @@ std::vector<double> energy_roundings(const std::vector<double>& energy_hartree) 
       typed_in = factor;
     }
   }
-  std::vector<double> rounding;
-  for (const double e : energy_hartree) {
-    const double typed = e * typed_in.value_or(1.0);
-    const int digits = typed_in ? typed_digits(typed) : 17;
-    const double half_unit = typed == 0.0 ? 0.0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::abs(typed))) - (digits - 1));
-    rounding.push_back(half_unit / typed_in.value_or(1.0));
+  EnergyRounding out;
+  out.per_hartree = typed_in.value_or(1.0);
+  const std::size_t n = energy_hartree.size();
+  out.half_unit_hartree.assign(n, 0.0);
+  if (!typed_in) {
+    // Full doubles: each to its 17th digit.
+    for (std::size_t i = 0; i < n; ++i) {
+      const double e = energy_hartree[i];
+      if (e != 0.0) out.half_unit_hartree[i] = 0.5 * std::pow(10.0, std::floor(std::log10(std::abs(e))) - 16.0);
+    }
+    return out;
   }
-  return rounding;
+  // The magnitude, significant digits and last place of each nonzero point.
+  std::vector<int> magnitude(n, 0), digits(n, 0), last(n, 0);
+  std::vector<int> nonzero_digits, nonzero_last;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double typed = energy_hartree[i] * out.per_hartree;
+    if (typed == 0.0) continue;
+    magnitude[i] = static_cast<int>(std::floor(std::log10(std::abs(typed))));
+    digits[i] = typed_digits(typed);
+    last[i] = magnitude[i] - (digits[i] - 1);
+    nonzero_digits.push_back(digits[i]);
+    nonzero_last.push_back(last[i]);
+  }
+  std::size_t fixed_share = 0, significant_share = 0;
+  const int file_last = most_common(nonzero_last, fixed_share);
+  const int file_digits = most_common(nonzero_digits, significant_share);
+  const bool fixed_place = fixed_share >= significant_share;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double typed = energy_hartree[i] * out.per_hartree;
+    if (typed == 0.0) continue;
+    const int files = fixed_place ? file_last : magnitude[i] - (file_digits - 1);
+    out.half_unit_hartree[i] = 0.5 * std::pow(10.0, std::min(last[i], files)) / out.per_hartree;
+  }
+  return out;
 }
 
 struct Asymptote {
@@ -294,6 +348,45 @@ void describe_well(const PointsCurve& curve, const WellLevels& solved, const std
   }
 }
 
+// "the points at 1.1, 1.2 and 1.3 bohr", or for more than six "the 40
+// points from 1.1 to 5 bohr".
+std::string points_text(const std::vector<double>& r) {
+  constexpr std::size_t kNamed = 6;
+  if (r.size() > kNamed) return "the " + std::to_string(r.size()) + " points from " + window_text(r.front(), r.back());
+  std::string text = r.size() == 1 ? "the point at " : "the points at ";
+  for (std::size_t k = 0; k < r.size(); ++k) text += (k == 0 ? "" : k + 1 == r.size() ? " and " : ", ") + bohr_text(r[k]);
+  return text + " bohr";
+}
+
+// The levels the rounding of the energies keeps from trust, and the points
+// that decide it: those where the levels live.
+std::string rounding_limit_sentence(const std::vector<SolvedLevel>& levels, const std::vector<double>& r,
+                                    const EnergyRounding& rounding) {
+  double inner = levels.front().inner_turning_point_bohr, outer = levels.front().outer_turning_point_bohr;
+  std::vector<int> v;
+  for (const SolvedLevel& level : levels) {
+    inner = std::min(inner, level.inner_turning_point_bohr);
+    outer = std::max(outer, level.outer_turning_point_bohr);
+    v.push_back(level.v);
+  }
+  std::vector<double> where;
+  double largest_cm = 0.0;
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    if (r[i] < inner || r[i] > outer) continue;
+    where.push_back(r[i]);
+    largest_cm = std::max(largest_cm, rounding.half_unit_hartree[i] * kToCm);
+  }
+  const bool contiguous = v.back() - v.front() + 1 == static_cast<int>(v.size());
+  const std::string sentence = "On the curve through the points, " +
+                         (contiguous ? level_range_text(v.front(), v.back()) : "v = " + level_list_text(v)) +
+                         (v.size() == 1 ? " is" : " are") +
+                         " trusted but for the rounding of the energies: half a unit of the last digit given (up to " +
+                         cm_text(largest_cm) + " cm-1 where " + (v.size() == 1 ? "it lives" : "they live") + ", " +
+                         (where.empty() ? window_text(inner, outer) : points_text(where)) +
+                         ") moves " + (v.size() == 1 ? "it" : "them") + " too far: more digits there would tell.";
+  return sentence;
+}
+
 // Each level of the curve with its interpolation error, trust and terms.
 void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::optional<PointsCurve>& second,
                  const PointsCurveLevelsInput& input, PointsCurveLevels& out) {
@@ -301,7 +394,9 @@ void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::
   const std::vector<double>& walls = solved.wall_levels_hartree;
   std::optional<RadialProblem> other;
   if (second) other = on_second_curve(wall, *second, solved.well->minimum_height);
-  const std::vector<double> half_digits = energy_roundings(curve.energies_hartree());
+  const EnergyRounding rounding_of_points = energy_roundings(curve.energies_hartree());
+  const std::vector<double>& half_digits = rounding_of_points.half_unit_hartree;
+  std::vector<SolvedLevel> rounding_limited;  // trusted but for the rounding of the energies
   const double top = solved.top_hartree;
   // The energy above v = 0 at which its population falls below the auto
   // rule's fraction; the other levels go as far in J as v = 0 goes.
@@ -319,6 +414,7 @@ void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::
     for (std::size_t i = 0; i < psi.size(); ++i) density[i] = psi[i] * psi[i] * wall.step_bohr;
     const std::vector<double>& bv_per_hartree = solved.bv_sensitivities[v];
     const double rounding = rounding_error_hartree(wall, density, curve, half_digits);
+    double bv_rounding_cm = 0.0;
     if (other) {
       if (const auto moved = level_near(*other, walls, v); moved && std::isfinite(*moved)) {
         const double move = std::max(std::abs(*moved - walls[v]), unsigned_move_hartree(wall, *other, psi));
@@ -330,13 +426,19 @@ void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::
         for (std::size_t i = 0; i < bv_per_hartree.size(); ++i) {
           bv_unsigned += std::abs(bv_per_hartree[i]) * std::abs(other->potential_hartree[i] - wall.potential_hartree[i]);
         }
-        const double bv_move = std::max(std::abs(bv_other - row.centrifugal_hartree[0]), bv_unsigned) +
-                               rounding_error_hartree(wall, bv_per_hartree, curve, half_digits);
-        level.bv_error_cm = row.bv_edge_error_cm + bv_move * kToCm;
+        bv_rounding_cm = rounding_error_hartree(wall, bv_per_hartree, curve, half_digits) * kToCm;
+        const double bv_move = std::max(std::abs(bv_other - row.centrifugal_hartree[0]), bv_unsigned);
+        level.bv_error_cm = row.bv_edge_error_cm + bv_move * kToCm + bv_rounding_cm;
       }
     }
     level.trusted = level.interpolation_error_cm && level.edge_error_cm + *level.interpolation_error_cm < kTrustedCm &&
                     level.bv_error_cm && *level.bv_error_cm <= kTrustedBvOfBv * level.bv_cm;
+    // Trusted but for the rounding: both criteria met without its share.
+    if (!level.trusted && level.interpolation_error_cm && level.bv_error_cm &&
+        level.edge_error_cm + *level.interpolation_error_cm - rounding * kToCm < kTrustedCm &&
+        *level.bv_error_cm - bv_rounding_cm <= kTrustedBvOfBv * level.bv_cm) {
+      rounding_limited.push_back(level);
+    }
     const double offset = walls[v] - row.energy_cm / kToCm;
     const double last_above = v == 0 && !input.jmax ? walls[0] + unpopulated : INFINITY;
     for (double e : rotational_terms_hartree(wall, row.v, walls[v], row.bv_cm / kToCm, jmax, top + offset, last_above)) {
@@ -351,6 +453,9 @@ void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::
                                    (terms.back() - terms.front()) / kToCm < unpopulated;
     }
     out.levels.push_back(std::move(level));
+  }
+  if (!rounding_limited.empty()) {
+    out.warnings.push_back(rounding_limit_sentence(rounding_limited, curve.distances_bohr(), rounding_of_points));
   }
 }
 

@@ -29,17 +29,20 @@
 //   interpolant of another order, hard walls both), plus twice the
 //   root-mean-square move that rounding the energies to the digits they are
 //   given with makes: each point's energy is taken as uncertain by half a
-//   unit of the last digit it was typed with, in the unit it was typed in
-//   (hartree, or cm-1, eV, kcal/mol or kJ/mol converted with brevon-deck's
-//   factors: the unit whose values need the fewest digits), carried into
-//   the level by the weight its wavefunction gives that point (first-order
+//   unit of the last digit the file gives (the file's fixed decimal place
+//   or count of significant digits, whichever most points follow; a point
+//   with more digits keeps its own), in the unit it was typed in (hartree,
+//   or cm-1, eV, kcal/mol or kJ/mol converted with brevon-deck's factors:
+//   the unit whose values need the fewest digits), carried into the level
+//   by the weight its wavefunction gives that point (first-order
 //   perturbation on a linear interpolant).
 // - bv_error_cm: Bv's error from the same sources: the two models' whole
 //   difference of Bv, and Bv's move on the second curve or, when larger,
 //   sum |dBv/dV_i| |V9 - V7|, plus twice the root-mean-square move of Bv
 //   from the rounding (each point weighted by dBv/dV, level_solver.h).
 // trusted: the two energy errors together below 0.01 cm-1, and Bv's error at
-// most 1e-5 of Bv.
+// most 1e-5 of Bv. The levels the rounding of the energies alone keeps from
+// trust are named in a warning with the points where they live.
 //
 // Rotational terms. For J = 1 .. jmax, level v of V(r) + J(J + 1) / (2 mu r^2)
 // on the hard-wall grid, less that grid's J = 0 difference from energy_cm,

@@ -486,5 +486,64 @@ TEST(PointsCurveLevels, TypedDigitsAreFoundAsPrintfAndStrtodFindThem) {
   }
 }
 
+// A NaCl-like Morse scan in cm-1 above the minimum with four decimals, as
+// brevon-deck converts it (cm-1 / 219474.6313632), in which three energies
+// where v = 4 to 7 live are written without decimals (the writer dropped
+// ".0000"): the file's digits, not each number's, say how they were rounded,
+// so each level's trust is that of the same file with ".0001" added to the
+// three. Typed to units everywhere, the rounding limits the high levels and
+// the warning names the points.
+TEST(PointsCurveLevels, TheRoundingOfTheEnergiesIsTheFilesNotEachNumbers) {
+  const double mu = 22.98976928 * 34.968852682 / (22.98976928 + 34.968852682);
+  const double omega = 366.0 / kLevelHartreeWavenumber, depth = 34000.0 / kLevelHartreeWavenumber;
+  const Morse nacl{"NaCl-like", depth, omega * std::sqrt(mu * kLevelElectronMassesPerU / (2.0 * depth)), 4.4616, mu};
+  const auto typed = [](double cm, int decimals) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*f", decimals, cm);
+    return std::strtod(text, nullptr) / 219474.6313632;
+  };
+  struct Variant {
+    const char* what;
+    double added;  // to the three whole numbers
+    int decimals;
+  };
+  std::vector<std::vector<bool>> trust;
+  std::vector<std::string> said;
+  std::vector<int> whole;
+  for (const Variant& variant : {Variant{"as typed", 0.0, 4}, Variant{"with .0001", 1e-4, 4}, Variant{"units", 0.0, 0}}) {
+    PointsCurveLevelsInput input;
+    input.reduced_mass_u = mu;
+    input.jmax = 0;
+    for (double r = nacl.inner_at(0.6); r < 9.0; r += 0.05) {
+      const double cm = nacl(r) * kLevelHartreeWavenumber;
+      const bool rounded = whole.size() < 3 && r > nacl.re_bohr && cm > 1700.0 && cm < 3300.0 &&
+                           (whole.empty() || cm - nacl(input.distance_bohr[std::size_t(whole.back())]) *
+                                                     kLevelHartreeWavenumber > 400.0);
+      if (rounded) whole.push_back(int(input.distance_bohr.size()));
+      const bool is_whole = std::find(whole.begin(), whole.end(), int(input.distance_bohr.size())) != whole.end();
+      input.distance_bohr.push_back(r);
+      input.energy_hartree.push_back(is_whole ? typed(std::round(cm), 0) + variant.added / 219474.6313632
+                                              : typed(cm, variant.decimals));
+    }
+    const PointsCurveLevels found = points_curve_levels(input);
+    std::vector<bool> trusted;
+    for (const auto& level : found.levels) trusted.push_back(level.trusted);
+    trust.push_back(trusted);
+    std::string sentences;
+    for (const auto& w : found.warnings) sentences += w + "\n";
+    said.push_back(sentences);
+  }
+  ASSERT_EQ(whole.size(), 3u);
+  ASSERT_GE(trust[0].size(), 12u);
+  EXPECT_EQ(trust[0], trust[1]);
+  for (int v = 0; v <= 7; ++v) EXPECT_TRUE(trust[0][std::size_t(v)]) << "v = " << v;
+  EXPECT_EQ(said[0].find("rounding"), std::string::npos) << said[0];
+  EXPECT_NE(said[2].find("On the curve through the points, v = 0 to "), std::string::npos) << said[2];
+  EXPECT_NE(said[2].find(" are trusted but for the rounding of the energies: half a unit of the last digit given (up "
+                         "to 0.5 cm-1 where they live, the "),
+            std::string::npos)
+      << said[2];
+}
+
 }  // namespace
 }  // namespace brevon::analysis
