@@ -443,7 +443,7 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
       inverse_pivot[i] = 1.0 / pivot;
     }
   }
-  std::vector<double> rhs(n, 0.0);
+  std::vector<double> rhs(n, 0.0), coupling(n, 0.0);
   std::vector<double>& e = out.hartree;
   for (std::size_t k = 1; k <= k_max; ++k) {
     // s_k without the E_k part (t_j s_(k-j), j < k), and the solvability
@@ -456,26 +456,24 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
       for (std::size_t j = 2; j < k; ++j) known -= q * e[j - 1] * si[k - j];
       known *= w[i];
       si[k] = known;
-      double coupling = known * zi[0];
-      for (std::size_t j = 1; j < k; ++j) coupling += si[j] * zi[k - j];
-      numerator += 12.0 * w[i] * zi[0] * coupling;
+      double sum = known * zi[0];
+      for (std::size_t j = 1; j < k; ++j) sum += si[j] * zi[k - j];
+      coupling[i] = sum;
+      numerator += 12.0 * w[i] * zi[0] * sum;
     }
     const double ek = k == 1 ? bv : numerator / denominator;
     e[k - 1] = ek;
     for (std::size_t i = lo; i <= hi; ++i) s[at(i, k)] -= q * ek * w[i];
     if (k == k_max) break;
-    // M_0 z_k = -sum_(j=1..k) a_j z_(k-j): forward, then back, on each side
-    // of the pin.
+    // M_0 z_k = -sum_(j=1..k) a_j z_(k-j) (the coupling less E_k's part):
+    // forward, then back, on each side of the pin.
     double carried = 0.0;
     for (std::size_t i = lo; i <= hi; ++i) {
       if (i == pin) {
         carried = 0.0;
         continue;
       }
-      const double* si = &s[at(i, 0)];
-      const double* zi = &z[at(i, 0)];
-      double sum = 0.0;
-      for (std::size_t j = 1; j <= k; ++j) sum += si[j] * zi[k - j];
+      const double sum = coupling[i] - q * ek * w[i] * z[at(i, 0)];
       carried = (carried - 12.0 * w[i] * sum) * inverse_pivot[i];
       rhs[i] = carried;
     }

@@ -35,6 +35,8 @@ constexpr double kToCm = kLevelHartreeWavenumber;
 // The centrifugal series' coefficients solved for each level: the five
 // given, and three more for the rotational terms' convergence test.
 constexpr int kSeriesOrders = 8;
+constexpr double kSeriesHeldCm = 1e-4;      // a term from the series is within this of the direct solve
+constexpr double kSeriesLastTermCm = 1e-5;  // the largest last term of a series that holds
 
 // The fewest significant digits x was typed with; 17 for a number in full.
 int typed_digits(double x) {
@@ -283,27 +285,90 @@ double term_guess(const std::vector<double>& terms, double bv, int j) {
   return terms[n - 1] + (x(j) - x(j - 1)) * (slope + bend * (x(j) - x(j - 2)));
 }
 
+// The level's centrifugal series at x: its value, and whether it holds to
+// kSeriesHeldCm: the larger of its last two terms below kSeriesLastTermCm
+// and at most a quarter of the larger of the two before them (terms whose
+// envelope shrinks by half a step or faster leave a remainder below the
+// last; a coefficient that passes through zero, as Hv does half-way up a
+// well, cannot end the series on its own).
+struct SeriesValue {
+  double energy = 0.0;
+  bool holds = false;
+};
+SeriesValue centrifugal_series(const std::vector<double>& coefficients, double e0, double x) {
+  SeriesValue out{e0, false};
+  std::vector<double> terms;
+  double power = 1.0;
+  for (double c : coefficients) {
+    power *= x;
+    terms.push_back(c * power);
+  }
+  for (std::size_t k = terms.size(); k-- > 0;) out.energy += terms[k];  // smallest first
+  const std::size_t n = terms.size();
+  if (n < 4) return out;
+  const double last = std::max(std::abs(terms[n - 1]), std::abs(terms[n - 2]));
+  const double before = std::max(std::abs(terms[n - 3]), std::abs(terms[n - 4]));
+  out.holds = last * kToCm <= kSeriesLastTermCm && last <= 0.25 * before && std::isfinite(out.energy);
+  return out;
+}
+
+// The terms of a level and how far the series gave them.
+struct LevelTerms {
+  std::vector<double> hartree;  // J = 0, 1, ...
+  int series_to_j = 0;
+};
+
 // E(v, J) for J = 1 .. jmax on the hard-wall grid, while below the top:
-// each from a guess carried on from the levels below it in J, first on the
-// part of the grid where levels up to half a rotational spacing above the
-// guess live, then, should the level not be there, below the top.
+// from the series while it holds (checked at its last J by a direct solve),
+// then each from a guess carried on from the levels below it in J, first on
+// the part of the grid where levels up to half a rotational spacing above
+// the guess live, then, should the level not be there, below the top.
 // With `last_above` the terms stop at the first J above it as well.
-std::vector<double> rotational_terms_hartree(const RadialProblem& wall, int v, double e0, double bv, int jmax,
-                                             double top, double last_above = INFINITY) {
-  std::vector<double> terms{e0};
+LevelTerms rotational_terms_hartree(const RadialProblem& wall, int v, double e0, double bv,
+                                    const std::vector<double>& series, int jmax, double top, double last_above,
+                                    bool from_series) {
+  LevelTerms out;
+  std::vector<double>& terms = out.hartree;
+  terms.push_back(e0);
   CoarseGroundLevels coarse;
-  for (int j = 1; j <= jmax && !(terms.back() > last_above); ++j) {
+  const auto direct = [&](int j, double guess) {
     const double jj = static_cast<double>(j) * (j + 1);
     const double previous = terms.back();
-    const double guess = term_guess(terms, bv, j);
-    if (!(guess < top)) break;
     auto energy = rotating_level(wall, v, jj, previous, std::min(top, guess + 0.5 * (guess - previous)), guess, e0,
                                  coarse);
     if (!energy) energy = rotating_level(wall, v, jj, previous, top, guess, e0, coarse);
+    return energy;
+  };
+  int j = 1;
+  if (from_series) {
+    for (; j <= jmax && !(terms.back() > last_above); ++j) {
+      const SeriesValue value = centrifugal_series(series, e0, static_cast<double>(j) * (j + 1));
+      if (!value.holds || !(value.energy < top)) break;
+      terms.push_back(value.energy);
+    }
+    if (j > 1) {
+      // The check at the last J from the series, from that value.
+      const double value = terms.back();
+      terms.pop_back();
+      const auto solved = direct(j - 1, value);
+      if (solved && std::abs(*solved - value) * kToCm <= kSeriesHeldCm) {
+        terms.push_back(*solved);
+        out.series_to_j = j - 1;
+      } else {
+        terms.resize(1);
+        coarse = {};
+        j = 1;
+      }
+    }
+  }
+  for (; j <= jmax && !(terms.back() > last_above); ++j) {
+    const double guess = term_guess(terms, bv, j);
+    if (!(guess < top)) break;
+    const auto energy = direct(j, guess);
     if (!energy) break;
     terms.push_back(*energy);
   }
-  return terms;
+  return out;
 }
 
 std::string level_list_text(const std::vector<int>& v) {
@@ -441,10 +506,17 @@ void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::
     }
     const double offset = walls[v] - row.energy_cm / kToCm;
     const double last_above = v == 0 && !input.jmax ? walls[0] + unpopulated : INFINITY;
-    for (double e : rotational_terms_hartree(wall, row.v, walls[v], row.bv_cm / kToCm, jmax, top + offset, last_above)) {
-      level.rotational_terms_cm.push_back((e - offset) * kToCm);
-    }
+    const LevelTerms terms = rotational_terms_hartree(wall, row.v, walls[v], row.bv_cm / kToCm, row.centrifugal_hartree, jmax,
+                                                      top + offset, last_above, input.terms_from_series);
+    for (double e : terms.hartree) level.rotational_terms_cm.push_back((e - offset) * kToCm);
     level.rotational_terms_cm.front() = row.energy_cm;
+    level.series_terms_to_j = terms.series_to_j;
+    // Each term's error: the level's, and Bv's carried to x.
+    for (std::size_t j = 0; j < level.rotational_terms_cm.size(); ++j) {
+      const double x = static_cast<double>(j) * static_cast<double>(j + 1);
+      level.rotational_terms_trusted.push_back(
+          level.trusted && level.edge_error_cm + *level.interpolation_error_cm + x * *level.bv_error_cm < kTrustedCm);
+    }
     if (v == 0) {
       const auto& terms = level.rotational_terms_cm;
       out.reach.jmax = static_cast<int>(terms.size()) - 1;
@@ -484,6 +556,31 @@ BandLines fundamental_band(const PointsCurveLevel& lower, const PointsCurveLevel
 
 // Zero-point energy, fundamental, B0, D0, the band and the rotational lines
 // from the trusted levels, and in one or two sentences why any is missing.
+// Which levels' terms the series did not give up to their last J, in one
+// sentence (the top of a well, a light molecule's high J).
+void explain_direct_terms(PointsCurveLevels& out) {
+  std::vector<const PointsCurveLevel*> short_of_last;
+  for (const PointsCurveLevel& level : out.levels) {
+    if (level.series_terms_to_j + 1 < static_cast<int>(level.rotational_terms_cm.size())) {
+      short_of_last.push_back(&level);
+    }
+  }
+  if (short_of_last.empty()) return;
+  const std::string held = "does not hold to " + text(kSeriesHeldCm, 1) + " cm-1";
+  const PointsCurveLevel& a = *short_of_last.front();
+  const PointsCurveLevel& b = *short_of_last.back();
+  if (short_of_last.size() == 1) {
+    out.warnings.push_back("The centrifugal series of v = " + std::to_string(a.v) + " " + held + " beyond J = " +
+                           std::to_string(a.series_terms_to_j) + ": its terms above that are solved directly.");
+    return;
+  }
+  out.warnings.push_back("The centrifugal series " + held + " up to the last J of " +
+                         std::to_string(short_of_last.size()) + " levels from v = " + std::to_string(a.v) + " to " +
+                         std::to_string(b.v) + " (beyond J = " + std::to_string(a.series_terms_to_j) + " for v = " +
+                         std::to_string(a.v) + ", J = " + std::to_string(b.series_terms_to_j) + " for v = " +
+                         std::to_string(b.v) + "): their terms above those are solved directly.");
+}
+
 void summarise(PointsCurveLevels& out) {
   const PointsCurveLevel* ground = out.levels.empty() ? nullptr : &out.levels[0];
   const PointsCurveLevel* first = out.levels.size() > 1 ? &out.levels[1] : nullptr;
@@ -574,6 +671,7 @@ PointsCurveLevels points_curve_levels(const PointsCurveLevelsInput& input) {
   describe_well(curve, solved, asymptote, out);
   if (solved.wall.potential_hartree.empty()) return out;
   fill_levels(solved, curve, second, input, out);
+  explain_direct_terms(out);
   summarise(out);
   return out;
 }

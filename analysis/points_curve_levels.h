@@ -47,7 +47,16 @@
 // Rotational terms. For J = 1 .. jmax, level v of V(r) + J(J + 1) / (2 mu r^2)
 // on the hard-wall grid, less that grid's J = 0 difference from energy_cm,
 // so that E(v, 0) is energy_cm; a level's terms stop at the first J whose
-// level leaves the well (reaches its top). jmax is the caller's, or by
+// level leaves the well (reaches its top). Each comes from the level's
+// centrifugal series Ev + E_1 x + ... + E_8 x^8 (x = J(J + 1), Hutson's
+// coefficients on the same grid) while the series holds: the larger of its
+// last two terms below 1e-5 cm-1 and at most a quarter of the larger of the
+// two before them (the remainder is then below the last terms). At the last J the series
+// holds for, one direct solve must agree with it to 1e-4 cm-1, else none of
+// the level's terms is taken from it. The other terms are direct solves,
+// each started from its neighbours in J (the line or parabola in x through
+// them). A term is trusted when its level is and its energy errors plus x
+// times bv_error_cm stay below 0.01 cm-1. jmax is the caller's, or by
 // default (auto) the first J at which the Boltzmann population of v = 0 at
 // the temperature, exp(-(E(0, J) - E(0, 0)) / kT), falls below 1e-3 of its
 // largest (J = 0's): the band's strengths beyond it are below 1e-3 times
@@ -85,12 +94,15 @@ struct PointsCurveLevelsInput {
   std::optional<int> jmax;             // >= 0; empty: auto, by the rule above
   double temperature_k = kBandTemperatureKelvin;  // > 0: the band's strengths and the auto jmax
   double grid_refinement = 1.0;        // the grid's step is divided by this (tests of convergence)
+  bool terms_from_series = true;       // false: every term a direct solve (tests of the series)
 };
 
 struct PointsCurveLevel : SolvedLevel {  // energies above the curve's minimum
   std::optional<double> interpolation_error_cm;  // empty when the second curve has no such level
   bool trusted = false;                           // both errors below 0.01 cm-1, Bv's at most 1e-5 of Bv
   std::vector<double> rotational_terms_cm;        // E(v, J) above the minimum, J = 0, 1, ...
+  std::vector<bool> rotational_terms_trusted;     // beside each term, by the rule above
+  int series_terms_to_j = 0;                      // the terms J = 1 .. this come from the series
 };
 
 struct BandLines {

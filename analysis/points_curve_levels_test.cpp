@@ -483,6 +483,44 @@ TEST(PointsCurveLevels, TypedDigitsAreFoundAsPrintfAndStrtodFindThem) {
     for (int digits = 1; digits <= 17; ++digits) {
       ASSERT_EQ(holds_in_digits(x, digits), by_printf(x, digits)) << x << " in " << digits << " digits";
     }
+
+// The rotational terms from the centrifugal series where it holds, against
+// every term solved directly: within 1e-4 cm-1 of them, the same values
+// where the series is not used. On a whole CO-like Morse scan (82 levels)
+// the series gives E(v, 30) for the levels below about v = 70; on the H2
+// curve it gives no level's J = 30 (it diverges there), and a warning says
+// which levels' terms were solved directly.
+TEST(PointsCurveLevels, TermsFromTheSeriesMeetTheDirectSolvesWhereItHolds) {
+  struct Case {
+    const char* name;
+    PointsCurveLevelsInput input;
+  };
+  PointsCurveLevelsInput co = scan(kCo, kCo.re_bohr, kCo.inner_at(6.0), 0.02, kCo.reduced_mass_u, Digits::exact);
+  PointsCurveLevelsInput h2 = h2_scan(1.007825035);
+  for (Case c : {Case{"CO-like", co}, Case{"H2", h2}}) {
+    c.input.jmax = 30;
+    const PointsCurveLevels series = points_curve_levels(c.input);
+    c.input.terms_from_series = false;
+    const PointsCurveLevels direct = points_curve_levels(c.input);
+    ASSERT_EQ(series.levels.size(), direct.levels.size()) << c.name;
+    int through_j30 = 0, highest = -1;
+    double worst = 0.0;
+    for (std::size_t v = 0; v < series.levels.size(); ++v) {
+      const auto& a = series.levels[v];
+      const auto& b = direct.levels[v];
+      ASSERT_EQ(a.rotational_terms_cm.size(), b.rotational_terms_cm.size()) << c.name << " v = " << v;
+      for (std::size_t j = 0; j < a.rotational_terms_cm.size(); ++j) {
+        const double gap = std::abs(a.rotational_terms_cm[j] - b.rotational_terms_cm[j]);
+        worst = std::max(worst, gap);
+        EXPECT_LT(gap, 1e-4) << c.name << " v = " << v << " J = " << j;
+        if (a.series_terms_to_j == 0) {
+          EXPECT_EQ(a.rotational_terms_cm[j], b.rotational_terms_cm[j]) << c.name << " v = " << v << " J = " << j;
+        }
+      }
+      if (a.series_terms_to_j == 30) ++through_j30, highest = int(v);
+    }
+    std::printf("%s: %zu levels, %d with E(v, 30) from the series (up to v = %d), worst %.2e cm-1\n", c.name,
+                series.levels.size(), through_j30, highest, worst);
   }
 }
 

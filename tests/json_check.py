@@ -33,7 +33,8 @@ RECOMMENDED_KEYS = ["value", "uncertainty", "degrees"]
 INTERPOLATED_KEYS = ["method", "minimum_bohr", "minimum_hartree", "top_cm", "levels", "zero_point_energy_cm",
                      "fundamental_cm", "b0_cm", "well_depth_cm", "de_cm", "d0_cm", "band", "jmax", "jmax_given",
                      "temperature_k", "band_cut_at_jmax"]
-INTERPOLATED_LEVEL_KEYS = LEVEL_SHARED_KEYS + ["interpolation_error_cm", "trusted", "rotational_terms_cm"]
+INTERPOLATED_LEVEL_KEYS = LEVEL_SHARED_KEYS + ["interpolation_error_cm", "trusted", "rotational_terms_cm",
+                                               "rotational_terms_trusted", "series_terms_to_j"]
 BAND_KEYS = ["r_branch_cm", "r_branch_strengths", "p_branch_cm", "p_branch_strengths", "rotational_lines_cm"]
 STABLE_FIT_KEYS = ["coefficients", "standard_errors", "condition_number", "max_relative_difference"]
 SCAN_KEYS = ["norder", "sigma_hartree", "re_angstrom", "omega_e_cm", "omega_e_x_e_cm", "alpha_e_cm", "be_mhz"]
@@ -294,6 +295,13 @@ def check_interpolated(found, name: str, problems: list[str]):
             problems.append("%s: interpolated level %d trusted %r with errors %r and %r" % (
                 name, level["v"], level["trusted"], level["edge_error_cm"], error))
         terms = level["rotational_terms_cm"]
+        trusted_terms = level["rotational_terms_trusted"]
+        if len(trusted_terms) != len(terms) or any(t and not level["trusted"] for t in trusted_terms) or any(
+                b and not a for a, b in zip(trusted_terms[1:], trusted_terms[2:])):
+            problems.append("%s: interpolated level %d term trust %r" % (name, level["v"], trusted_terms))
+        if not 0 <= level["series_terms_to_j"] < max(len(terms), 1):
+            problems.append("%s: interpolated level %d series_terms_to_j %r" % (name, level["v"],
+                                                                              level["series_terms_to_j"]))
         if not terms or terms[0] != level["energy_cm"] or any(b <= a for a, b in zip(terms, terms[1:])):
             problems.append("%s: interpolated level %d terms do not rise from its energy" % (name, level["v"]))
         if found["top_cm"] is not None and any(t >= found["top_cm"] for t in terms):

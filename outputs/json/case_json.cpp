@@ -155,6 +155,10 @@ void points_curve_level(JsonText& json, const analysis::PointsCurveLevel& level)
   json.key("interpolation_error_cm").number(level.interpolation_error_cm);
   json.key("trusted").boolean(level.trusted);
   numbers(json.key("rotational_terms_cm"), level.rotational_terms_cm);
+  json.key("rotational_terms_trusted").begin_array();
+  for (const bool trusted : level.rotational_terms_trusted) json.boolean(trusted);
+  json.end_array();
+  json.key("series_terms_to_j").integer(level.series_terms_to_j);
   json.end_object();
 }
 
