@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -521,6 +522,16 @@ TEST(PointsCurveLevels, TermsFromTheSeriesMeetTheDirectSolvesWhereItHolds) {
     }
     std::printf("%s: %zu levels, %d with E(v, 30) from the series (up to v = %d), worst %.2e cm-1\n", c.name,
                 series.levels.size(), through_j30, highest, worst);
+    const bool said = std::any_of(series.warnings.begin(), series.warnings.end(), [](const std::string& w) {
+      return w.find("The centrifugal series") == 0;
+    });
+    EXPECT_TRUE(said) << c.name;
+    if (std::string(c.name) == "H2") {
+      EXPECT_EQ(through_j30, 0);
+    } else {
+      EXPECT_GE(through_j30, 65);
+      EXPECT_LT(through_j30, 82);
+    }
   }
 }
 
