@@ -484,6 +484,8 @@ TEST(PointsCurveLevels, TypedDigitsAreFoundAsPrintfAndStrtodFindThem) {
     for (int digits = 1; digits <= 17; ++digits) {
       ASSERT_EQ(holds_in_digits(x, digits), by_printf(x, digits)) << x << " in " << digits << " digits";
     }
+  }
+}
 
 // The rotational terms from the centrifugal series where it holds, against
 // every term solved directly: within 1e-4 cm-1 of them, the same values
