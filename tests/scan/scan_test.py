@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """brevon-scan end to end.
 
-usage: scan_test.py BREVON_SCAN BREVON_DECK BREVON SCRATCH [--data DIR]
+usage: scan_test.py BREVON_SCAN BREVON_DECK BREVON SCRATCH [--data DIR] [--untimed]
 
 - Its window case is, byte for byte, the case line `brevon --json` writes for
   the deck brevon-deck makes of the same window, and its curve the
   `interpolated` object of brevon-deck's whole-scan case given the masses.
 - On exact Morse curves of 237 and 20,000 points its trusted levels are the
   closed form's to 0.01 cm-1, and the 20,000 points take under a second
-  (the time is printed).
+  (the time is printed; --untimed, for the sanitizers' build, does not judge it).
 - The band's strengths follow the temperature given.
 - The default window, the molecule from the file, the command line, the
   exit statuses and a failed scan among good ones.
@@ -126,7 +126,8 @@ def main():
     ran = run([scan, "--json", out, morse20k])
     seconds = time.monotonic() - start
     print(f"20,000 points: {seconds:.2f} s")
-    check(ran.returncode == 0 and seconds < 1.0, f"20,000 points: status {ran.returncode} in {seconds:.2f} s")
+    check(ran.returncode == 0 and (seconds < 1.0 or "--untimed" in sys.argv),
+          f"20,000 points: status {ran.returncode} in {seconds:.2f} s")
     for result in (ours, json_lines(out)[0]):
         levels = result["curve"]["levels"]
         trusted = [level for level in levels if level["trusted"]]
