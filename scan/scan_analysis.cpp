@@ -91,27 +91,29 @@ std::size_t lowest_of(const std::vector<deck::ScanPoint>& points) {
   return lowest;
 }
 
-// The points of the default window, from `points` by increasing distance (in
-// the file's units): those up to kDefaultWindowCm above the lowest, widened
-// to the kLeastWindowPoints lowest when fewer, and thinned to every k-th
-// point out from the lowest when more than the program takes. Sets `window`
-// (the file's unit) to the height it reaches; a note says what was changed.
-std::vector<deck::ScanPoint> default_window_points(const std::vector<deck::ScanPoint>& points, double per_cm,
-                                                   double& window, std::vector<std::string>& notes,
-                                                   const std::string& name) {
-  window = kDefaultWindowCm * per_cm;
+// The points of the window, from `points` by increasing distance (in the
+// file's units): those up to `window_cm` above the lowest, widened to the
+// kLeastWindowPoints lowest when fewer and `widen` (the default window), and
+// thinned to every k-th point out from the lowest when more than the
+// program takes. Sets `window` (the file's unit) to the height it reaches
+// and `window_cm` to it when widened; a note says what was changed.
+std::vector<deck::ScanPoint> window_points(const std::vector<deck::ScanPoint>& points, double per_cm, bool widen,
+                                           double& window_cm, double& window, std::vector<std::string>& notes,
+                                           const std::string& name) {
+  window = window_cm * per_cm;
   if (points.empty()) return points;
   const std::size_t lowest = lowest_of(points);
   const std::vector<double> heights = heights_to_keep(points, lowest);
   const auto kept = [&](double height) {
     return 1 + static_cast<std::size_t>(std::upper_bound(heights.begin(), heights.end(), height) - heights.begin());
   };
-  if (kept(window) < kLeastWindowPoints && points.size() >= kLeastWindowPoints) {
+  if (widen && kept(window) < kLeastWindowPoints && points.size() >= kLeastWindowPoints) {
     window = heights[kLeastWindowPoints - 2];
     notes.push_back(where(name, 0) + "note: the polynomial's window is widened to " +
                     std::to_string(kLeastWindowPoints) + " points, up to " + deck::shortest_text(window / per_cm) +
-                    " cm-1 above the lowest point: fewer lie within " + deck::shortest_text(kDefaultWindowCm) +
+                    " cm-1 above the lowest point: fewer lie within " + deck::shortest_text(window_cm) +
                     " cm-1 (--window chooses another)");
+    window_cm = window / per_cm;
   }
   std::size_t first = lowest, last = lowest;
   while (first > 0 && points[first - 1].energy - points[lowest].energy <= window) --first;
@@ -122,7 +124,7 @@ std::vector<deck::ScanPoint> default_window_points(const std::vector<deck::ScanP
   std::vector<deck::ScanPoint> chosen;
   for (std::size_t i = lowest - (lowest - first) / stride * stride; i <= last; i += stride) chosen.push_back(points[i]);
   if (stride > 1) {
-    notes.push_back(where(name, 0) + "note: the polynomial's window, up to " + deck::shortest_text(window / per_cm) +
+    notes.push_back(where(name, 0) + "note: the polynomial's window, up to " + deck::shortest_text(window_cm) +
                     " cm-1 above the lowest point, holds " + std::to_string(last - first + 1) +
                     " points; its fit takes every " + std::to_string(stride) + "th of them out from the lowest (" +
                     std::to_string(chosen.size()) + "), as brevon's fit takes at most " + std::to_string(most) +
@@ -244,20 +246,13 @@ void prepare(const ScanSource& source, const ScanOptions& options, ScanResult& r
     file_settings = deck::settings_for_file(table, settings, remarks);
     const double per_cm = file_settings.energy_unit.per_atomic_unit / deck::kCmPerHartree;
     every_point = sorted_in_range(table.points, file_settings);
-    std::vector<deck::ScanPoint> window_points = table.points;
-    if (options.window_cm) {
-      file_settings.window = *options.window_cm * per_cm;
-    } else {
-      double window = 0.0;
-      window_points = default_window_points(every_point, per_cm, window, window_notes, source.name);
-      file_settings.window = window;
-    }
     // The window as asked for, or the default's; the height a widened one reaches.
     result.window_cm = options.window_cm.value_or(kDefaultWindowCm);
-    if (!options.window_cm && *file_settings.window != kDefaultWindowCm * per_cm) {
-      result.window_cm = *file_settings.window / per_cm;
-    }
-    window_case = deck::make_case(window_points, file_settings, source.name, std::nullopt, remarks);
+    double window = 0.0;
+    const std::vector<deck::ScanPoint> chosen = window_points(every_point, per_cm, !options.window_cm,
+                                                              result.window_cm, window, window_notes, source.name);
+    file_settings.window = window;
+    window_case = deck::make_case(chosen, file_settings, source.name, std::nullopt, remarks);
     window_case.title = title_in_cm(window_case.title, result.window_cm, settings.molecule);
   } catch (const deck::InputError&) {
     // What decimal commas made of a file is no help: say what they are.

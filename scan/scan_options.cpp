@@ -58,8 +58,8 @@ constexpr OptionRow kRows[] = {
      [](std::string_view value, ScanOptions& o) { o.masses = masses_value(value); }},
     {"--window", "CM",
      "the polynomial's points: those around the lowest one up\n"
-     "to CM cm-1 above it (default: 8000, thinned to 200 points\n"
-     "at most, widened to 9 at least)",
+     "to CM cm-1 above it, thinned to 200 at most (default:\n"
+     "8000, widened to 9 points at least)",
      [](std::string_view value, ScanOptions& o) {
        o.window_cm = deck::number_value("--window", value);
        if (!(*o.window_cm >= 0.0)) refuse("--window takes an energy of 0 or more, not " + quoted_text(value));

@@ -139,6 +139,20 @@ def main():
     thinned = json_lines(out)[0]
     check(thinned["fit"]["npts"] <= 200 and thinned["fit"]["npts"] > 150 and
           any("every 9th" in w for w in thinned["warnings"]), f"the dense window: {thinned['fit']['npts']} points")
+    # A window given is thinned as the default one, not refused.
+    out = os.path.join(scratch, "morse20k-window.json")
+    ran = run([scan, "--window", "12000", "--json", out, morse20k])
+    given = json_lines(out)[0]
+    check(ran.returncode == 0 and 150 < given["fit"]["npts"] <= 200 and "(window 12000 cm-1)" in given["fit"]["title"]
+          and any("up to 12000 cm-1 above the lowest point, holds" in w for w in given["warnings"]),
+          f"--window 12000 on 20,000 points: {ran.returncode} {ran.stderr!r}")
+    # A window given is thinned as the default one, not refused.
+    out = os.path.join(scratch, "morse20k-window.json")
+    ran = run([scan, "--window", "12000", "--json", out, morse20k])
+    given = json_lines(out)[0]
+    check(ran.returncode == 0 and 150 < given["fit"]["npts"] <= 200 and "(window 12000 cm-1)" in given["fit"]["title"]
+          and any("up to 12000 cm-1 above the lowest point, holds" in w for w in given["warnings"]),
+          f"--window 12000 on 20,000 points: {ran.returncode} {ran.stderr!r}")
     mu = MASS_H * MASS_CL35 / (MASS_H + MASS_CL35) * U_IN_ME
     omega_e = math.sqrt(2.0 * 38000.0 / HARTREE_CM / mu) * HARTREE_CM
     for result in (ours, thinned):
