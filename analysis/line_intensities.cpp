@@ -69,7 +69,20 @@ std::vector<std::pair<double, int>> partition_levels(const SolvedWell& well, dou
                                                      const SpinWeights& spins) {
   const double cap = std::min(well.top, well.j0.front() + kBoltzmannCutoff * temperature_max /
                                                               kSecondRadiationConstant / kToCm);
+  // Every kStride-th point of the grid: the levels' Numerov error grows by
+  // kStride^4 (to about 0.01 cm-1 at the top of the well), which moves Q by
+  // less than 1e-4 of itself at 296 K and far less above.
+  constexpr std::size_t kStride = 4;
   RadialProblem grid = well.wall;
+  if (grid.potential_hartree.size() >= 64 * kStride) {
+    RadialProblem coarse = grid;
+    coarse.potential_hartree.clear();
+    for (std::size_t i = 0; i < grid.potential_hartree.size(); i += kStride) {
+      coarse.potential_hartree.push_back(grid.potential_hartree[i]);
+    }
+    coarse.step_bohr *= static_cast<double>(kStride);
+    if (numerov_step_is_valid(coarse, 0.0)) grid = std::move(coarse);
+  }
   grid.trim_to_level = true;
   std::vector<std::pair<double, int>> levels;
   for (const RotatingState& state :
