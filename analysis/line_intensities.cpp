@@ -272,7 +272,8 @@ LineList line_list(const LineListInput& input) {
   const bool with_lines = input.dipole_allowed && !input.dipole_au.empty();
   const std::vector<RotatingState> states =
       rotating_states(grid, well->j0, well->bv, well->top, vmax, input.jmax + (with_lines ? 1 : 0), with_lines);
-  const double e00 = well->j0.front();
+  // The zero of the energies: v = 0, J = 0 on the lines' own grid.
+  const double e00 = !states.empty() && states.front().j == 0 ? states.front().energy_hartree : well->j0.front();
   std::vector<int> listed(states.size(), -1);
   for (std::size_t k = 0; k < states.size(); ++k) {
     const RotatingState& s = states[k];

@@ -205,7 +205,10 @@ ScanTable read_scan_table(std::string_view text, ColumnChoice columns) {
     if (table.points.empty() && last_header_number > 0) {
       // One head per column, or it is a line of words, not of heads.
       auto heads = column_heads(head_text(last_header_line));
-      if (heads && heads->size() == fields.size()) header.take_heads(*heads, last_header_number);
+      if (heads && heads->size() == fields.size()) {
+        header.take_heads(*heads, last_header_number);
+        table.column_heads = *heads;
+      }
     }
     if (table.decimal_comma_line == 0 && looks_like_decimal_commas(content)) {
       table.decimal_comma_line = line_number;
@@ -215,9 +218,9 @@ ScanTable read_scan_table(std::string_view text, ColumnChoice columns) {
       double distance = number_in(fields, columns.distance, "distance", line_number);
       double energy = number_in(fields, columns.energy, "energy", line_number);
       std::optional<double> dipole;
-      const bool dipole_column = columns.dipole > 0 && (table.points.empty()
-                                                            ? static_cast<std::size_t>(columns.dipole) <= fields.size()
-                                                            : table.points.front().dipole.has_value());
+      const bool dipole_column =
+          columns.dipole > 0 && (table.points.empty() ? parse_number(field_or_empty(fields, columns.dipole)).has_value()
+                                                      : table.points.front().dipole.has_value());
       if (dipole_column) dipole = number_in(fields, columns.dipole, "dipole moment", line_number);
       table.points.push_back({distance, energy, line_number, dipole});
     } catch (const InputError&) {

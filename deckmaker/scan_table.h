@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "deckmaker/header_units.h"
 #include "deckmaker/units.h"
 
 namespace brevon::deck {
@@ -14,8 +15,8 @@ namespace brevon::deck {
 struct ColumnChoice {
   int distance = 1;
   int energy = 2;
-  // The dipole moment's field, 0 for none: when the first point has that
-  // field, every point must.
+  // The dipole moment's field, 0 for none: when the first point has a
+  // number there, every point must.
   int dipole = 0;
 };
 
@@ -41,6 +42,9 @@ struct ScanTable {
   std::optional<HeaderUnit> distance_unit;
   std::optional<HeaderUnit> energy_unit;
   std::optional<HeaderUnit> dipole_unit;
+  // The column heads of the header, as written ("r/bohr", "mu"), when its
+  // last line before the first point has one a field.
+  std::vector<ColumnHead> column_heads;
   // A line such as "1,07 8273,07": no '.', no ';', a comma between two
   // digits; 0 when there is none.
   int decimal_comma_line = 0;

@@ -167,6 +167,8 @@ TEST(ReadScan, ReadsADipoleColumnWhenAskedWithItsHeadUnit) {
   } catch (const InputError& error) {
     EXPECT_EQ(error.line(), 2);
   }
+  // A first point without a number there: no dipole column.
+  EXPECT_FALSE(read_scan_table("1.0 -1.1 x\n1.2 -1.2 y\n", {1, 2, 3}).points[0].dipole.has_value());
   // Without the choice, the third column stays unread.
   EXPECT_FALSE(read_scan_table("1.0 -1.1 x\n", {}).points[0].dipole.has_value());
 }

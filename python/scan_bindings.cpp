@@ -38,6 +38,9 @@ scan::ScanOptions options_of(const std::vector<std::string>& arguments, const st
     throw py::value_error("--help, --version, --json and --html are the command's: a scan's json_line and page() "
                           "are its own");
   }
+  if (options.spectrum.files_asked()) {
+    throw py::value_error("--exomol and --linelist are the command's: a scan's transitions are in its result");
+  }
   return options;
 }
 

@@ -17,6 +17,7 @@
 #include "scan/scan_analysis.h"
 #include "scan/scan_options.h"
 #include "scan/scan_outputs.h"
+#include "scan/scan_spectrum.h"
 
 #ifndef BREVON_VERSION
 #define BREVON_VERSION "1.0"
@@ -111,6 +112,7 @@ int run_brevon_scan(std::span<const std::string_view> arguments, std::FILE* in, 
   std::vector<std::string> analysed_names;
   bool summary_lost = false;
   std::vector<std::string> unread;  // why each source of the batch could not be read, "" when it was
+  bool files_lost = false;  // a file of --exomol or --linelist
   std::size_t index = 0;
   const auto finished = [&](ScanOutcome& outcome) {
     const std::string& unread_reason = unread[index++];
@@ -128,6 +130,10 @@ int run_brevon_scan(std::span<const std::string_view> arguments, std::FILE* in, 
     const std::string block = (summary.scans_analysed > 1 ? "\n" : "") + scan_summary(*outcome.result);
     if (std::fwrite(block.data(), 1, block.size(), out) != block.size()) summary_lost = true;
     json.write(scan_json_line(*outcome.result));
+    for (const std::string& failure : write_spectrum_files(*outcome.result, options)) {
+      say(err, failure);
+      files_lost = true;
+    }
     page.write(scan_page_section(summary.scans_analysed, *outcome.result));
   };
   // The scans in batches of a few a thread: read, analysed and written
@@ -151,7 +157,7 @@ int run_brevon_scan(std::span<const std::string_view> arguments, std::FILE* in, 
   }
 
   if (std::fflush(out) != 0 || std::ferror(out)) summary_lost = true;
-  const bool lost_before_end = summary_lost || json.lost || page.lost;
+  const bool lost_before_end = summary_lost || files_lost || json.lost || page.lost;
   summary.exit_status = summary.failed.empty() && !lost_before_end ? 0 : kFailed;
   json.write(scan_run_json_line(summary));
   page.write(scan_page_closing(summary, analysed_names));
@@ -161,7 +167,7 @@ int run_brevon_scan(std::span<const std::string_view> arguments, std::FILE* in, 
   for (const ExtraOutput* output : {&json, &page}) {
     if (output->lost) say(err, output->option + " output lost: " + *output->lost);
   }
-  return summary.failed.empty() && !summary_lost && !json.lost && !page.lost ? 0 : kFailed;
+  return summary.failed.empty() && !summary_lost && !files_lost && !json.lost && !page.lost ? 0 : kFailed;
 }
 
 }  // namespace brevon::scan

@@ -17,6 +17,7 @@
 #include "driver/case_observer.h"
 #include "driver/run_in_memory.h"
 #include "outputs/json/case_json.h"
+#include "scan/scan_spectrum.h"
 
 namespace brevon::scan {
 namespace {
@@ -236,7 +237,7 @@ void prepare(const ScanSource& source, const ScanOptions& options, ScanResult& r
     result.masses_u = options.masses;
   }
 
-  const deck::ScanTable table = deck::read_scan_table(source.text, options.columns);
+  const deck::ScanTable table = deck::read_scan_table(source.text, dipole_columns(source.text, options, warnings));
   std::vector<deck::Warning> remarks;
   std::vector<std::string> window_notes;
   std::vector<deck::ScanPoint> every_point;
@@ -271,6 +272,7 @@ void prepare(const ScanSource& source, const ScanOptions& options, ScanResult& r
   }
   warnings.insert(warnings.end(), window_notes.begin(), window_notes.end());
   take_every_point(every_point, file_settings, result);
+  prepare_spectrum(every_point, table, file_settings, options, result);
 
   WindowCaseCopy copy;
   InMemoryRunOptions run_options;
@@ -377,6 +379,11 @@ void analyse_curve(ScanResult& result, const analysis::AnalysisOptions& options)
   result.warnings.insert(result.warnings.end(), result.curve->warnings.begin(), result.curve->warnings.end());
 }
 
+void analyse_curve(ScanResult& result, const ScanOptions& options) {
+  analyse_curve(result, options.analysis);
+  analyse_spectrum(result, options);
+}
+
 void analyse_scans(const std::vector<ScanSource>& sources, const ScanOptions& options, int threads,
                    const std::function<void(ScanOutcome&)>& finished) {
   std::vector<ScanOutcome> outcomes;
@@ -396,7 +403,7 @@ void analyse_scans(const std::vector<ScanSource>& sources, const ScanOptions& op
         if (task % 2 == 0) {
           analyse_fit(*outcome.result, options.analysis);
         } else {
-          analyse_curve(*outcome.result, options.analysis);
+          analyse_curve(*outcome.result, options);
         }
       } catch (const std::exception& error) {
         std::lock_guard<std::mutex> guard(lock);

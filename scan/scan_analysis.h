@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "analysis/case_analysis.h"
+#include "analysis/franck_condon.h"
+#include "analysis/line_intensities.h"
 #include "deckmaker/molecule.h"
 #include "scan/scan_options.h"
 
@@ -38,6 +40,15 @@ struct ScanResult {
   std::optional<analysis::CaseAnalysis> fit;
   std::string fit_json;  // its line of brevon --json, without the line end
   std::optional<analysis::PointsCurveLevels> curve;  // every point's curve, when the masses are known
+  // The spectrum's curves (scan_spectrum.h), in bohr and atomic units: the
+  // dipole moment, a second state's energies, the transition dipole; and
+  // what was made of them.
+  std::vector<double> dipole_distance_bohr, dipole_au;
+  std::string dipole_unit;  // the unit the dipole was read in
+  std::vector<double> upper_distance_bohr, upper_energy_hartree;
+  std::vector<double> transition_dipole_distance_bohr, transition_dipole_au;
+  std::optional<analysis::LineList> transitions;
+  std::optional<analysis::FranckCondon> bands;
   // The reading's notes and warnings ("co.txt:3: note: ..."), and those of
   // the scan as a whole and of its curve, as sentences.
   std::vector<std::string> warnings;
@@ -62,6 +73,8 @@ ScanOutcome prepare_scan(const ScanSource& source, const ScanOptions& options);
 // The window case's analysis and JSON line; the curve through every point.
 void analyse_fit(ScanResult& result, const analysis::AnalysisOptions& options);
 void analyse_curve(ScanResult& result, const analysis::AnalysisOptions& options);
+// The same, then the scan's spectrum (scan_spectrum.h).
+void analyse_curve(ScanResult& result, const ScanOptions& options);
 
 // Every source, in order: each prepared on the calling thread, its two
 // analyses on `threads` worker threads (0: on the calling thread), and

@@ -101,6 +101,31 @@ constexpr OptionRow kRows[] = {
                 quoted_text(value));
        }
      }},
+    {"--dipole", "FILE", "the dipole moment curve: r and mu at its own distances\n(default: the scan's column after the energy, when it has\none)",
+     [](std::string_view value, ScanOptions& o) { o.spectrum.dipole_path = file_value("--dipole", value); }},
+    {"--dipole-unit", "UNIT", "debye or au, of the dipole moments (default: the head's,\nelse debye)",
+     [](std::string_view value, ScanOptions& o) {
+       o.spectrum.dipole_unit = deck::unit_value("--dipole-unit", deck::dipole_units(), value);
+     }},
+    {"--vmax", "N", "the highest v of the line list (default 10)",
+     [](std::string_view value, ScanOptions& o) { o.spectrum.vmax = bounded_integer("--vmax", value, 0, 1000); }},
+    {"--abundance", "X", "the isotopologue's abundance, above 0 and at most 1, in the\nline intensities (default 1)",
+     [](std::string_view value, ScanOptions& o) {
+       o.spectrum.abundance = positive_number("--abundance", value);
+       if (o.spectrum.abundance > 1.0) refuse("--abundance takes a number above 0 and at most 1, not " + quoted_text(value));
+     }},
+    {"--exomol", "PREFIX", "also write PREFIX.states, PREFIX.trans and PREFIX.pf: the\nline list in ExoMol's formats",
+     [](std::string_view value, ScanOptions& o) { o.spectrum.exomol_prefix = file_value("--exomol", value); }},
+    {"--linelist", "FILE", "also write FILE: the line list as CSV",
+     [](std::string_view value, ScanOptions& o) { o.spectrum.linelist_path = file_value("--linelist", value); }},
+    {"--upper", "FILE", "a second electronic state's curve, read as the scan is: the\nFranck-Condon factors of the bands between the two",
+     [](std::string_view value, ScanOptions& o) { o.spectrum.upper_path = file_value("--upper", value); }},
+    {"--transition-dipole", "FILE", "the electronic transition dipole: r and Me at its own\ndistances (with --upper: the bands' Einstein A)",
+     [](std::string_view value, ScanOptions& o) {
+       o.spectrum.transition_dipole_path = file_value("--transition-dipole", value);
+     }},
+    {"--te", "CM", "the upper state's term above the lower in cm-1 (default:\nthe difference of the two curves' minima)",
+     [](std::string_view value, ScanOptions& o) { o.spectrum.te_cm = deck::number_value("--te", value); }},
     {"--json", "FILE", "also write FILE: JSON Lines, one object a scan, then a\nrun line",
      [](std::string_view value, ScanOptions& o) { o.json_path = file_value("--json", value); }},
     {"--html", "FILE", "also write FILE: one page, a section a scan",
@@ -194,6 +219,17 @@ ScanOptions parse_scan_options(std::span<const std::string_view> arguments) {
   if (options.settings.molecule && options.masses) {
     refuse("--molecule names the atoms and their masses: --masses is for scans that name no molecule");
   }
+  const SpectrumOptions& spectrum = options.spectrum;
+  if (options.files.size() > 1) {
+    for (const auto& [given, name] : {std::pair{spectrum.dipole_path.has_value(), "--dipole"},
+                                      std::pair{spectrum.exomol_prefix.has_value(), "--exomol"},
+                                      std::pair{spectrum.linelist_path.has_value(), "--linelist"},
+                                      std::pair{spectrum.upper_path.has_value(), "--upper"}}) {
+      if (given) refuse(std::string(name) + " is for one SCAN, and " + std::to_string(options.files.size()) + " are given");
+    }
+  }
+  if (spectrum.transition_dipole_path && !spectrum.upper_path) refuse("--transition-dipole needs --upper");
+  if (spectrum.te_cm && !spectrum.upper_path) refuse("--te needs --upper");
   if (options.json_path && options.html_path && *options.json_path == *options.html_path) {
     refuse("--json and --html name the same file");
   }

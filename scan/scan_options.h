@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/case_analysis.h"
+#include "analysis/line_intensities.h"
 #include "deckmaker/deck_case.h"
 #include "deckmaker/options.h"
 #include "deckmaker/scan_table.h"
@@ -22,6 +23,22 @@ using deck::UsageError;
 // lowest point.
 inline constexpr double kDefaultWindowCm = 8000.0;
 
+// What the spectrum of a scan takes besides the scan (scan_spectrum.h).
+struct SpectrumOptions {
+  std::optional<std::string> dipole_path;       // --dipole FILE: r and mu at its own distances
+  std::optional<deck::Unit> dipole_unit;        // --dipole-unit: debye or au (default: the head's, else debye)
+  int vmax = analysis::kDefaultVmax;            // --vmax
+  double abundance = 1.0;                       // --abundance
+  std::optional<std::string> exomol_prefix;     // --exomol PREFIX
+  std::optional<std::string> linelist_path;     // --linelist FILE
+  std::optional<std::string> upper_path;        // --upper FILE: a second curve
+  std::optional<std::string> transition_dipole_path;  // --transition-dipole FILE
+  std::optional<double> te_cm;                  // --te
+  // Whether the scan's line list is asked for whatever the dipole: its
+  // files need its states and partition function.
+  bool files_asked() const { return exomol_prefix || linelist_path; }
+};
+
 struct ScanOptions {
   bool help = false;
   bool version = false;
@@ -33,6 +50,7 @@ struct ScanOptions {
   std::optional<std::string> json_path;  // --json FILE
   std::optional<std::string> html_path;  // --html FILE
   std::optional<int> jobs;               // --jobs N
+  SpectrumOptions spectrum;              // --dipole, --upper ... (one SCAN)
   std::vector<std::string> files;        // "-" is standard input
 };
 

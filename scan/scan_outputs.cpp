@@ -6,6 +6,8 @@
 
 #include "outputs/json/case_json.h"
 #include "outputs/json/json_text.h"
+#include "outputs/json/spectrum_json.h"
+#include "outputs/page/spectrum_sections.h"
 #include "outputs/page/html_builder.h"
 #include "outputs/page/html_page.h"
 #include "outputs/page/html_report.h"
@@ -134,6 +136,16 @@ std::string scan_json_line(const ScanResult& result) {
   outputs::points_curve_levels_json(json.key("curve"), result.curve);
   outputs::recommended_json(json.key("recommended"),
                             result.masses_u && result.fit ? result.fit->recommended : std::nullopt);
+  if (result.transitions) {
+    outputs::transitions_json(json.key("transitions"), *result.transitions, result.dipole_unit);
+  } else {
+    json.key("transitions").null();
+  }
+  if (result.bands) {
+    outputs::franck_condon_json(json.key("franck_condon"), *result.bands);
+  } else {
+    json.key("franck_condon").null();
+  }
   json.key("warnings").begin_array();
   for (const std::string& sentence : result.warnings) json.string(sentence);
   json.end_array();
@@ -207,6 +219,24 @@ std::vector<std::pair<std::string, std::string>> scan_facts(const ScanResult& re
   } else {
     fact("levels", "not given: no masses");
   }
+  if (result.transitions && !result.transitions->lines.empty()) {
+    const analysis::LineList& list = *result.transitions;
+    const auto strongest = std::max_element(list.lines.begin(), list.lines.end(), [](const auto& a, const auto& b) {
+      return a.intensity_cm_per_molecule < b.intensity_cm_per_molecule;
+    });
+    fact("lines", count_text(list.lines.size(), "line", "lines") + " at " + printf_text("%.*g", list.temperature_k, 6) +
+                      " K, Q = " + printf_text("%.*g", list.partition_function.value_or(0.0), 7) +
+                      ", the strongest " + std::to_string(strongest->v_upper) + "-" +
+                      std::to_string(strongest->v_lower) + (strongest->j_upper > strongest->j_lower ? " R(" : " P(") +
+                      std::to_string(strongest->j_lower) + ") at " + printf_text("%.*f", strongest->wavenumber_cm, 4) +
+                      " cm-1, S " + printf_text("%.*g", strongest->intensity_cm_per_molecule, 4) + " cm/molecule");
+  }
+  if (result.bands && !result.bands->factors.empty()) {
+    const analysis::FranckCondon& bands = *result.bands;
+    fact("bands", std::to_string(bands.upper_levels.size()) + " x " + std::to_string(bands.lower_levels.size()) +
+                      " Franck-Condon factors, Te " + printf_text("%.*f", bands.te_cm, 2) + " cm-1, q(0,0) " +
+                      printf_text("%.*g", bands.factors[0][0], 5));
+  }
   return facts;
 }
 
@@ -245,6 +275,13 @@ std::string scan_page_section(int scan_number, const ScanResult& result) {
   std::string section = report.points_curve_section(scan_anchor(scan_number),
                                                     "Scan " + std::to_string(scan_number) + ": " + result.name,
                                                     scan_facts(result), every_warning(result), points, curve);
+  // The spectrum's parts inside the scan's section, before its end.
+  std::string spectrum;
+  if (result.transitions) spectrum += outputs::line_list_section(*result.transitions);
+  if (result.bands) spectrum += outputs::franck_condon_section(*result.bands);
+  if (const std::size_t end = section.rfind("</section>"); !spectrum.empty() && end != std::string::npos) {
+    section.insert(end, spectrum);
+  }
   if (result.fit) {
     analysis::CaseInput window = result.fit_input;
     window.case_number = scan_number;

@@ -14,7 +14,9 @@ namespace brevon::scan {
 // "fit" (the window case's object of brevon --json), "curve" (the
 // "interpolated" object of brevon --json for every point; null without
 // masses), "recommended" (the window's recommended constants; null without
-// masses) and "warnings" (sentences).
+// masses), "transitions" (the line list, spectrum_json.h; null without a
+// dipole curve or a file of it asked for), "franck_condon" (the bands with
+// --upper; else null) and "warnings" (sentences).
 std::string scan_json_line(const ScanResult& result);
 
 // How a run of brevon-scan ended.

@@ -57,3 +57,22 @@ def test_refusals_are_value_errors_with_the_commands_sentence(tmp_path):
         brevon.scan([1.0, 2.0], [0.0])
     with pytest.raises(OSError):
         brevon.scan(tmp_path / "absent.txt")
+
+
+def test_a_dipole_column_gives_transitions_with_numpy_columns(tmp_path):
+    lines = morse_lines(header="Distance (Angstrom)  Energy (cm-1)  mu (D)")
+    with_dipole = [lines[0], lines[1]] + [f"{line}  {0.1 + 2.5 * (float(line.split()[0]) - 1.128):.6f}"
+                                          for line in lines[2:]]
+    path = tmp_path / "co.txt"
+    path.write_text("\n".join(with_dipole) + "\n")
+    ran, command = command_lines(tmp_path, "--molecule", "CO", "--vmax", "2", "--jmax", "3", str(path))
+    result = brevon.scan(str(path), molecule="CO", vmax=2, jmax=3)
+    assert ran.returncode == 0 and result.to_dict() == json.loads(command[0])
+    transitions = result.transitions
+    assert transitions.dipole_unit == "debye" and transitions.temperature_k == 296.0
+    nu = transitions.lines.wavenumber_cm
+    assert isinstance(nu, np.ndarray) and nu.dtype == float and len(nu) == 27 and np.all(np.diff(nu) >= 0)
+    assert isinstance(transitions.lines.v_upper, np.ndarray) and transitions.lines.v_upper.dtype == np.int64
+    assert np.isnan(transitions.lifetimes_s.lifetime_s[0]) and np.all(transitions.lifetimes_s.lifetime_s[1:] > 0)
+    with pytest.raises(ValueError, match="--exomol"):
+        brevon.scan(str(path), molecule="CO", exomol=str(tmp_path / "co"))
