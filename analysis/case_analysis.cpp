@@ -368,7 +368,7 @@ void check_unit_slip(Work& work) {
     work.warn(run_warning_sentence(*slip));
     return;
   }
-  if (!work.fit || !work.out.minimum_bohr || work.input.distance_bohr.empty()) return;
+  if (!work.fit || !work.out.minimum_bohr || work.input.distance_bohr.empty() || is_whole_scan_case(work.input)) return;
   const auto [lowest, highest] = std::minmax_element(work.input.distance_bohr.begin(), work.input.distance_bohr.end());
   if (*work.out.minimum_bohr <= *lowest || *work.out.minimum_bohr >= *highest) return;
   const std::vector<double> at_minimum = shifted(as_vector(work.fit->coefficients), *work.minimum_displacement);
@@ -385,6 +385,12 @@ void check_unit_slip(Work& work) {
 void say_what_needs_masses(Work& work) {
   const CaseInput& in = work.input;
   if (in.constants || in.npert == 0) return;
+  if (is_whole_scan_case(in)) {
+    work.warn("This case is brevon-deck's whole scan and no masses were given, so it has no levels of the curve "
+              "through the points: give the atoms' masses with --masses " + std::to_string(in.case_number) +
+              ":A,B (in u).");
+    return;
+  }
   work.warn("The deck names no isotopes for this case (Npert " + std::to_string(in.npert) +
             ") and no masses were given, so it has no spectroscopic constants, recommended values, Dunham constants "
             "or levels: give the atoms' masses with --masses A,B (in u; --masses " + std::to_string(in.case_number) +
@@ -394,7 +400,11 @@ void say_what_needs_masses(Work& work) {
 // The masses of --masses: what they gave the case, or why not.
 void say_where_the_masses_come_from(Work& work) {
   const CaseInput& in = work.input;
-  if (in.given_masses == CaseInput::MassesUse::used) {
+  if (in.given_masses == CaseInput::MassesUse::used && is_whole_scan_case(in)) {
+    work.warn("The levels of the curve through the points take the atomic masses of --masses, " +
+              text(in.constants->isotope_a.mass_u, 12) + " u and " + text(in.constants->isotope_b.mass_u, 12) +
+              " u (reduced mass " + text(in.constants->reduced_mass_u, 12) + " u).");
+  } else if (in.given_masses == CaseInput::MassesUse::used) {
     work.warn("The constants, Dunham's constants and levels take the atomic masses of --masses, " +
               text(in.constants->isotope_a.mass_u, 12) + " u and " + text(in.constants->isotope_b.mass_u, 12) +
               " u (reduced mass " + text(in.constants->reduced_mass_u, 12) +
@@ -453,7 +463,12 @@ CaseAnalysis analyse_case(const CaseInput& input, const AnalysisOptions& options
   out.degree_scan = scan_degrees(work.scanned_fits, points, input.expansion_point_bohr, reduced_mass);
   check_degree_scan_rows(work);
   check_residual_waves(work);
-  if (with_constants) {
+  if (with_constants && is_whole_scan_case(input)) {
+    work.warn("This case is brevon-deck's whole scan: a polynomial carried over a whole curve is not the "
+              "molecule's, so it gives no constants, recommended values, Dunham constants or levels of its own; "
+              "those come from the window's case, and the levels here are those of the curve through the points.");
+    analyse_points_curve_levels(work, options);
+  } else if (with_constants) {
     analyse_constants(work);
     check_window_height(work);
     analyse_dunham(work);
@@ -463,6 +478,12 @@ CaseAnalysis analyse_case(const CaseInput& input, const AnalysisOptions& options
     analyse_points_curve_levels(work, options);
   }
   return out;
+}
+
+bool is_whole_scan_case(const CaseInput& input) {
+  std::string_view title = input.title;
+  while (!title.empty() && title.back() == ' ') title.remove_suffix(1);
+  return input.nexpnd != 0 && input.npert != 0 && title.ends_with(kWholeScanTitleEnd);
 }
 
 }  // namespace brevon::analysis

@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/analysis_records.h"
@@ -47,6 +48,16 @@ struct AnalysisOptions {
   std::optional<int> jmax;  // the highest J of the rotational terms; empty: auto (points_curve_levels.h)
   double temperature_k = kBandTemperatureKelvin;  // of the band's strengths and the auto jmax
 };
+
+// brevon-deck's whole-scan case: every point of a scan in one case, its
+// title ending in ", whole scan", its expansion point held (Nexpnd not 0)
+// and no isotopes asked of the report (Npert not 0). A polynomial carried
+// over a whole curve is not the molecule's: such a case has the levels of
+// the curve through the points only (with masses), no constants,
+// recommended values, Dunham constants or polynomial levels, which come
+// from its window's case.
+inline constexpr std::string_view kWholeScanTitleEnd = ", whole scan";
+bool is_whole_scan_case(const CaseInput& input);
 
 CaseAnalysis analyse_case(const CaseInput& input, const AnalysisOptions& options = {});
 

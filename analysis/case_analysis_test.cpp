@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 
+#include "analysis/given_masses.h"
 #include "analysis/perturbation.h"
 #include "analysis/polynomial.h"
 #include "analysis/stable_fit.h"
@@ -349,6 +350,38 @@ TEST(CaseAnalysis, WithoutIsotopesTheScanHoldsTheFitOnly) {
     EXPECT_TRUE(se.re_angstrom) << row.norder;
     EXPECT_FALSE(se.omega_e_cm || se.omega_e_x_e_cm || se.alpha_e_cm || se.be_mhz) << row.norder;
   }
+}
+
+// brevon-deck's whole-scan case, with masses: the curve through the points'
+// levels, and none of the polynomial's constants.
+TEST(CaseAnalysis, TheWholeScanHasTheCurveThroughThePointsOnly) {
+  Curve curve;
+  curve.npert = 1;
+  curve.nexpnd = 1;
+  curve.first = 1.6;
+  curve.points = 120;
+  CaseInput in = reported_case(curve);
+  in.title = std::string("co.txt, 1.6 to 4 bohr, 12C 16O, whole scan").append(38, ' ');
+  CaseInput window = in;
+  window.title = std::string("co.txt, 1.6 to 4 bohr").append(59, ' ');
+  give_masses(in, curve.mass_a, curve.mass_b);
+  give_masses(window, curve.mass_a, curve.mass_b);
+  EXPECT_TRUE(is_whole_scan_case(in));
+  EXPECT_FALSE(is_whole_scan_case(window));
+  const CaseAnalysis whole = analyse_case(in);
+  EXPECT_FALSE(whole.constants || whole.recommended || whole.dunham || whole.levels);
+  ASSERT_TRUE(whole.points_curve_levels);
+  EXPECT_FALSE(whole.points_curve_levels->levels.empty());
+  const std::string said = joined(whole.warnings);
+  EXPECT_NE(said.find("This case is brevon-deck's whole scan: a polynomial carried over a whole curve is not the "
+                      "molecule's"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("The constants, Dunham's constants and levels take"), std::string::npos) << said;
+  EXPECT_TRUE(analyse_case(window).constants);
+  // The ending alone is not enough: a case whose expansion point moves is fitted as any other.
+  in.nexpnd = 0;
+  EXPECT_FALSE(is_whole_scan_case(in));
 }
 
 // A case that nothing gives masses says what it lacks and how to give it.

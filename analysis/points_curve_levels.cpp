@@ -406,10 +406,10 @@ void describe_well(const PointsCurve& curve, const WellLevels& solved, const std
   const double last = curve.reference_hartree() + curve.heights_hartree().back();
   const double top = std::min(first, asymptote ? asymptote->energy_hartree : last);
   out.top_cm = (top - *out.minimum_hartree) * kToCm;
-  out.well_depth_cm = out.top_cm;
   if (asymptote) {
     out.asymptote_hartree = asymptote->energy_hartree;
     out.de_cm = (asymptote->energy_hartree - *out.minimum_hartree) * kToCm;
+    out.well_depth_cm = out.de_cm;  // to the dissociation limit, which the points reach
   }
 }
 

@@ -136,7 +136,9 @@ struct PointsCurveLevels {
   std::optional<double> zero_point_energy_cm;     // v = 0, when trusted
   std::optional<double> fundamental_cm;           // G(1) - G(0), when both trusted
   std::optional<double> b0_cm;                    // Bv of v = 0, when trusted
-  std::optional<double> well_depth_cm;            // top_cm
+  // The depth of the well to the dissociation limit (de_cm); empty while the
+  // points do not reach it (top_cm is then the top of the scan, not of the well).
+  std::optional<double> well_depth_cm;
   std::optional<double> de_cm, d0_cm;             // when the points reach the asymptote (D0: v = 0 trusted)
   std::optional<BandLines> fundamental_band;      // when v = 0 and 1 are trusted
   std::optional<std::vector<double>> rotational_lines_cm;  // E(0, J + 1) - E(0, J), when v = 0 is trusted

@@ -213,6 +213,11 @@ TEST_F(BrevonDeck, WholeScanAfterTheWindowCase) {
   Run titled = run({"--window", "0.03", "--whole-scan", "--title", "H2", scan});
   EXPECT_NE(titled.out.find("\nH2, whole scan\n8 3 1 1\n"), std::string::npos) << titled.out;
   EXPECT_EQ(titled.err, "");
+  // A long title keeps the ending the analysis knows the case by: 68 characters of it, then ", whole scan".
+  const std::string long_title(75, 'x');
+  Run long_titled = run({"--window", "0.03", "--whole-scan", "--title", long_title, scan});
+  EXPECT_NE(long_titled.out.find("\n" + std::string(68, 'x') + ", whole scan\n8 3 1 1\n"), std::string::npos)
+      << long_titled.out;
 
   std::string many;
   for (int k = 0; k < 230; ++k) many += std::to_string(1.0 + 0.01 * k) + " " + std::to_string(0.0001 * (k - 40) * (k - 40)) + "\n";

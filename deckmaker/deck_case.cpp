@@ -322,10 +322,12 @@ DeckCase whole_scan_case(const ScanTable& table, const CaseSettings& settings, s
   whole.molecule.reset();
   std::vector<Warning> own;
   DeckCase deck_case = make_case(table.points, whole, source, std::nullopt, own);
-  // "h2.txt, 0.1 to 20 bohr, 1H 1H, whole scan", or the title given and ", whole scan".
+  // "h2.txt, 0.1 to 20 bohr, 1H 1H, whole scan", or the title given and ", whole scan"; the
+  // ending always kept, as brevon's analysis knows the case by it.
   std::string molecule = settings.molecule ? ", " + settings.molecule->name() : "";
-  deck_case.title = cut_to(title ? std::string(*title) + ", whole scan" : deck_case.title + molecule + ", whole scan",
-                           kTitleLength);
+  const std::string_view ending = ", whole scan";
+  deck_case.title = cut_to(title ? std::string(*title) : deck_case.title + molecule, kTitleLength - ending.size()) +
+                    std::string(ending);
   for (Warning& warning : own) {
     bool given = false;
     for (const Warning& earlier : warnings) given = given || earlier.message == warning.message;

@@ -94,8 +94,9 @@ DeckCase make_case_of_text(std::string_view text, ColumnChoice columns, const Ca
 // the points. That case asks the report for no constants (Npert 1: a
 // polynomial through a whole curve has none worth printing), keeps its
 // expansion point at the lowest point (Nexpnd 1), takes the default degree
-// and the title given or the default one (without the window) with
-// ", whole scan". More than 200 points are
+// and the title given or the default one (without the window), cut to 68
+// characters, with ", whole scan": brevon's analysis knows the case by that
+// ending and gives it the levels of the curve through the points only. More than 200 points are
 // refused with the count and the hint --r-range. Its warnings are those the
 // first case has not given.
 std::vector<DeckCase> make_cases_of_text(std::string_view text, ColumnChoice columns, const CaseSettings& settings,

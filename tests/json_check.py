@@ -165,7 +165,14 @@ def check_case_line(line: dict, expected_case: int, report: str, problems: list[
     elif any(re.search(r"\b(nan|inf|infinity)\b", w, re.IGNORECASE) for w in line["warnings"][len(warned):]):
         # (The run's own may quote the deck's text.)
         problems.append(name + ": a warning with a number that is not one")
-    if line.get("npert") == 0 or "isotopes" in line:
+    whole_scan = line["title"].endswith(", whole scan") and line["nexpnd"] != 0 and line["npert"] != 0
+    if "isotopes" in line and whole_scan:
+        # brevon-deck's whole scan: the curve through the points alone.
+        if any(line[key] is not None for key in ("constants", "recommended", "dunham", "zero_point_energy_cm",
+                                                  "fundamental_cm", "b0_cm")) or line["levels"] != []:
+            problems.append(name + ": the whole scan has constants or polynomial levels")
+        check_interpolated(line["interpolated"], name, problems)
+    elif line.get("npert") == 0 or "isotopes" in line:
         if line["constants"] is None or list(line["constants"]) != CONSTANT_NAMES or any(
                 list(v) != ["value", "standard_error"] for v in line["constants"].values()):
             problems.append(name + ": constants keys")
@@ -311,7 +318,7 @@ def check_interpolated(found, name: str, problems: list[str]):
     expected = {"zero_point_energy_cm": ground and ground["energy_cm"], "b0_cm": ground and ground["bv_cm"],
                 "fundamental_cm": first and first["energy_cm"] - ground["energy_cm"],
                 "d0_cm": ground and found["de_cm"] is not None and found["de_cm"] - ground["energy_cm"] or None,
-                "well_depth_cm": found["top_cm"]}
+                "well_depth_cm": found["de_cm"]}
     for key, want in expected.items():
         got = found[key]
         if (got is None) != (want is None) or (got is not None and abs(got - want) > 1e-9 * abs(want)):

@@ -156,7 +156,10 @@ def test_a_window_and_its_whole_scan_are_two_results_with_the_levels_of_both(tmp
         warnings.simplefilter("ignore", brevon.DeckWarning)
         window, whole = brevon.analyse(r, e, whole_scan=True, title=None, **options)
     assert [window.to_dict(), whole.to_dict()] == expected[:2]
-    assert whole.npert == 1 and len(whole.levels) > 0
+    # The whole scan has the curve through the points' levels, and no polynomial carried over it.
+    case = whole.to_dict()
+    assert whole.npert == 1 and case["constants"] is None and case["levels"] == []
+    assert len(case["interpolated"]["levels"]) > 0
 
 
 def test_the_table_of_constants_names_the_keys_of_the_results_and_the_reports_figures():
