@@ -373,14 +373,14 @@ std::vector<double> level_wavefunction(const RadialProblem& problem, double ener
 }
 
 CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double energy,
-                                           const std::vector<double>& psi, int orders) {
+                                           const std::vector<double>& psi, int orders, CentrifugalWorkspace& work) {
   assert(orders >= 1);
   if (problem.trim_to_level) {
     if (const auto part = trimmed_to(problem, energy)) {
       const auto from = psi.begin() + std::ptrdiff_t(part->offset);
       const std::size_t n = part->problem.potential_hartree.size();
       CentrifugalConstants inside =
-          centrifugal_constants(part->problem, energy, std::vector<double>(from, from + std::ptrdiff_t(n)), orders);
+          centrifugal_constants(part->problem, energy, std::vector<double>(from, from + std::ptrdiff_t(n)), orders, work);
       std::vector<double> whole(problem.potential_hartree.size(), 0.0);
       std::copy(inside.bv_sensitivity.begin(), inside.bv_sensitivity.end(), whole.begin() + std::ptrdiff_t(part->offset));
       inside.bv_sensitivity = std::move(whole);
@@ -391,7 +391,8 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
   assert(problem.first_bohr > 0.0);
   const std::size_t n = psi.size();
   const double h = problem.step_bohr, m = problem.mass_me;
-  std::vector<double> b(n);
+  std::vector<double>& b = work.b;
+  b.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const double r = problem.first_bohr + static_cast<double>(i) * h;
     b[i] = 1.0 / (2.0 * m * r * r);
@@ -421,7 +422,9 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
   }
   // Per point i, the series s and z of orders 0 .. k_max side by side
   // (t_k = w q (b delta_k1 - E_k) and a_k = 12 w s_k from them).
-  std::vector<double> s(n * width, 0.0), z(n * width, 0.0);
+  std::vector<double>&s = work.s, &z = work.z;
+  s.assign(n * width, 0.0);
+  z.assign(n * width, 0.0);
   const auto at = [width](std::size_t i, std::size_t k) { return i * width + k; };
   double denominator = 0.0;
   for (std::size_t i = lo; i <= hi; ++i) {
@@ -433,7 +436,8 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
   // The inverse pivots of Thomas's elimination of M_0 from lo up to the pin
   // and from the row after it up to hi (a zero pivot nudged, as in the
   // Sturm count).
-  std::vector<double> inverse_pivot(n, 0.0);
+  std::vector<double>& inverse_pivot = work.inverse_pivot;
+  inverse_pivot.assign(n, 0.0);
   if (k_max > 1) {
     double pivot = 0.0;
     for (std::size_t i = lo; i <= hi; ++i) {
@@ -443,7 +447,9 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
       inverse_pivot[i] = 1.0 / pivot;
     }
   }
-  std::vector<double> rhs(n, 0.0), coupling(n, 0.0);
+  std::vector<double>&rhs = work.rhs, &coupling = work.coupling;
+  rhs.assign(n, 0.0);
+  coupling.assign(n, 0.0);
   std::vector<double>& e = out.hartree;
   for (std::size_t k = 1; k <= k_max; ++k) {
     // s_k without the E_k part (t_j s_(k-j), j < k), and the solvability
@@ -500,6 +506,12 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
     for (std::size_t i = lo; i <= hi; ++i) out.bv_sensitivity[i] = 2.0 * h * psi[i] * (psi1[i] - overlap * psi[i]);
   }
   return out;
+}
+
+CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double energy,
+                                           const std::vector<double>& psi, int orders) {
+  CentrifugalWorkspace work;
+  return centrifugal_constants(problem, energy, psi, orders, work);
 }
 
 double mean_centrifugal(const RadialProblem& problem, double energy, const std::vector<double>& psi) {

@@ -116,6 +116,13 @@ struct CentrifugalConstants {
 };
 CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double energy,
                                            const std::vector<double>& wavefunction, int orders);
+// The same with its storage kept for the next level (a whole scan's many).
+struct CentrifugalWorkspace {
+  std::vector<double> b, s, z, rhs, coupling, inverse_pivot;
+};
+CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double energy,
+                                           const std::vector<double>& wavefunction, int orders,
+                                           CentrifugalWorkspace& work);
 
 // Bv = <v| 1 / (2 m r^2) |v> of a normalised wavefunction (level_wavefunction),
 // with the tail past a level continuation counted at the end point's B.

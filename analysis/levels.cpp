@@ -239,7 +239,8 @@ std::optional<RadialProblem> well_grid(const PotentialCurve& curve, const Well& 
 // dBv/dV_i of its hard-wall solution.
 VibrationalLevel level_row(const PotentialCurve& curve, const RadialProblem& wall, const RadialProblem& flat,
                            const Well& well, int v, const Bracketed& level, int orders,
-                           std::vector<double>& bv_sensitivity, std::vector<double>& psi) {
+                           std::vector<double>& bv_sensitivity, std::vector<double>& psi,
+                           CentrifugalWorkspace& work) {
   const double to_cm = kLevelHartreeWavenumber;
   VibrationalLevel row;
   row.v = v;
@@ -248,7 +249,7 @@ VibrationalLevel level_row(const PotentialCurve& curve, const RadialProblem& wal
   // The two models are solved far below 1e-12 hartree: a difference below 0 is rounding.
   row.edge_error_cm = std::max(0.0, 0.5 * (level.wall - level.flat)) * to_cm;
   psi = level_wavefunction(wall, level.wall);
-  CentrifugalConstants series = centrifugal_constants(wall, level.wall, psi, orders);
+  CentrifugalConstants series = centrifugal_constants(wall, level.wall, psi, orders, work);
   const auto coefficient_cm = [&](std::size_t k, double sign) {
     return k < series.hartree.size() ? sign * series.hartree[k] * to_cm : 0.0;
   };
@@ -289,11 +290,12 @@ std::vector<VibrationalLevel> solved_levels(const PotentialCurve& curve, const W
   const double curvature_at_minimum = curve.curvature(well.minimum_bohr);
   const double quantum = curvature_at_minimum > 0.0 ? std::sqrt(curvature_at_minimum / wall.mass_me) : 0.0;
   std::vector<VibrationalLevel> rows;
+  CentrifugalWorkspace work;
   for (const Bracketed& level : bracketed_levels(wall, flat, top, quantum)) {
     solved.bv_sensitivities.emplace_back();
     solved.wall_wavefunctions.emplace_back();
     rows.push_back(level_row(curve, wall, flat, well, static_cast<int>(rows.size()), level, orders,
-                             solved.bv_sensitivities.back(), solved.wall_wavefunctions.back()));
+                             solved.bv_sensitivities.back(), solved.wall_wavefunctions.back(), work));
     solved.wall_levels_hartree.push_back(level.wall);
   }
   for (VibrationalLevel& row : rows) row.term_cm = row.energy_cm - rows.front().energy_cm;
