@@ -194,9 +194,13 @@ def main():
         out = os.path.join(scratch, f"jobs{jobs}.json")
         with open(morse237) as stdin:
             # Five scans: with one thread, a batch of four and one of one.
-            ran = run([scan, "--json", out, "-", "--jobs", jobs, "--", coarse, os.path.join(scratch, "absent.txt"),
-                       morse237, morse160], stdin=stdin)
-        outs.append((ran.stdout, open(out).read()))
+            page = os.path.join(scratch, f"jobs{jobs}.html")
+            ran = run([scan, "--json", out, "-", "--jobs", jobs, "--html", page, "--", coarse,
+                       os.path.join(scratch, "absent.txt"), morse237, morse160], stdin=stdin)
+        outs.append((ran.stdout, open(out).read(), open(page).read()))
+        html = outs[-1][2]
+        check(html.count('<section class="case scan" id="scan-') == 4 and html.rstrip().endswith("</html>")
+              and "absent.txt: cannot open" in html, f"--jobs {jobs}: the page's sections")
         lines = json_lines(out)
         check(ran.returncode == 1 and len(lines) == 5 and lines[0]["scan"]["file"] == "-"
               and lines[3]["scan"]["file"] == morse160 and lines[-1]["run"]["scans_analysed"] == 4 and lines[-1]["run"]["failed"][0]["file"].endswith("absent.txt")
