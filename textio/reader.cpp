@@ -192,16 +192,33 @@ RealText checked_real_text(std::string_view text) {
   return real;
 }
 
+// Eight digit characters at p as their number, when all eight are digits:
+// each byte tested at once (a byte below '0' wraps below 0x80 when 0x30 is
+// taken away, one above '9' reaches 0x80 when 0x46 is added), then the
+// digits combined in pairs, fours and eights by three multiplications.
+bool eight_digits_at(const char* p, std::uint64_t& value) {
+  std::uint64_t chunk = 0;
+  std::memcpy(&chunk, p, 8);
+  if ((((chunk + 0x4646'4646'4646'4646) | (chunk - 0x3030'3030'3030'3030)) & 0x8080'8080'8080'8080) != 0) return false;
+  chunk -= 0x3030'3030'3030'3030;
+  chunk = chunk * 10 + (chunk >> 8);
+  constexpr std::uint64_t kPairs = 0x0000'00FF'0000'00FF;
+  constexpr std::uint64_t kHundredsOfFours = 100 + (std::uint64_t{1'000'000} << 32);
+  constexpr std::uint64_t kFours = 1 + (std::uint64_t{10'000} << 32);
+  value = (((chunk & kPairs) * kHundredsOfFours + ((chunk >> 16) & kPairs) * kFours) >> 32) & 0xFFFF'FFFF;
+  return true;
+}
+
 // The common text, [ sign ] digits [ "." { digit } ] or [ sign ] "." digits,
-// read in one pass when its significant digits, at most 19, make an integer
-// below 2^53 and at most 22 digits follow the point: that integer and the
-// power of ten are doubles exactly, so one division rounds the value once,
-// correctly, as from_chars would, and can neither overflow nor underflow.
-// Returns false for every other text, which the full rule reads.
+// read in one pass when its digits make an integer below 2^53 and at most
+// 22 of them follow the point: that integer and the power of ten are
+// doubles exactly, so one division rounds the value once, correctly, as
+// from_chars would, and can neither overflow nor underflow. Returns false
+// for every other text, which the full rule reads.
 bool plain_decimal_value(std::string_view text, double& value) {
-  constexpr int kMaxDigits = 19;
   constexpr int kMaxExactPower = 22;
   constexpr std::uint64_t kMaxExactInteger = std::uint64_t{1} << 53;
+  constexpr std::uint64_t kRoomForEightMore = 100'000'000'000;  // below it, x 10^8 + 10^8 stays below 2^64
   static constexpr std::array<double, kMaxExactPower + 1> kPowersOfTen = [] {
     std::array<double, kMaxExactPower + 1> powers{};
     double power = 1.0;
@@ -216,22 +233,34 @@ bool plain_decimal_value(std::string_view text, double& value) {
   const bool negative = next != end && *next == '-';
   if (next != end && (*next == '-' || *next == '+')) ++next;
   std::uint64_t significand = 0;
-  int digits = 0;  // from the first nonzero one
   bool any_digit = false;
-  const char* point = nullptr;
-  for (; next != end; ++next) {
-    const auto digit = static_cast<unsigned>(*next - '0');
-    if (digit < 10) {
+  bool too_large = false;
+  // A run of digits into the significand: eight at a time while eight
+  // remain, then one by one.
+  const auto take_digits = [&] {
+    std::uint64_t eight = 0;
+    while (end - next >= 8 && significand < kRoomForEightMore && eight_digits_at(next, eight)) {
+      significand = significand * 100'000'000 + eight;
       any_digit = true;
-      if (significand == 0 && digit == 0) continue;
-      if (++digits > kMaxDigits) return false;
-      significand = significand * 10 + digit;
-    } else if (*next == '.' && point == nullptr) {
-      point = next;
-    } else {
-      return false;
+      next += 8;
     }
+    for (; next != end && static_cast<unsigned>(*next - '0') < 10; ++next) {
+      // Below 2^53 before, x 10 + 9 stays below 2^64.
+      if (significand > kMaxExactInteger) {
+        too_large = true;
+        return;
+      }
+      significand = significand * 10 + static_cast<unsigned>(*next - '0');
+      any_digit = true;
+    }
+  };
+  take_digits();
+  const char* point = nullptr;
+  if (!too_large && next != end && *next == '.') {
+    point = next++;
+    take_digits();
   }
+  if (too_large || next != end) return false;
   const long fraction_digits = point == nullptr ? 0 : end - point - 1;
   if (!any_digit || significand > kMaxExactInteger || fraction_digits > kMaxExactPower) return false;
   value = static_cast<double>(significand) / kPowersOfTen[static_cast<std::size_t>(fraction_digits)];
