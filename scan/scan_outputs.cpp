@@ -19,6 +19,7 @@ using outputs::JsonText;
 
 constexpr double kAngstromPerBohr = 0.529177210903;
 constexpr std::size_t kSummaryWidth = 100;
+constexpr std::size_t kLabelWidth = 29;  // "  D0 (dissociation energy)" and a blank or two
 
 // A sentence cut into lines of at most `width` characters at blanks (a
 // longer word stands alone), the first line after `first`, the others after
@@ -205,10 +206,15 @@ std::vector<std::pair<std::string, std::string>> scan_facts(const ScanResult& re
   } else {
     fact("constants", "not given: no masses");
   }
+  // The dissociation energies of the curve through the points, named in
+  // full: the centrifugal distortion constant is a De too.
+  if (result.curve && result.curve->de_cm) {
+    fact("De (dissociation energy)", printf_text("%.*f", *result.curve->de_cm, 2) + " cm-1, from the minimum");
+  }
   if (result.curve && result.curve->d0_cm) {
-    fact("D0", printf_text("%.*f", *result.curve->d0_cm, 2) + " cm-1 (dissociation energy, from v = 0)");
+    fact("D0 (dissociation energy)", printf_text("%.*f", *result.curve->d0_cm, 2) + " cm-1, from v = 0");
   } else {
-    fact("D0", "not given: " + why_no_d0(result));
+    fact("D0 (dissociation energy)", "not given: " + why_no_d0(result));
   }
   if (result.curve) {
     const auto& levels = result.curve->levels;
@@ -248,7 +254,7 @@ std::string scan_summary(const ScanResult& result) {
   std::string text = result.name + "\n";
   const auto row = [&](std::string_view label, const std::string& value) {
     std::string head = "  " + std::string(label);
-    head.resize(std::max<std::size_t>(head.size() + 1, 16), ' ');
+    head.resize(std::max<std::size_t>(head.size() + 1, kLabelWidth), ' ');
     text += head + value + "\n";
   };
   for (const auto& [label, value] : scan_facts(result)) row(label, value);
