@@ -76,3 +76,18 @@ def test_a_dipole_column_gives_transitions_with_numpy_columns(tmp_path):
     assert np.isnan(transitions.lifetimes_s.lifetime_s[0]) and np.all(transitions.lifetimes_s.lifetime_s[1:] > 0)
     with pytest.raises(ValueError, match="--exomol"):
         brevon.scan(str(path), molecule="CO", exomol=str(tmp_path / "co"))
+
+
+def test_an_upper_curve_gives_the_franck_condon_factors(tmp_path, morse_scan):
+    upper = tmp_path / "upper.txt"
+    upper.write_text("\n".join(morse_lines(low=0.85, high=1.9, header="Distance (Angstrom)  Energy (cm-1)")
+                               ).replace("# a scan", "# an upper scan") + "\n")
+    result = brevon.scan(str(morse_scan), molecule="CO", jmax=0, upper=str(upper), te=40000)
+    ran, command = command_lines(tmp_path, "--molecule", "CO", "--jmax", "0", "--upper", str(upper), "--te", "40000",
+                                 str(morse_scan))
+    assert ran.returncode == 0 and result.to_dict() == json.loads(command[0])
+    bands = result.franck_condon
+    factors = np.array(bands["factors"])
+    assert factors.shape == (len(bands.upper_levels), len(bands.lower_levels)) and bands.te_cm == 40000.0
+    assert abs(factors[0, 0] - 1.0) < 1e-6  # the same curve: the identity
+    assert result.transitions is None  # no dipole column
