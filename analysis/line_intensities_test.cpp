@@ -279,12 +279,10 @@ TEST(LineList, CompleteCoLikeListToV10J100) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(list.lines.size(), 12100u);
   EXPECT_EQ(list.states.size(), 11u * 101u);
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__OPTIMIZE__)
-  (void)seconds;
-#else
 #if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
-  EXPECT_LT(seconds, 1.0);
-#endif
+  EXPECT_LT(seconds, 1.0);  // an optimised build; a sanitizer's checks cost several times that
+#else
+  (void)seconds;
 #endif
   for (const SpectralLine& line : list.lines) {
     ASSERT_GT(line.wavenumber_cm, 0.0);
