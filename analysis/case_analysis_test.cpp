@@ -7,9 +7,13 @@
 #include <functional>
 #include <random>
 
+#include "analysis/degree_scan.h"
+#include "analysis/level_trust.h"
+#include "analysis/levels.h"
 #include "analysis/given_masses.h"
 #include "analysis/perturbation.h"
 #include "analysis/polynomial.h"
+#include "analysis/residual_waves.h"
 #include "analysis/stable_fit.h"
 #include "spectro/constants.h"
 
@@ -488,6 +492,193 @@ TEST(CaseAnalysis, CaseWithoutPointsHasNoFitAndThrowsNothing) {
   EXPECT_FALSE(analysis.stable_fit);
   EXPECT_TRUE(analysis.degree_scan.empty());
   EXPECT_NE(joined(analysis.warnings).find("not possible"), std::string::npos);
+}
+
+// Residuals of n = 40 points in `runs` runs of one sign, as even in length as
+// they come, alternating |1| and |0.1| within a run (so that Durbin-Watson's
+// d stays near 2 and the runs test alone decides), the largest `largest_cm`.
+// Runs 11: 22 positive, 18 negative, mean 20.8 runs, z = -3.17; runs 12:
+// 20 and 20, z = -2.88 (worked out by hand from the runs test's mean and
+// variance).
+std::vector<double> residuals_in_runs(int runs, double largest_cm) {
+  constexpr int n = 40;
+  std::vector<double> e;
+  double sign = 1.0;
+  for (int run = 0; run < runs; ++run) {
+    const int length = n / runs + (run < n % runs ? 1 : 0);
+    for (int j = 0; j < length; ++j) e.push_back(sign * (j % 2 == 0 ? 1.0 : 0.1) * largest_cm / kHartreeWavenumber);
+    sign = -sign;
+  }
+  return e;
+}
+
+// sin(2 pi i / period + 0.3) of 0.5 cm-1 at 40 points: period 6.0 gives
+// d = 0.9955 and period 5.95 d = 1.0125, both with 14 runs (z = -2.23).
+std::vector<double> sampled_wave(double period) {
+  std::vector<double> e;
+  for (int i = 0; i < 40; ++i) e.push_back(0.5 / kHartreeWavenumber * std::sin(2.0 * kPi * i / period + 0.3));
+  return e;
+}
+
+bool residuals_run_in_waves(const std::vector<double>& residual, int coefficients) {
+  std::vector<double> r;
+  for (std::size_t i = 0; i < residual.size(); ++i) r.push_back(2.0 + 0.01 * double(i));
+  const auto waves = residual_waves(r, residual, coefficients);
+  return waves && waves->waves;
+}
+
+// The case analysis's scatter rule: the deck's degree (8) leaves a scatter
+// `ratio` times the highest scanned degree's (13), on 30 points 0.01 bohr
+// apart of the Morse curve (which degree 8 follows to far below the noise)
+// plus a fixed noise of about 0.02 cm-1 plus a multiple of the part of t^13
+// that no lower degree holds (13 sign changes: neither the runs test nor d
+// calls it a wave). The multiple is found here by bisection on the ratio of
+// least-squares fits of our own.
+bool scatter_rule_warns(double ratio) {
+  Curve curve;
+  curve.points = 30;
+  curve.spacing = 0.01;
+  curve.first = 2.0;
+  const int n = curve.points;
+  std::vector<double> t, base;
+  std::uint32_t state = 12345;
+  for (int k = 0; k < n; ++k) {
+    const double r = curve.first + curve.spacing * k;
+    t.push_back((r - (curve.first + curve.spacing * (n - 1) / 2.0)) / (curve.spacing * (n - 1) / 2.0));
+    state = state * 1664525u + 1013904223u;  // a fixed sequence, spread evenly
+    base.push_back(curve.energy(r) + (double(state) / 4294967296.0 - 0.5) * 0.07 / kHartreeWavenumber);
+  }
+  const auto design = [&](int degree) {
+    Eigen::MatrixXd a(n, degree + 1);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j <= degree; ++j) a(i, j) = std::pow(t[std::size_t(i)], j);
+    return a;
+  };
+  const auto residual_of = [&](int degree, const Eigen::VectorXd& y) -> Eigen::VectorXd {
+    const Eigen::MatrixXd a = design(degree);
+    return y - a * a.colPivHouseholderQr().solve(y);
+  };
+  Eigen::VectorXd power(n);
+  for (int i = 0; i < n; ++i) power(i) = std::pow(t[std::size_t(i)], 13);
+  const Eigen::VectorXd shape = residual_of(12, power);
+  const Eigen::VectorXd y0 = Eigen::Map<const Eigen::VectorXd>(base.data(), n);
+  const double least = std::sqrt(residual_of(13, y0).squaredNorm() / (n - 14));
+  const auto own = [&](double amount) {
+    return std::sqrt(residual_of(8, y0 + amount * shape / shape.cwiseAbs().maxCoeff()).squaredNorm() / (n - 9));
+  };
+  double lo = 0.0, hi = 1e-4;
+  for (int k = 0; k < 200; ++k) (own(0.5 * (lo + hi)) < ratio * least ? lo : hi) = 0.5 * (lo + hi);
+  const Eigen::VectorXd noise = y0 + lo * shape / shape.cwiseAbs().maxCoeff();
+  for (int k = 0; k < n; ++k) curve.noise.push_back(noise(k) - curve.energy(curve.first + curve.spacing * k));
+  const CaseInput input = reported_case(curve);
+  // The statistics alone must not call it a wave: the scatter rule decides.
+  const Eigen::VectorXd left = residual_of(8, noise);
+  const auto statistics = residual_waves(input.distance_bohr, std::vector<double>(left.data(), left.data() + n), 9);
+  EXPECT_TRUE(statistics && !statistics->waves && statistics->largest_cm >= kWaveSmallestCm);
+  return joined(analyse_case(input).warnings).find("leaves a scatter of") != std::string::npos;
+}
+
+// A harmonic well of CO's reduced mass at 41 points re -+ 0.4 bohr, the
+// point at re + bump_at_bohr raised by bump_cm, and the deck's fit (Norder 2)
+// the curve itself: the misses are the bump alone. `higher` is the scan's
+// fit of Norder 3, when given.
+struct TrustDeck {
+  std::vector<double> r, energy;
+  LevelsInput levels;
+  std::vector<std::optional<DegreeFit>> fits;
+  VibrationalLevels judged() const {
+    return judge_level_trust(vibrational_levels(levels), {r, energy, levels, 2, fits});
+  }
+};
+
+TrustDeck trust_deck(double k, double bump_at_bohr, double bump_cm, std::optional<std::vector<double>> higher = {}) {
+  constexpr double re = 2.13;
+  TrustDeck deck;
+  deck.levels.coefficients = {-1.17, 0.0, 0.5 * k};
+  for (int i = 0; i <= 40; ++i) {
+    const double x = -0.4 + 0.02 * i;
+    deck.r.push_back(re + x);
+    deck.energy.push_back(evaluate(deck.levels.coefficients, x) +
+                          (std::fabs(x - bump_at_bohr) < 1e-9 ? bump_cm / kLevelHartreeWavenumber : 0.0));
+  }
+  deck.levels.expansion_point_bohr = re;
+  deck.levels.window_min_bohr = deck.r.front();
+  deck.levels.window_max_bohr = deck.r.back();
+  deck.levels.first_point_energy_hartree = deck.energy.front();
+  deck.levels.last_point_energy_hartree = deck.energy.back();
+  deck.levels.reduced_mass_u = 6.856;
+  deck.fits.resize(higher ? 4 : 3);
+  if (higher) deck.fits[3] = DegreeFit{*higher, 0.0, std::nullopt};
+  return deck;
+}
+
+// The bump at the minimum that leaves level v of the well with k a budget
+// `by` cm-1 below (by < 0: above) what it may have.
+bool level_trusted_with_room(double k, int v, double by) {
+  const VibrationalLevels window = vibrational_levels(trust_deck(k, 0.0, 0.0).levels);
+  const VibrationalLevel& level = window.levels.at(std::size_t(v));
+  const double allowed = std::max(0.01, 1e-5 * level.energy_cm);
+  const VibrationalLevels judged = trust_deck(k, 0.0, allowed - level.edge_error_cm - by).judged();
+  return judged.levels.at(std::size_t(v)).trusted;
+}
+
+// Each verdict's threshold from both sides, by the smallest input just inside
+// it and just outside.
+TEST(CaseAnalysis, EachVerdictsThresholdFromBothSides) {
+  struct Row {
+    const char* what;
+    std::function<bool()> verdict;
+    bool expected;
+  };
+  // 1.22 hartree/bohr^2: v = 0 at 1084 cm-1, its budget 1e-5 of that;
+  // 0.5: v = 0 at 694 cm-1, its budget 0.01 cm-1.
+  constexpr double stiff = 1.22, soft = 0.5;
+  // A well whose own levels stop below v = 1 (its ends 1.0 hbar omega up).
+  const std::vector<double> shallow = {-1.17, 0.0, 0.5 * 0.0125, 0.0};
+  const std::vector<double> same = {-1.17, 0.0, 0.5 * stiff, 0.0};
+  const Row rows[] = {
+      {"runs test: z = -3.17 is a wave", [] { return residuals_run_in_waves(residuals_in_runs(11, 0.5), 3); }, true},
+      {"runs test: z = -2.88 is not", [] { return residuals_run_in_waves(residuals_in_runs(12, 0.5), 3); }, false},
+      {"Durbin-Watson: d = 0.9955 is a wave", [] { return residuals_run_in_waves(sampled_wave(6.0), 3); }, true},
+      {"Durbin-Watson: d = 1.0125 is not", [] { return residuals_run_in_waves(sampled_wave(5.95), 3); }, false},
+      {"smallest wave: 0.0101 cm-1 counts", [] { return residuals_run_in_waves(residuals_in_runs(11, 0.0101), 3); },
+       true},
+      {"smallest wave: 0.0099 cm-1 does not", [] { return residuals_run_in_waves(residuals_in_runs(11, 0.0099), 3); },
+       false},
+      {"10 residuals beyond the coefficients judge", [] { return residuals_run_in_waves(residuals_in_runs(11, 0.5), 30); },
+       true},
+      {"9 do not", [] { return residuals_run_in_waves(residuals_in_runs(11, 0.5), 31); }, false},
+      {"scatter 3.1 times the highest degree's is a wave", [] { return scatter_rule_warns(3.1); }, true},
+      {"2.9 times is not", [] { return scatter_rule_warns(2.9); }, false},
+      {"budget 2e-5 cm-1 inside 1e-5 of 1084 cm-1: trusted", [] { return level_trusted_with_room(stiff, 0, 2e-5); },
+       true},
+      {"2e-5 cm-1 beyond it: not", [] { return level_trusted_with_room(stiff, 0, -2e-5); }, false},
+      {"budget 2e-5 cm-1 inside 0.01 cm-1 at 694 cm-1: trusted", [] { return level_trusted_with_room(soft, 0, 2e-5); },
+       true},
+      {"2e-5 cm-1 beyond it: not", [] { return level_trusted_with_room(soft, 0, -2e-5); }, false},
+      {"v = 1 held by the higher degree: trusted",
+       [&] { return trust_deck(stiff, 0.0, 0.0, same).judged().levels.at(1).trusted; }, true},
+      {"v = 1 missing in the higher degree: no budget, not trusted",
+       [&] {
+         const VibrationalLevel level = trust_deck(stiff, 0.0, 0.0, shallow).judged().levels.at(1);
+         return level.trusted || level.error_budget_cm.has_value();
+       },
+       false},
+      {"v = 0 and v = 1 trusted: the fundamental", [] { return trust_deck(stiff, 0.18, 0.0).judged().fundamental_cm.has_value(); },
+       true},
+      {"v = 0 trusted, v = 1 not (0.05 cm-1 at re + 0.18 bohr): no fundamental",
+       [] {
+         const VibrationalLevels judged = trust_deck(stiff, 0.18, 0.05).judged();
+         EXPECT_TRUE(judged.levels.at(0).trusted && !judged.levels.at(1).trusted);
+         EXPECT_TRUE(judged.zero_point_energy_cm && judged.b0_cm);
+         return judged.fundamental_cm.has_value();
+       },
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.verdict(), row.expected);
+  }
 }
 
 }  // namespace
