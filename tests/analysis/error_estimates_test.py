@@ -20,9 +20,10 @@ walls) in place of the program's Numerov grid:
 - interpolation_error_cm: the hard-wall levels of the curves whose slopes and
   curvatures come from 7 and 9 points, the unsigned difference over the
   density, and twice the root-mean-square move of half a unit in each
-  energy's last typed digit (variance h^2/3 for an error spread evenly over
+  energy's last digit as the file gives it (variance h^2/3 for an error spread evenly over
   [-h, h], carried by the linear hat functions' weights) (to 3 %);
 """
+import collections
 import json
 import math
 import os
@@ -234,7 +235,10 @@ class HermiteCurve:
 
 
 def typed_half_units(e):
-    """Half a unit in the last digit of each energy, in the unit that needs the fewest digits in all."""
+    """Half a unit in the last digit the file gives each energy, in the unit
+    that needs the fewest digits in all: the decimal place most points end
+    at or the count of significant digits most have, whichever more points
+    follow, and a point's own last digit where it shows more."""
     def digits(x):
         if x == 0.0:
             return 1
@@ -243,10 +247,22 @@ def typed_half_units(e):
                 return d
         return 17
     best = min(UNIT_FACTORS, key=lambda f: sum(digits(x * f) for x in e))
-    if all(digits(x * best) == 17 for x in e):
+    typed = [x * best for x in e if x != 0.0]
+    if all(digits(x) == 17 for x in typed):
         return [0.0] * len(e)
-    return [0.0 if x == 0.0 else 0.5 * 10 ** (math.floor(math.log10(abs(x * best))) - digits(x * best) + 1) / best
-            for x in e]
+    magnitude = {x: math.floor(math.log10(abs(x))) for x in typed}
+    last = {x: magnitude[x] - digits(x) + 1 for x in typed}
+    places = collections.Counter(last[x] for x in typed).most_common(1)[0]
+    counts = collections.Counter(digits(x) for x in typed).most_common(1)[0]
+    half = []
+    for x in e:
+        if x == 0.0:
+            half.append(0.0)
+            continue
+        t = x * best
+        files = places[0] if places[1] >= counts[1] else magnitude[t] - counts[0] + 1
+        half.append(0.5 * 10.0 ** min(last[t], files) / best)
+    return half
 
 
 def check_curve_levels(case, name, count):
