@@ -86,10 +86,10 @@ REPORT_HARTREE_CM = 219474.59375
 
 def agrees(text: str, value) -> bool:
     """Whether a cell's number is the value rounded to the digits it shows: a
-    null value shows as an empty cell or n/a."""
+    null value shows as an empty cell or n/a (with or without its reason)."""
     text = text.replace("\u2212", "-").strip()
     if value is None:
-        return text in ("", "n/a")
+        return text == "" or text == "n/a" or text.startswith("n/a (")
     match = re.fullmatch(r"(-?)(\d*)(?:\.(\d*))?(?:[eE]([-+]?\d+))?", text)
     if not match or not (match.group(2) or match.group(3)):
         return False
