@@ -8,9 +8,9 @@
 #include <random>
 
 #include "analysis/degree_scan.h"
+#include "analysis/given_masses.h"
 #include "analysis/level_trust.h"
 #include "analysis/levels.h"
-#include "analysis/given_masses.h"
 #include "analysis/perturbation.h"
 #include "analysis/polynomial.h"
 #include "analysis/residual_waves.h"
