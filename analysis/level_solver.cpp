@@ -381,9 +381,11 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
       const std::size_t n = part->problem.potential_hartree.size();
       CentrifugalConstants inside =
           centrifugal_constants(part->problem, energy, std::vector<double>(from, from + std::ptrdiff_t(n)), orders, work);
-      std::vector<double> whole(problem.potential_hartree.size(), 0.0);
-      std::copy(inside.bv_sensitivity.begin(), inside.bv_sensitivity.end(), whole.begin() + std::ptrdiff_t(part->offset));
-      inside.bv_sensitivity = std::move(whole);
+      if (!inside.bv_sensitivity.empty()) {
+        std::vector<double> whole(problem.potential_hartree.size(), 0.0);
+        std::copy(inside.bv_sensitivity.begin(), inside.bv_sensitivity.end(), whole.begin() + std::ptrdiff_t(part->offset));
+        inside.bv_sensitivity = std::move(whole);
+      }
       return inside;
     }
   }
@@ -399,10 +401,10 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
   }
   CentrifugalConstants out;
   out.hartree.assign(std::size_t(orders), 0.0);
-  out.bv_sensitivity.assign(n, 0.0);
   double bv = 0.0;
   for (std::size_t i = 0; i < n; ++i) bv += psi[i] * psi[i] * b[i] * h;
   out.hartree[0] = bv;
+  if (orders == 1) return out;  // Bv alone: no equation to solve, no sensitivity
   // The rows -z_(i-1) + a_i(x) z_i - z_(i+1) = 0, a_i = -10 + 12 / (1 - u_i),
   // u_i = (m h^2 / 6) (V_i + x b_i - E(x)), as power series in x: with
   // c_i = 1 - u_i(0) = 1 / w_i and t_i(x) = (u_i(x) - u_i(0)) / c_i,
@@ -412,6 +414,7 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
   // a_k linearly). z(x) is fixed only up to a factor that is a series in x,
   // so each z_k is pinned to 0 where psi0 is largest and that row dropped:
   // two regular systems, one each side, factored once for every order.
+  out.bv_sensitivity.assign(n, 0.0);
   const Recurrence rec = recurrence_at(problem, energy);
   const auto& w = rec.weight;
   const double q = m * h * h / 6.0;

@@ -106,8 +106,8 @@ std::vector<double> level_wavefunction(const RadialProblem& problem, double ener
 //   E(x) = Ev + E_1 x + E_2 x^2 + ...,  E_1 = Bv = <v| B |v>, E_2 = -Dv,
 //   E_3 = Hv, E_4 = Lv, E_5 = Mv.
 //
-// orders >= 1 coefficients. bv_sensitivity is dBv / dV_i at each grid point
-// (Bv's first-order move with the curve, 2 h psi0 psi1 with psi1 the
+// orders >= 1 coefficients. bv_sensitivity (empty for orders 1) is dBv / dV_i
+// at each grid point (Bv's first-order move with the curve, 2 h psi0 psi1, psi1 the
 // first-order function orthogonal to psi0): a move dV_i of the curve moves
 // Bv by sum dBv/dV_i dV_i. Needs hard walls at both ends and first_bohr > 0.
 struct CentrifugalConstants {
