@@ -231,10 +231,11 @@ std::vector<std::string> write_spectrum_files(const ScanResult& result, const Sc
   };
   if (spectrum.exomol_prefix) {
     const std::string& prefix = *spectrum.exomol_prefix;
-    write("--exomol", prefix + ".states", outputs::exomol_states_text(list));
-    write("--exomol", prefix + ".trans", outputs::exomol_trans_text(list));
-    write("--exomol", prefix + ".pf",
-          outputs::exomol_pf_text(list, std::max(kPartitionTableKelvin, options.analysis.temperature_k)));
+    const std::vector<outputs::FileBytes> set{
+        {prefix + ".states", outputs::exomol_states_text(list)},
+        {prefix + ".trans", outputs::exomol_trans_text(list)},
+        {prefix + ".pf", outputs::exomol_pf_text(list, std::max(kPartitionTableKelvin, options.analysis.temperature_k))}};
+    if (auto lost = outputs::write_whole_files(set)) failures.push_back("--exomol: " + *lost);
   }
   if (spectrum.linelist_path) write("--linelist", *spectrum.linelist_path, outputs::line_list_csv_text(list));
   return failures;

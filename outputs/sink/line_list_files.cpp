@@ -71,22 +71,34 @@ std::string line_list_csv_text(const analysis::LineList& list) {
 }
 
 std::optional<std::string> write_whole_file(const std::string& path, std::string_view bytes) {
-  const std::string partial = path + ".partial";
-  std::string failure;
-  std::optional<OutputFile> file = OutputFile::create(partial, failure);
+  return write_whole_files({{path, std::string(bytes)}});
+}
+
+std::optional<std::string> write_whole_files(const std::vector<FileBytes>& files) {
   std::optional<std::string> lost;
-  if (!file) {
-    lost = failure;
-  } else {
-    lost = file->write(bytes);
+  std::size_t written = 0;  // partial files made
+  for (; written < files.size() && !lost; ++written) {
+    const std::string partial = files[written].path + ".partial";
+    std::string failure;
+    std::optional<OutputFile> file = OutputFile::create(partial, failure);
+    if (!file) {
+      lost = failure;
+      break;
+    }
+    lost = file->write(files[written].bytes);
     if (const auto closing = file->close(); closing && !lost) lost = closing;
-    if (!lost && std::rename(partial.c_str(), path.c_str()) != 0) {
-      lost = "cannot rename " + partial + " to " + path + ": " + std::strerror(errno);
+  }
+  for (std::size_t k = 0; k < files.size() && !lost; ++k) {
+    const std::string partial = files[k].path + ".partial";
+    if (std::rename(partial.c_str(), files[k].path.c_str()) != 0) {
+      lost = "cannot rename " + partial + " to " + files[k].path + ": " + std::strerror(errno);
     }
   }
   if (lost) {
-    ::unlink(partial.c_str());
-    ::unlink(path.c_str());
+    for (const FileBytes& file : files) {
+      ::unlink((file.path + ".partial").c_str());
+      ::unlink(file.path.c_str());
+    }
   }
   return lost;
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/line_intensities.h"
 
@@ -29,5 +30,14 @@ std::string line_list_csv_text(const analysis::LineList& list);
 // create out/co.trans.partial: No such file or directory"); after a failure
 // neither the partial file nor an earlier file under path is left.
 std::optional<std::string> write_whole_file(const std::string& path, std::string_view bytes);
+
+// A set of files that belong together (ExoMol's three) written the same
+// way: every partial file first, renamed only when all are written, so that
+// after a failure none of the set is left.
+struct FileBytes {
+  std::string path;
+  std::string bytes;
+};
+std::optional<std::string> write_whole_files(const std::vector<FileBytes>& files);
 
 }  // namespace brevon::outputs

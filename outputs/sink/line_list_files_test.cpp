@@ -104,6 +104,11 @@ TEST(LineListFiles, WholeFileOrNone) {
   ASSERT_EQ(mkdir((taken + "/x").c_str(), 0755), 0);
   EXPECT_TRUE(write_whole_file(taken, "three\n").has_value());
   EXPECT_NE(access((taken + ".partial").c_str(), F_OK), 0);
+  // A set: one file that cannot be renamed takes the others with it.
+  const auto set_failure = write_whole_files({{dir + "/a.states", "s\n"}, {taken, "t\n"}});
+  EXPECT_TRUE(set_failure.has_value());
+  EXPECT_NE(access((dir + "/a.states").c_str(), F_OK), 0);
+  EXPECT_NE(access((dir + "/a.states.partial").c_str(), F_OK), 0);
   unlink(path.c_str());
   rmdir((taken + "/x").c_str());
   rmdir(taken.c_str());
