@@ -3,8 +3,8 @@
 #include <cfenv>
 
 #include <algorithm>
-#include <cstdlib>
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <exception>
 #include <thread>
@@ -145,7 +145,8 @@ std::string title_in_cm(const std::string& title, double window_cm, const std::o
   if (molecule) {
     made += ", " + molecule->name();
     if (molecule->charge != 0) {
-      made += std::string(" (charge ") + (molecule->charge > 0 ? "+" : "-") + std::to_string(std::abs(molecule->charge)) + ")";
+      made += std::string(" (charge ") + (molecule->charge > 0 ? "+" : "-") +
+              std::to_string(std::abs(molecule->charge)) + ")";
     }
   }
   std::size_t end = std::min<std::size_t>(made.size(), deck::kTitleLength);
@@ -232,7 +233,9 @@ void prepare(const ScanSource& source, const ScanOptions& options, ScanResult& r
   result.molecule = settings.molecule;
   if (settings.molecule) {
     result.masses_u = AtomMasses{settings.molecule->first.mass_u, settings.molecule->second.mass_u};
-    if (settings.molecule->charge != 0) warnings.push_back(where(source.name, 0) + "note: " + deck::mass_notes(*settings.molecule).front());
+    if (settings.molecule->charge != 0) {
+      warnings.push_back(where(source.name, 0) + "note: " + deck::mass_notes(*settings.molecule).front());
+    }
   } else {
     result.masses_u = options.masses;
   }
@@ -288,7 +291,11 @@ void prepare(const ScanSource& source, const ScanOptions& options, ScanResult& r
                                   (copy.error().empty() ? "no case" : copy.error()));
   }
   result.fit_input = std::move(*copy.record());
-  if (result.masses_u && !result.fit_input.constants) analysis::give_masses(result.fit_input, result.masses_u->first_u, result.masses_u->second_u);
+  // The masses brevon --masses would give a case whose report has none (an
+  // atom the isotope table lacks, a scan without a molecule).
+  if (result.masses_u && !result.fit_input.constants) {
+    analysis::give_masses(result.fit_input, result.masses_u->first_u, result.masses_u->second_u);
+  }
   if (!result.masses_u) {
     warnings.push_back("The scan names no molecule, so it has no constants and no levels: give --molecule M, a line "
                        "'# molecule: M' in the file, or --masses A,B.");

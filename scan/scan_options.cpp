@@ -25,7 +25,9 @@ int bounded_integer(std::string_view option, std::string_view text, int low, int
 
 double positive_number(std::string_view option, std::string_view text) {
   const double value = deck::number_value(option, text);
-  if (!(value > 0.0) || !std::isfinite(value)) refuse(std::string(option) + " takes a positive number, not " + quoted_text(text));
+  if (!(value > 0.0) || !std::isfinite(value)) {
+    refuse(std::string(option) + " takes a positive number, not " + quoted_text(text));
+  }
   return value;
 }
 
