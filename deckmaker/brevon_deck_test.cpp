@@ -99,6 +99,23 @@ TEST_F(BrevonDeck, TakesTheUnitsTheHeaderNames) {
   EXPECT_EQ(contradicting.out, "");
   EXPECT_EQ(contradicting.err, "brevon-deck: " + scan + ":1: the header names the distances in angstrom "
                                "('Distance (Angstrom)'), --r-unit bohr says bohr: drop --r-unit or check the file\n");
+
+  // A row of words, not of heads: read in the units it names (bohr the default, so cm-1 alone has a note).
+  std::string words = file("hf.txt", "# bond length (bohr)  E (cm-1)\n1.6 2194.746313632\n1.7 0\n1.8 2194.746313632\n");
+  Run worded = run({"--norder", "2", words});
+  EXPECT_EQ(worded.status, 0);
+  EXPECT_EQ(worded.err, "brevon-deck: " + words + ":1: note: energies read in cm-1, as the header names them "
+                        "('E (cm-1)')\n");
+  // 2194.746313632 cm-1 / 219474.6313632 = 0.009999999999999998 hartree (Python's division of the doubles).
+  EXPECT_NE(worded.out.find("\n1.6 0.009999999999999998\n"), std::string::npos) << worded.out;
+  // A unit no word reads is a note, not silence.
+  std::string unread = file("pm.txt", "# R (pm)  E (cm-1)\n160 2194.746313632\n170 0\n180 2194.746313632\n");
+  Run noted = run({"--norder", "2", unread});
+  EXPECT_EQ(noted.status, 0);
+  EXPECT_NE(noted.err.find(unread + ":1: note: the header names the distances in 'pm' ('R (pm)'), a unit "
+                           "brevon-deck does not read: they are read in bohr (give --r-unit if that is wrong)\n"),
+            std::string::npos)
+      << noted.err;
 }
 
 // A decimal comma is named as such, not as what the commas made of the line.

@@ -252,6 +252,23 @@ CaseSettings settings_for_file(const ScanTable& table, const CaseSettings& setti
                    "--r-unit", remarks);
   take_header_unit(table.energy_unit, file_settings.energy_unit, settings.energy_unit_given, "energies", "--e-unit",
                    remarks);
+  // A unit the header names that no unit word reads: a note of what was taken instead.
+  for (const ScanTable::UnreadUnit& unread : table.unread_units) {
+    if (unread.quantity == Quantity::dipole) continue;
+    const bool distance = unread.quantity == Quantity::distance;
+    const std::optional<HeaderUnit>& read = distance ? table.distance_unit : table.energy_unit;
+    if (read) continue;  // another part of the header names a unit that is read
+    const Unit& unit = distance ? file_settings.distance_unit : file_settings.energy_unit;
+    const bool given = distance ? settings.distance_unit_given : settings.energy_unit_given;
+    const char* option = distance ? "--r-unit" : "--e-unit";
+    remarks.push_back({unread.line,
+                       std::string("the header names the ") + (distance ? "distances" : "energies") + " in " +
+                           quoted_text(unread.unit_word) + " (" + quoted_text(unread.text) +
+                           "), a unit brevon-deck does not read: they are read in " + std::string(unit.label) +
+                           (given ? std::string(", as ") + option + " says"
+                                  : std::string(" (give ") + option + " if that is wrong)"),
+                       "note"});
+  }
   return file_settings;
 }
 

@@ -191,4 +191,94 @@ std::optional<AxisLabel> axis_label(std::string_view line) {
   return AxisLabel{axis, std::string(text), std::string(trimmed(unit))};
 }
 
+namespace {
+
+// The words of a line between blanks, commas, semicolons and colons, a group
+// in parentheses or brackets kept whole ("E(kJ mol-1)" is one word).
+std::vector<std::string_view> prose_words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  const auto separator = [](char c) { return is_blank(c) || c == ',' || c == ';' || c == ':'; };
+  while (i < line.size()) {
+    while (i < line.size() && separator(line[i])) ++i;
+    if (i == line.size()) break;
+    const std::size_t begin = i;
+    int depth = 0;
+    while (i < line.size() && (depth > 0 || !separator(line[i]))) {
+      if (line[i] == '(' || line[i] == '[') ++depth;
+      if ((line[i] == ')' || line[i] == ']') && depth > 0) --depth;
+      ++i;
+    }
+    const std::string_view word = line.substr(begin, i - begin);
+    // "length (bohr)": a group after blanks belongs to the word before it.
+    if ((word.front() == '(' || word.front() == '[') && !words.empty()) {
+      const char* start = words.back().data();
+      words.back() = std::string_view(start, static_cast<std::size_t>(line.data() + i - start));
+    } else {
+      words.push_back(word);
+    }
+  }
+  return words;
+}
+
+bool is_unit(std::string_view word) {
+  return word.size() > 1 && (unit_named(word, Quantity::distance) || unit_named(word, Quantity::energy));
+}
+
+// "mol-1", "mol^-1", "mol⁻¹": the second word of "kcal mol-1".
+bool per_mole(std::string_view word) { return word.substr(0, 3) == "mol"; }
+
+}  // namespace
+
+bool looks_like_unit(std::string_view word) {
+  if (word.size() < 2 || word.size() > 10) return false;
+  bool letter = false;
+  for (const char c : word) {
+    const bool is_letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    letter = letter || is_letter;
+    if (!is_letter && !(c >= '0' && c <= '9') && c != '-' && c != '^' && c != '/' && c != '.' && c != '*' &&
+        c != ' ') {
+      return false;
+    }
+  }
+  return letter;
+}
+
+std::vector<UnitMention> unit_mentions(std::string_view line) {
+  const std::vector<std::string_view> words = prose_words(line);
+  std::vector<UnitMention> mentions;
+  // A line with numbers states values ("De 0.0471 (cm-1), re 0.74144 angstrom"), not its columns' units.
+  for (const std::string_view word : words) {
+    if (begins_like_number(word)) return {};
+  }
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const std::string_view word = words[k];
+    const std::string_view next = k + 1 < words.size() ? words[k + 1] : std::string_view();
+    const std::size_t open = word.find_first_of("([");
+    if (open != std::string_view::npos && (word.back() == ')' || word.back() == ']')) {
+      mentions.push_back({std::string(word), std::string(trimmed(word.substr(open + 1, word.size() - open - 2))), true});
+    } else if (is_unit(word)) {
+      mentions.push_back({std::string(word), std::string(word), false});
+    } else if (!next.empty() && per_mole(next) && is_unit(std::string(word) + " " + std::string(next))) {
+      mentions.push_back({std::string(word) + " " + std::string(next), std::string(word) + " " + std::string(next), false});
+      ++k;
+    } else if (word == "/" && !next.empty()) {
+      const bool joined = k + 2 < words.size() && per_mole(words[k + 2]);
+      std::string unit = std::string(next) + (joined ? " " + std::string(words[k + 2]) : "");
+      mentions.push_back({(k > 0 ? std::string(words[k - 1]) + " " : std::string()) + "/ " + unit, unit, true});
+      k += joined ? 2 : 1;
+    } else if (const std::size_t slash = word.find('/'); slash != std::string_view::npos && slash + 1 < word.size()) {
+      std::string unit(word.substr(slash + 1));
+      std::string text(word);
+      if (!next.empty() && per_mole(next)) {
+        unit += " " + std::string(next);
+        text += " " + std::string(next);
+        ++k;
+      }
+      mentions.push_back({text, unit, true});
+    }
+  }
+  return mentions;
+}
+
 }  // namespace brevon::deck

@@ -49,4 +49,23 @@ struct AxisLabel {
 };
 std::optional<AxisLabel> axis_label(std::string_view line);
 
+// A unit a header line that is no row of heads mentions, in the order
+// written: the group in parentheses or brackets of a word ("length (bohr)",
+// "E[eV]"), the part after a '/' ("Energy/kcal mol-1", "E / Eh"), or a
+// bare unit word ("R in bohr, E in cm-1", "kcal mol-1"). `marked`: in a
+// group or after a '/', so meant as a unit even when no unit reads it.
+// None from a line with a number in it: it states values, not its columns'
+// units ("De 0.0471 (cm-1), re 0.74144 angstrom").
+struct UnitMention {
+  std::string text;       // as written: "length (bohr)"
+  std::string unit_word;  // "bohr"
+  bool marked = false;
+};
+std::vector<UnitMention> unit_mentions(std::string_view line);
+
+// Whether a word no unit reads still looks like a unit ("pm", "meV",
+// "kcal"), for a note: 2 to 10 characters, letters among them, and nothing
+// but letters, digits, '-', '^', '/', '.', '*' and blanks.
+bool looks_like_unit(std::string_view word);
+
 }  // namespace brevon::deck

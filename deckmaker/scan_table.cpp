@@ -125,18 +125,43 @@ class HeaderUnits {
     }
   }
 
+  // A line of words that is no row of heads: the units it mentions, in
+  // order, for the distance and then the energy (columns in that order).
+  void take_mentions(const std::vector<UnitMention>& mentions, int line) {
+    if (columns_.distance > columns_.energy) return;
+    bool distance = false, energy = false;
+    for (const UnitMention& mention : mentions) {
+      const bool as_distance = unit_named(mention.unit_word, Quantity::distance).has_value();
+      const bool as_energy = unit_named(mention.unit_word, Quantity::energy).has_value();
+      if (!as_distance && !as_energy && !mention.marked) continue;
+      // A unit of both ("au"), or of neither, goes to the first column still open.
+      const bool to_distance = !distance && (as_distance || !as_energy);
+      if (to_distance) {
+        take(table_distance_, Quantity::distance, mention.unit_word, mention.text, line);
+        distance = true;
+      } else if (!energy) {
+        take(table_energy_, Quantity::energy, mention.unit_word, mention.text, line);
+        energy = true;
+      }
+    }
+  }
+
   void store(ScanTable& table) const {
     table.distance_unit = table_distance_;
     table.energy_unit = table_energy_;
     table.dipole_unit = table_dipole_;
+    table.unread_units = unread_;
   }
 
  private:
-  static void take(std::optional<HeaderUnit>& slot, Quantity quantity, std::string_view word, std::string_view text,
-                   int line) {
+  void take(std::optional<HeaderUnit>& slot, Quantity quantity, std::string_view word, std::string_view text,
+            int line) {
     if (word.empty()) return;
     std::optional<Unit> unit = unit_named(word, quantity);
-    if (!unit) return;
+    if (!unit) {
+      if (looks_like_unit(word)) unread_.push_back({quantity, line, std::string(text), std::string(word)});
+      return;
+    }
     if (slot && slot->unit.name != unit->name) {
       throw InputError(line, "the header names the " +
                                  std::string(quantity == Quantity::distance ? "distances"
@@ -152,6 +177,7 @@ class HeaderUnits {
 
   ColumnChoice columns_;
   std::optional<HeaderUnit> table_distance_, table_energy_, table_dipole_;
+  std::vector<ScanTable::UnreadUnit> unread_;
 };
 
 // The text of a header or comment line that may hold column heads: without
@@ -208,6 +234,8 @@ ScanTable read_scan_table(std::string_view text, ColumnChoice columns) {
       if (heads && heads->size() == fields.size()) {
         header.take_heads(*heads, last_header_number);
         table.column_heads = *heads;
+      } else {
+        header.take_mentions(unit_mentions(head_text(last_header_line)), last_header_number);
       }
     }
     if (table.decimal_comma_line == 0 && looks_like_decimal_commas(content)) {

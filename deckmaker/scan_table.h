@@ -45,6 +45,15 @@ struct ScanTable {
   // The column heads of the header, as written ("r/bohr", "mu"), when its
   // last line before the first point has one a field.
   std::vector<ColumnHead> column_heads;
+  // The units the header names that no unit word reads ("R (pm)"), with
+  // the quantity they were meant for: a note, not silence.
+  struct UnreadUnit {
+    Quantity quantity;
+    int line;
+    std::string text;  // the head or mention as written
+    std::string unit_word;
+  };
+  std::vector<UnreadUnit> unread_units;
   // A line such as "1,07 8273,07": no '.', no ';', a comma between two
   // digits; 0 when there is none.
   int decimal_comma_line = 0;

@@ -112,8 +112,18 @@ TEST(ReadScan, ReadsTheUnitsTheHeaderNames) {
       {"n r (bohr) E (cm-1)\n1 2 3\n", {2, 3}, "bohr@1", "cm-1@1"},
       {"# R/Angstrom E/eV\n# computed 2026\n1 2\n", {}, "", ""},  // not the last line before the points
       {"R/Angstrom E/eV\n1 2\nR/bohr E/hartree\n", {}, "angstrom@1", "ev@1"},  // heads after points: refused
-      {"# Columns: distance R (bohr), energy E (hartree)\n1 2\n", {}, "", ""},
-      {"# energy above the minimum (cm-1)\n1 2\n", {}, "", ""},  // more heads than columns: prose
+      // Lines of words that are no row of heads: the units they mention, distance first.
+      {"# Columns: distance R (bohr), energy E (hartree)\n1 2\n", {}, "bohr@1", "hartree@1"},
+      {"# energy above the minimum (cm-1)\n1 2\n", {}, "", "cm-1@1"},
+      {"# bond length (bohr)  E (cm-1)\n1 2\n", {}, "bohr@1", "cm-1@1"},
+      {"R/bohr Energy/kcal mol-1\n1 2\n", {}, "bohr@1", "kcal/mol@1"},
+      {"# distance/angstrom  energy/kJ mol^-1\n1 2\n", {}, "angstrom@1", "kj/mol@1"},
+      {"# R in Angstrom, E in eV\n1 2\n", {}, "angstrom@1", "ev@1"},
+      {"# r / a0    E / Eh\n1 2\n", {}, "bohr@1", "hartree@1"},
+      {"# R (a.u.)  E (a.u.)\n1 2\n", {}, "bohr@1", "hartree@1"},
+      // Values, not units: a line with numbers in it.
+      {"# alpha_e 3.0622, De 0.0471 (cm-1), re 0.74144 angstrom.\n1 2\n", {}, "", ""},
+      {"# HF CCSD(T)/aug-cc-pVTZ scan\n1 2\n", {}, "", ""},
   };
   for (const auto& c : cases) {
     auto text_of = [](const std::optional<HeaderUnit>& unit) {
@@ -127,6 +137,14 @@ TEST(ReadScan, ReadsTheUnitsTheHeaderNames) {
       EXPECT_EQ(error.line(), 3) << c.text;  // the heads after the points are no point
     }
   }
+  // Units no unit word reads, kept for a note with the quantity they were meant for.
+  const ScanTable unread = read_scan_table("# R (pm)  E/meV\n1 2\n", {});
+  ASSERT_EQ(unread.unread_units.size(), 2u);
+  EXPECT_EQ(unread.unread_units[0].quantity, Quantity::distance);
+  EXPECT_EQ(unread.unread_units[0].text, "R (pm)");
+  EXPECT_EQ(unread.unread_units[1].quantity, Quantity::energy);
+  EXPECT_EQ(unread.unread_units[1].unit_word, "meV");
+  EXPECT_TRUE(read_scan_table("# CCSD(T) energy\n1 2\n", {}).unread_units.empty());  // "T" is no unit
   try {
     read_scan_table("@xaxis label \"R (Angstrom)\"\nR/bohr E\n1 2\n", {});
     ADD_FAILURE() << "no refusal";
