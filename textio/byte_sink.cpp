@@ -4,6 +4,6 @@
 
 namespace brevon {
 
-int FdSink::write(std::string_view bytes) { return write_all(fd_, bytes.data(), bytes.size()); }
+int FdSink::write(std::string_view bytes) { return write_all(descriptor_, bytes.data(), bytes.size()); }
 
 }  // namespace brevon

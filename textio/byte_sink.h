@@ -13,16 +13,19 @@ class ByteSink {
   virtual ~ByteSink() = default;
   // Writes all of `bytes`. Returns 0, or the errno of the failure.
   virtual int write(std::string_view bytes) = 0;
+  // The file descriptor a sink writes to with write_all, -1 for any other:
+  // a writer of many small pieces calls write_all itself.
+  int descriptor() const { return descriptor_; }
+
+ protected:
+  int descriptor_ = -1;
 };
 
 // Writes through the program's one write path, write_all.
 class FdSink final : public ByteSink {
  public:
-  explicit FdSink(int fd) : fd_(fd) {}
+  explicit FdSink(int fd) { descriptor_ = fd; }
   int write(std::string_view bytes) override;
-
- private:
-  int fd_;
 };
 
 // Keeps every byte; never fails.

@@ -10,7 +10,15 @@
 
 namespace brevon {
 
-int write_all(int fd, const char* bytes, std::size_t length) {
+// What the first write left: a partial write goes on from where it stopped,
+// an interrupted one is made again, a failed one returns its errno.
+int write_rest(int fd, const char* bytes, std::size_t length, ssize_t first_written) {
+  if (first_written < 0) {
+    if (errno != EINTR) return errno;
+  } else {
+    bytes += first_written;
+    length -= static_cast<std::size_t>(first_written);
+  }
   while (length > 0) {
     ssize_t written = ::write(fd, bytes, length);
     if (written < 0) {

@@ -25,6 +25,14 @@ std::string_view control_prefix(char control, bool line_open) {
 
 }  // namespace
 
+// Inline: the record written from emit itself, one function fewer to return
+// through after the system call.
+inline void ReportStream::write_bytes(std::string_view bytes) {
+  const int fd = sink_.descriptor();
+  const int error = fd >= 0 ? write_all(fd, bytes.data(), bytes.size()) : sink_.write(bytes);
+  if (error != 0) throw make_error(write_error_number(error), kWriteConsole, write_error_message(error));
+}
+
 void ReportStream::emit(std::string_view text, bool starts_with_field) {
   // A full-width field in column 1 is data, shown whole on an ordinary line.
   const bool has_control = !starts_with_field && !text.empty();
@@ -52,9 +60,5 @@ void ReportStream::close_open_line() {
   if (line_open_) write_bytes("\r\n");
 }
 
-void ReportStream::write_bytes(std::string_view bytes) {
-  int error = sink_.write(bytes);
-  if (error != 0) throw make_error(write_error_number(error), kWriteConsole, write_error_message(error));
-}
 
 }  // namespace brevon
