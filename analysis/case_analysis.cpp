@@ -150,9 +150,9 @@ void check_residual_waves(Work& work) {
   std::string beyond;
   if (highest > in.norder && work.scanned_fits[std::size_t(highest)] &&
       double(n) - double(highest + 1) >= kWaveFewestFreeResiduals && double(n) > double(c.size())) {
-    const double own = std::sqrt(squares / (double(n) - double(c.size()))) * kHartreeWavenumber;
+    const double own = std::sqrt(squares / (double(n) - double(c.size()))) * physical::kReportCmPerHartree;
     const double least = std::sqrt(work.scanned_fits[std::size_t(highest)]->sum_of_squares /
-                                   (double(n) - double(highest + 1))) * kHartreeWavenumber;
+                                   (double(n) - double(highest + 1))) * physical::kReportCmPerHartree;
     if (own > kWaveShapeOverScatter * least) {
       beyond = "; Norder " + std::to_string(highest) + " leaves a scatter of " + text(least, 2) +
                " cm-1 where this one leaves " + text(own, 2);
@@ -255,7 +255,7 @@ void check_window_height(Work& work) {
   const auto [lowest, highest] = std::minmax_element(r.begin(), r.end());
   for (auto end : {lowest, highest}) {
     const double energy = in.energy_hartree[std::size_t(end - r.begin())];
-    const double height = (energy - bottom) * kHartreeWavenumber / omega_e;
+    const double height = (energy - bottom) * physical::kReportCmPerHartree / omega_e;
     if (std::isfinite(height) && height < 1.0) {
       work.warn("The point at " + text(*end, 6) + " bohr lies only " + text(height, 2) +
                 " omega_e above the minimum: a window whose ends stay below about one omega_e is too narrow to "

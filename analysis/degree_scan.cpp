@@ -41,7 +41,7 @@ DegreeScanRow scan_row(const std::optional<DegreeFit>& fit, std::size_t points, 
   const auto minimum = find_minimum(c);
   if (!minimum) return row;
   const double re_bohr = expansion_point_bohr + *minimum;
-  row.values.re_angstrom = finite(re_bohr * kBohrAngstromPrinted);
+  row.values.re_angstrom = finite(re_bohr * physical::kBohrAngstromPrinted);
   if (reduced_mass_u) {
     // The formulas read c2, c3 and c4 only (0 above the fitted degree).
     std::vector<double> at_minimum = shifted(c, *minimum, 5);

@@ -31,9 +31,9 @@ TEST(PropagateConstants, QuadraticAtAFixedPointInClosedForm) {
   const auto moved = propagate_constants(c, covariance, 2.13, true, kCarbonOxygen);
   ASSERT_TRUE(moved);
   const Eigen::Vector3d gradient(0.0, -1.0 / (2 * 0.55), 0.002 / (2 * 0.55 * 0.55));
-  const double re_error = std::sqrt(gradient.dot(covariance * gradient)) * kBohrAngstromPrinted;
+  const double re_error = std::sqrt(gradient.dot(covariance * gradient)) * physical::kBohrAngstromPrinted;
   EXPECT_NEAR(*moved->standard_error.re_angstrom, re_error, 1e-12 * re_error);
-  EXPECT_NEAR(moved->value.re_angstrom, (2.13 - 0.002 / 1.1) * kBohrAngstromPrinted, 1e-15);
+  EXPECT_NEAR(moved->value.re_angstrom, (2.13 - 0.002 / 1.1) * physical::kBohrAngstromPrinted, 1e-15);
   // B_e ~ 1/re^2: its relative error is twice that of re.
   EXPECT_NEAR(*moved->standard_error.be_cm / moved->value.be_cm, 2 * re_error / moved->value.re_angstrom, 1e-12);
 }

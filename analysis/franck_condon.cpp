@@ -12,7 +12,7 @@
 namespace brevon::analysis {
 namespace {
 
-constexpr double kToCm = kLevelHartreeWavenumber;
+constexpr double kToCm = physical::kReportConstantsCmPerHartree;
 // An overlap below this leaves the r-centroid undefined.
 constexpr double kSmallestOverlap = 1e-8;
 
@@ -52,7 +52,7 @@ OnLattice solve_on_lattice(const std::vector<double>& r, const std::vector<doubl
   RadialProblem grid;
   grid.first_bohr = origin + static_cast<double>(out.k0) * h;
   grid.step_bohr = h;
-  grid.mass_me = mass_u * kLevelElectronMassesPerU;
+  grid.mass_me = mass_u * physical::kReportConstantsElectronMassesPerU;
   const double minimum_height = well.minimum_hartree - curve.reference_hartree();
   for (std::size_t k = out.k0; k <= k1; ++k) {
     grid.potential_hartree.push_back(curve.height(origin + static_cast<double>(k) * h) - minimum_height);

@@ -23,7 +23,7 @@ void points(const std::function<double(double)>& curve, double from, double to, 
 
 // A harmonic curve of omega (hartree) about re, lifted by t0.
 std::function<double(double)> harmonic(double omega, double re, double t0) {
-  const double k = kMassU * kLevelElectronMassesPerU * omega * omega;
+  const double k = kMassU * physical::kReportConstantsElectronMassesPerU * omega * omega;
   return [=](double r) { return t0 + 0.5 * k * (r - re) * (r - re) - 100.0; };
 }
 
@@ -52,7 +52,8 @@ TEST(FranckCondon, IdenticalCurvesGiveTheIdentity) {
 // sum to 1; the band origins are Te + n omega; with a constant transition
 // dipole the band A is K nu^3 Me^2 q.
 TEST(FranckCondon, DisplacedHarmonicCurvesGivePoissonFactors) {
-  const double omega = 1500.0 / kLevelHartreeWavenumber, d = 0.12, te = 20000.0 / kLevelHartreeWavenumber;
+  const double omega = 1500.0 / physical::kReportConstantsCmPerHartree, d = 0.12,
+               te = 20000.0 / physical::kReportConstantsCmPerHartree;
   FranckCondonInput input;
   input.reduced_mass_u = kMassU;
   points(harmonic(omega, 2.0, 0.0), 1.0, 3.2, 0.01, input.lower_distance_bohr, input.lower_energy_hartree);
@@ -64,7 +65,7 @@ TEST(FranckCondon, DisplacedHarmonicCurvesGivePoissonFactors) {
   const FranckCondon fc = franck_condon(input);
   ASSERT_GT(fc.upper_levels.size(), 30u);
   ASSERT_GT(fc.lower_levels.size(), 30u);
-  const double s = kMassU * kLevelElectronMassesPerU * omega * d * d / 2.0;
+  const double s = kMassU * physical::kReportConstantsElectronMassesPerU * omega * d * d / 2.0;
   double factorial = 1.0;
   for (int n = 0; n < 8; ++n) {
     if (n > 0) factorial *= n;
@@ -98,7 +99,7 @@ TEST(FranckCondon, GivenTermDifferenceAndMissingCurve) {
   input.te_cm = 12345.0;
   const FranckCondon fc = franck_condon(input);
   EXPECT_DOUBLE_EQ(fc.te_cm, 12345.0);
-  EXPECT_NEAR(fc.band_origins_cm[1][0], 12345.0 + 0.005 * kLevelHartreeWavenumber, 1e-3);
+  EXPECT_NEAR(fc.band_origins_cm[1][0], 12345.0 + 0.005 * physical::kReportConstantsCmPerHartree, 1e-3);
   EXPECT_FALSE(fc.einstein_a_s.has_value());
   input.upper_distance_bohr.resize(3);
   input.upper_energy_hartree.resize(3);

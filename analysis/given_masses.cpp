@@ -21,8 +21,8 @@ void give_masses(CaseInput& input, double first_u, double second_u) {
   const double omega_e = constants.values.omega_e_cm;
   const double c0 = coefficient(0);
   if (!input.energy_hartree.empty()) {
-    constants.energy_first_in_omega = ((input.energy_hartree.front() - c0) * kHartreeWavenumber) / omega_e;
-    constants.energy_last_in_omega = ((input.energy_hartree.back() - c0) * kHartreeWavenumber) / omega_e;
+    constants.energy_first_in_omega = ((input.energy_hartree.front() - c0) * physical::kReportCmPerHartree) / omega_e;
+    constants.energy_last_in_omega = ((input.energy_hartree.back() - c0) * physical::kReportCmPerHartree) / omega_e;
   }
   input.constants = constants;
 }

@@ -22,13 +22,13 @@ class WeightedMiss {
     for (std::size_t i = 0; i < points; ++i) {
       const double r = in.distance_bohr[i];
       const double miss = in.energy_hartree[i] - evaluate(in.levels.coefficients, r - in.levels.expansion_point_bohr);
-      points_.push_back({r, std::fabs(miss) * kLevelHartreeWavenumber});
+      points_.push_back({r, std::fabs(miss) * physical::kReportConstantsCmPerHartree});
     }
     std::sort(points_.begin(), points_.end(), [](const Point& a, const Point& b) { return a.r < b.r; });
   }
 
   std::optional<double> of(const VibrationalLevels& levels, const VibrationalLevel& level) const {
-    const double energy = *levels.minimum_hartree + level.energy_cm / kLevelHartreeWavenumber;
+    const double energy = *levels.minimum_hartree + level.energy_cm / physical::kReportConstantsCmPerHartree;
     const double inner = level.inner_turning_point_bohr, outer = level.outer_turning_point_bohr;
     std::optional<double> largest;
     for (const Point& p : points_) {
@@ -52,7 +52,7 @@ class WeightedMiss {
   template <class Iterator, class Beyond>
   void walk(Iterator first, Iterator last, double turning_point, double energy, double step,
             std::optional<double>& largest, Beyond beyond) const {
-    const double mass_me = in_.levels.reduced_mass_u * kLevelElectronMassesPerU;
+    const double mass_me = in_.levels.reduced_mass_u * physical::kReportConstantsElectronMassesPerU;
     double integral = 0.0, r = turning_point;
     for (Iterator p = first; p != last; ++p) {
       if (!beyond(*p, turning_point)) continue;

@@ -30,7 +30,8 @@ Deck quartic_deck(int norder, double wave_cm) {
     deck.r.push_back(re + y);
     deck.x.push_back(y);
     deck.energy.push_back(-1.17 + 0.5 * k * y * y + cubic * y * y * y + quartic * y * y * y * y +
-                          wave_cm / kLevelHartreeWavenumber * std::sin(2.0 * kPi * (i + 0.25) / 5.0));
+                          wave_cm / physical::kReportConstantsCmPerHartree *
+                              std::sin(2.0 * physical::kPi * (i + 0.25) / 5.0));
   }
   deck.fits = fit_scanned_degrees(deck.x, deck.energy);
   deck.levels.coefficients = deck.fits[std::size_t(norder)]->coefficients;

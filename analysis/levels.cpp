@@ -95,7 +95,7 @@ std::optional<Well> find_well(const PotentialCurve& curve, double start, double 
 double harmonic_reach(double tau) {
   double d = std::sqrt(std::max(1.0, -std::log(tau)));
   for (int step = 0; step < 30; ++step) {
-    const double f = -d * d + std::log(d + 0.25 / d) - 0.5 * std::log(kPi) - std::log(tau);
+    const double f = -d * d + std::log(d + 0.25 / d) - 0.5 * std::log(physical::kPi) - std::log(tau);
     const double df = -2.0 * d + (1.0 - 0.25 / (d * d)) / (d + 0.25 / d);
     const double next = d - f / df;
     if (std::abs(next - d) < 1e-12) return next;
@@ -204,7 +204,7 @@ double well_top(const PotentialCurve& curve, const WellSearch& search, const Wel
                                    std::pair{well.outer_barrier, well.outer_bohr}}) {
     if (barrier && height(r) < limit) {
       warnings.push_back("The " + std::string(search.curve_name) + " turns over at " + bohr_text(r) + " bohr, " +
-                         cm_text(height(r) * kLevelHartreeWavenumber) +
+                         cm_text(height(r) * physical::kReportConstantsCmPerHartree) +
                          " cm-1 above its minimum and below the end-point energies: the levels stop at that barrier.");
     }
   }
@@ -241,7 +241,7 @@ VibrationalLevel level_row(const PotentialCurve& curve, const RadialProblem& wal
                            const Well& well, int v, const Bracketed& level, int orders,
                            std::vector<double>& bv_sensitivity, std::vector<double>& psi,
                            CentrifugalWorkspace& work) {
-  const double to_cm = kLevelHartreeWavenumber;
+  const double to_cm = physical::kReportConstantsCmPerHartree;
   VibrationalLevel row;
   row.v = v;
   const double energy = 0.5 * (level.flat + level.wall);
@@ -319,7 +319,7 @@ void summarise_trusted_levels(VibrationalLevels& out) {
 std::string reach_needed_for_ground_level(const PotentialCurve& curve, const Well& well, double mass_me) {
   const double curvature = curve.curvature(well.minimum_bohr);
   if (!(curvature > 0.0)) return "";
-  const double to_cm = kLevelHartreeWavenumber;
+  const double to_cm = physical::kReportConstantsCmPerHartree;
   const double omega = std::sqrt(curvature / mass_me);
   const double tau = kTrustedEdgeErrorCm / to_cm / omega;
   const double reach = harmonic_reach(tau);
@@ -356,13 +356,13 @@ void explain_untrusted_fit_levels(const LevelsInput& input, const PotentialCurve
   const bool ground_trusted = !levels.empty() && levels[0].trusted;
   if (!ground_trusted) {
     const double minimum = curve.reference_hartree() + solved.well->minimum_height;
-    const double to_cm = kLevelHartreeWavenumber;
+    const double to_cm = physical::kReportConstantsCmPerHartree;
     warnings.push_back(
         "No vibrational level is trusted, so the zero-point energy, the fundamental and B0 are not given: the "
         "points' window (" + window + ") reaches " + cm_text((input.first_point_energy_hartree - minimum) * to_cm) +
         " and " + cm_text((input.last_point_energy_hartree - minimum) * to_cm) +
         " cm-1 above the minimum at its first and last points" +
-        reach_needed_for_ground_level(curve, *solved.well, input.reduced_mass_u * kLevelElectronMassesPerU) + ".");
+        reach_needed_for_ground_level(curve, *solved.well, input.reduced_mass_u * physical::kReportConstantsElectronMassesPerU) + ".");
   } else if (!solved.result.fundamental_cm) {
     warnings.push_back(std::string("The fundamental is not given: v = 1 ") +
                        (levels.size() > 1 ? "is not trusted."
@@ -377,7 +377,7 @@ WellLevels well_levels(const PotentialCurve& curve, const WellSearch& search) {
   WellLevels solved;
   VibrationalLevels& out = solved.result;
   const auto warn = [&](const std::string& sentence) { out.warnings.push_back(sentence); };
-  const double to_cm = kLevelHartreeWavenumber;
+  const double to_cm = physical::kReportConstantsCmPerHartree;
   const std::string window = window_text(curve.holds_from_bohr(), curve.holds_to_bohr());
 
   // The well and its top.
@@ -400,7 +400,7 @@ WellLevels well_levels(const PotentialCurve& curve, const WellSearch& search) {
   }
 
   // The grid, from the mass and the top of the well.
-  const double mass_me = search.reduced_mass_u * kLevelElectronMassesPerU;
+  const double mass_me = search.reduced_mass_u * physical::kReportConstantsElectronMassesPerU;
   auto grid = well_grid(curve, well, top, mass_me, search.grid_refinement, search.trim_to_levels);
   if (!grid) {
     warn("The vibrational levels were not computed: the well from " + window_text(well.inner_bohr, well.outer_bohr) +

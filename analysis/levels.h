@@ -65,11 +65,6 @@
 
 namespace brevon::analysis {
 
-// From the values of h, E_h, a0, N_A and c behind the report's omega_e and B_e.
-inline constexpr double kLevelHartreeWavenumber = kHartreeJoule / (kPlanck * kLightSpeed);  // cm-1 per hartree
-inline constexpr double kLevelElectronMassesPerU =
-    (1.0 / (kAvogadro * 1000.0)) * kHartreeJoule * (kBohrAngstrom * kMetrePerAngstrom) *
-    (kBohrAngstrom * kMetrePerAngstrom) * (2.0 * kPi / kPlanck) * (2.0 * kPi / kPlanck);
 inline constexpr double kTrustedEdgeErrorCm = 0.01;
 inline constexpr int kCentrifugalOrders = 5;  // Bv, Dv, Hv, Lv, Mv
 inline constexpr double kTrustedBvOfBv = 1e-5;  // a trusted level's Bv error is at most this part of Bv

@@ -17,7 +17,7 @@ namespace {
 struct Morse {
   const char* name;
   double depth_hartree, range_per_bohr, re_bohr, reduced_mass_u;
-  double mass_me() const { return reduced_mass_u * kLevelElectronMassesPerU; }
+  double mass_me() const { return reduced_mass_u * physical::kReportConstantsElectronMassesPerU; }
   double operator()(double r) const {
     const double e = std::exp(-range_per_bohr * (r - re_bohr));
     return depth_hartree * (1.0 - e) * (1.0 - e);
@@ -27,7 +27,7 @@ struct Morse {
   // E(v) = we (v + 1/2) - wexe (v + 1/2)^2 in cm-1.
   double level_cm(int v) const {
     const double x = v + 0.5;
-    return (omega() * x - omega_x() * x * x) * kLevelHartreeWavenumber;
+    return (omega() * x - omega_x() * x * x) * physical::kReportConstantsCmPerHartree;
   }
   // Where the curve stands at fraction f of the depth, inside and outside.
   double inner_at(double f) const { return re_bohr - std::log(1.0 + std::sqrt(f)) / range_per_bohr; }
@@ -150,7 +150,7 @@ TEST(Levels, TrustedLevelsOfMorseFitsMatchTheClosedFormAndTheEdgeErrorBoundsEver
       EXPECT_LT(level.energy_cm, *result.well_top_cm) << label;
     }
     if (result.fundamental_cm) {
-      const double second_order = (morse.omega() - 2.0 * morse.omega_x()) * kLevelHartreeWavenumber;
+      const double second_order = (morse.omega() - 2.0 * morse.omega_x()) * physical::kReportConstantsCmPerHartree;
       EXPECT_NEAR(*result.fundamental_cm, second_order, 0.04) << label;
     }
     ASSERT_TRUE(result.zero_point_energy_cm.has_value()) << label;
@@ -195,12 +195,12 @@ TEST(Levels, B0OfAFitMatchesTheWholeCurvesAndPekerisWithinATenThousandth) {
     for (std::size_t i = 0; i <= intervals; ++i) whole.potential_hartree.push_back(morse(whole.first_bohr + i * whole.step_bohr));
     const double ground = *level_energy(whole, 0, 0.0, top);
     const double b0_whole = mean_centrifugal(whole, ground, level_wavefunction(whole, ground)) *
-                            kLevelHartreeWavenumber;
+                            physical::kReportConstantsCmPerHartree;
     EXPECT_NEAR(*result.b0_cm / b0_whole, 1.0, 1e-4) << morse.name;
 
     const double be = 1.0 / (2.0 * morse.mass_me() * morse.re_bohr * morse.re_bohr);
     const double alpha = 6.0 * be * be * (morse.range_per_bohr * morse.re_bohr - 1.0) / morse.omega();
-    EXPECT_NEAR(*result.b0_cm / ((be - 0.5 * alpha) * kLevelHartreeWavenumber), 1.0, 1e-4) << morse.name;
+    EXPECT_NEAR(*result.b0_cm / ((be - 0.5 * alpha) * physical::kReportConstantsCmPerHartree), 1.0, 1e-4) << morse.name;
   }
 }
 
@@ -265,7 +265,7 @@ TEST(Levels, TheReachTheWarningNamesMakesTheGroundLevelOfAHarmonicCurveTrusted) 
     if (const auto at = sentence.find(marker); at != std::string::npos) reach_cm = std::stod(sentence.substr(at + marker.size()));
   }
   ASSERT_GT(reach_cm, 0.0) << all_warnings(narrow);
-  const double half_width = std::sqrt(2.0 * reach_cm / kLevelHartreeWavenumber / k);
+  const double half_width = std::sqrt(2.0 * reach_cm / physical::kReportConstantsCmPerHartree / k);
   const VibrationalLevels wide = vibrational_levels(harmonic(half_width));
   EXPECT_GT(wide.levels[0].edge_error_cm, 0.008);
   EXPECT_LT(wide.levels[0].edge_error_cm, 0.0125);
@@ -284,7 +284,8 @@ TEST(Levels, EachFailureReachesTheUserAsAWarning) {
                    "no minimum inside the points' window (1 to 2 bohr)"});
   // End-point energies of 500 cm-1 on a well whose v = 0 lies near 2200 cm-1.
   LevelsInput shallow = exact_window({-1.0, 0.0, 0.185}, 1.4, 1.0, 1.8, mass_u);
-  shallow.first_point_energy_hartree = shallow.last_point_energy_hartree = -1.0 + 500.0 / kLevelHartreeWavenumber;
+  shallow.first_point_energy_hartree = shallow.last_point_energy_hartree =
+      -1.0 + 500.0 / physical::kReportConstantsCmPerHartree;
   cases.push_back({"window too small", shallow, "the window is too small for v = 0"});
   LevelsInput massless = exact_window({-1.0, 0.0, 0.185}, 1.4, 1.0, 1.8, 0.0);
   cases.push_back({"no mass", massless, "not computed: the reduced mass is not positive"});
@@ -312,7 +313,7 @@ TEST(Levels, LevelsStopAtABarrierOfTheFittedCurve) {
   LevelsInput input = exact_window({-1.0, 0.0, 0.185, -0.15}, 1.4, 0.8, 2.4, 1.007825035 / 2.0);
   input.first_point_energy_hartree = input.last_point_energy_hartree = -1.0 + 0.1;
   const double x = 2.0 * 0.185 / (3.0 * 0.15);
-  const double barrier_cm = (0.185 * x * x - 0.15 * x * x * x) * kLevelHartreeWavenumber;
+  const double barrier_cm = (0.185 * x * x - 0.15 * x * x * x) * physical::kReportConstantsCmPerHartree;
   const VibrationalLevels result = vibrational_levels(input);
   EXPECT_NEAR(*result.well_top_cm, barrier_cm, 1e-6);
   EXPECT_TRUE(any_warning_has(result, "turns over at 2.222 bohr")) << all_warnings(result);
@@ -332,7 +333,7 @@ TEST(Levels, TurningPointsLieOnTheCurveAtTheLevelsEnergy) {
   ASSERT_GT(result.levels.size(), 3u);
   for (const VibrationalLevel& level : result.levels) {
     // Morse: r = re - ln(1 -+ sqrt(E / De)) / a.
-    const double fraction = level.energy_cm / kLevelHartreeWavenumber / morse.depth_hartree;
+    const double fraction = level.energy_cm / physical::kReportConstantsCmPerHartree / morse.depth_hartree;
     EXPECT_NEAR(level.inner_turning_point_bohr, morse.inner_at(fraction), 1e-9) << "v = " << level.v;
     EXPECT_NEAR(level.outer_turning_point_bohr, morse.outer_at(fraction), 1e-9) << "v = " << level.v;
   }
@@ -377,7 +378,7 @@ TEST(Levels, TheLevelsOfAnyCurveInItsRangeMatchTheClosedForm) {
     EXPECT_NEAR(*solved.result.minimum_hartree, -morse->depth_hartree, 1e-14) << morse->name;
     const auto& levels = solved.result.levels;
     ASSERT_FALSE(levels.empty()) << morse->name;
-    EXPECT_NEAR(*solved.result.well_top_cm, 0.8 * morse->depth_hartree * kLevelHartreeWavenumber, 1e-6);
+    EXPECT_NEAR(*solved.result.well_top_cm, 0.8 * morse->depth_hartree * physical::kReportConstantsCmPerHartree, 1e-6);
     // Every level below the top is listed.
     EXPECT_GT(morse->level_cm(static_cast<int>(levels.size())), *solved.result.well_top_cm) << morse->name;
     for (const VibrationalLevel& level : levels) {
@@ -399,11 +400,11 @@ TEST(Levels, ThePhysicalConstantsAreThoseOfTheReportsOmegaEAndBe) {
   // E_h / (h c) and (1 g / N_A) E_h a0^2 / hbar^2 from h = 6.6260755e-34 J s,
   // E_h = 4.3597482e-18 J, a0 = 0.529177249e-10 m, N_A = 6.0221367e23,
   // c = 29979245800 cm/s, in 40-digit decimal arithmetic.
-  EXPECT_NEAR(kLevelHartreeWavenumber, 219474.62923185407, 1e-9);
-  EXPECT_NEAR(kLevelElectronMassesPerU, 1822.8884887314651, 1e-10);
+  EXPECT_NEAR(physical::kReportConstantsCmPerHartree, 219474.62923185407, 1e-9);
+  EXPECT_NEAR(physical::kReportConstantsElectronMassesPerU, 1822.8884887314651, 1e-10);
   // hbar^2 / (2 u A^2) in cm-1: the report's B_e of re = 1 A, mu = 1 u.
   const double bohr_angstrom = 0.529177249;
-  EXPECT_NEAR(kLevelHartreeWavenumber * bohr_angstrom * bohr_angstrom / (2.0 * kLevelElectronMassesPerU),
+  EXPECT_NEAR(physical::kReportConstantsCmPerHartree * bohr_angstrom * bohr_angstrom / (2.0 * physical::kReportConstantsElectronMassesPerU),
               16.857631431880221, 1e-12);
 }
 

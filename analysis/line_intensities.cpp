@@ -13,7 +13,7 @@
 namespace brevon::analysis {
 namespace {
 
-constexpr double kToCm = kLevelHartreeWavenumber;
+constexpr double kToCm = physical::kReportConstantsCmPerHartree;
 constexpr double kBoltzmannCutoff = 40.0;  // c2 E / T beyond which a level is left out of Q
 // A level outside the dipole's points by more than this share of its density
 // reads the dipole held at its end value there.
@@ -138,7 +138,7 @@ void add_lines(const std::vector<RotatingState>& states, const RadialProblem& gr
       const double g_upper = input.spins.of(u.j) * (2.0 * u.j + 1.0);
       line.intensity_cm_per_molecule = input.abundance * g_upper * einstein_a *
                                        std::exp(-c2 * line.lower_energy_cm / t) * -std::expm1(-c2 * nu / t) /
-                                       (8.0 * kPi * kLightSpeedCm * nu * nu * q);
+                                       (8.0 * physical::kPi * kLightSpeedCm * nu * nu * q);
       out.lines.push_back(line);
     }
   }

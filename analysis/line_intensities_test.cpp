@@ -16,7 +16,7 @@ namespace {
 
 struct Morse {
   double depth_hartree, range_per_bohr, re_bohr, reduced_mass_u;
-  double mass_me() const { return reduced_mass_u * kLevelElectronMassesPerU; }
+  double mass_me() const { return reduced_mass_u * physical::kReportConstantsElectronMassesPerU; }
   double operator()(double r) const {
     const double e = std::exp(-range_per_bohr * (r - re_bohr));
     return depth_hartree * (1.0 - e) * (1.0 - e);
@@ -66,7 +66,8 @@ Dvr dvr(const Curve& curve, double mass_me, int j, double from, double to, int p
     out.r.push_back(from + i * step);
     for (int k = 0; k < points; ++k) {
       const double sign = (i - k) % 2 == 0 ? 1.0 : -1.0;
-      h(i, k) = i == k ? kinetic * kPi * kPi / 3.0 : kinetic * sign * 2.0 / double((i - k) * (i - k));
+      h(i, k) =
+          i == k ? kinetic * physical::kPi * physical::kPi / 3.0 : kinetic * sign * 2.0 / double((i - k) * (i - k));
     }
     h(i, i) += curve(out.r[i]) + j * (j + 1.0) / (2.0 * mass_me * out.r[i] * out.r[i]);
   }
@@ -104,7 +105,7 @@ TEST(LineList, MorseWithLinearDipoleMatchesAnIndependentSolveForTheFirstTwoBands
   for (int dv : {1, 2}) {
     const SpectralLine* line = find_line(list, dv, 1, 0, 0);
     ASSERT_NE(line, nullptr) << dv;
-    const double nu = (j1.solver.eigenvalues()(dv) - j0.solver.eigenvalues()(0)) * kLevelHartreeWavenumber;
+    const double nu = (j1.solver.eigenvalues()(dv) - j0.solver.eigenvalues()(0)) * physical::kReportConstantsCmPerHartree;
     const double m = dvr_dipole(j1, dv, j0, 0, kCoDipole) * 2.541746473;
     const double a = 3.1361891e-7 * nu * nu * nu * m * m / 3.0;
     EXPECT_NEAR(line->wavenumber_cm, nu, 1e-4) << dv;
@@ -116,8 +117,8 @@ TEST(LineList, MorseWithLinearDipoleMatchesAnIndependentSolveForTheFirstTwoBands
 // In the harmonic limit <1|r - re|0>^2 = hbar / (2 mu omega): a heavy
 // harmonic curve with a linear dipole gives A(P(1)) = K nu^3 mu1^2 / (2 m omega).
 TEST(LineList, HarmonicLimitGivesTheClosedFormTransitionDipoleAndA) {
-  const double mass_u = 100.0, mass_me = mass_u * kLevelElectronMassesPerU;
-  const double omega = 1000.0 / kLevelHartreeWavenumber, re = 4.0;
+  const double mass_u = 100.0, mass_me = mass_u * physical::kReportConstantsElectronMassesPerU;
+  const double omega = 1000.0 / physical::kReportConstantsCmPerHartree, re = 4.0;
   const double k = mass_me * omega * omega;
   const auto harmonic = [&](double r) { return 0.5 * k * (r - re) * (r - re); };
   const LinearDipole dipole{0.3, 0.8, re};
@@ -128,7 +129,7 @@ TEST(LineList, HarmonicLimitGivesTheClosedFormTransitionDipoleAndA) {
   const SpectralLine* p1 = find_line(list, 1, 0, 0, 1);
   ASSERT_NE(p1, nullptr);
   const double b = 1.0 / (2.0 * mass_me * re * re);
-  const double nu = (omega - 2.0 * b) * kLevelHartreeWavenumber;
+  const double nu = (omega - 2.0 * b) * physical::kReportConstantsCmPerHartree;
   const double m2 = dipole.mu1 * dipole.mu1 / (2.0 * mass_me * omega) * 2.541746473 * 2.541746473;
   EXPECT_NEAR(p1->wavenumber_cm, nu, 1e-3 * nu);
   EXPECT_NEAR(p1->transition_dipole_debye * p1->transition_dipole_debye, m2, 1e-3 * m2);
@@ -166,7 +167,7 @@ TEST(LineList, PartitionFunctionMatchesADirectSumOverEveryBoundLevel) {
     const Dvr d = dvr(shallow, shallow.mass_me(), j, from, to, 360, false);
     std::vector<double> bound;
     for (Eigen::Index v = 0; v < d.solver.eigenvalues().size() && d.solver.eigenvalues()(v) < top; ++v) {
-      bound.push_back((d.solver.eigenvalues()(v) - e00) * kLevelHartreeWavenumber);
+      bound.push_back((d.solver.eigenvalues()(v) - e00) * physical::kReportConstantsCmPerHartree);
     }
     if (bound.empty()) break;
     ladders.push_back(bound);
@@ -232,7 +233,7 @@ TEST(LineList, IntensityCarriesTheSpinWeightInGAndQAlike) {
   ASSERT_NE(r0, nullptr);
   const double c2 = 1.438776877, t = 296.0, nu = r0->wavenumber_cm;
   const double s = 3.0 * r0->einstein_a_s * (1.0 - std::exp(-c2 * nu / t)) /
-                   (8.0 * kPi * 29979245800.0 * nu * nu * *plain.partition_function);
+                   (8.0 * physical::kPi * 29979245800.0 * nu * nu * *plain.partition_function);
   EXPECT_NEAR(r0->intensity_cm_per_molecule, s, 1e-9 * s);
 }
 

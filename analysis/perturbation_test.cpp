@@ -29,7 +29,7 @@ TEST(PerturbationConstants, AreTheReportsDoubles) {
     EXPECT_EQ(mine.de_khz, report.values.de_khz);
     EXPECT_EQ(mine.omega_e_cm, report.values.omega_e_cm);
     EXPECT_EQ(mine.omega_e_x_e_cm, report.values.omega_e_x_e_cm);
-    EXPECT_DOUBLE_EQ(mine.be_cm, report.values.be_mhz * 1e6 / kLightSpeed);
+    EXPECT_DOUBLE_EQ(mine.be_cm, report.values.be_mhz * 1e6 / physical::kLightSpeed);
   }
 }
 

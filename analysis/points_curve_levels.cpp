@@ -11,6 +11,7 @@
 #include "analysis/levels.h"
 #include "analysis/points_curve.h"
 #include "analysis/sentence_text.h"
+#include "spectro/physical_constants.h"
 
 namespace brevon::analysis {
 
@@ -31,7 +32,7 @@ constexpr int kStencil = 7;             // the curve's
 constexpr int kSecondStencil = 9;       // the second curve's, for the interpolation error
 constexpr double kAsymptoteCm = 1.0;    // what the tail may still add for the points to reach the asymptote
 constexpr double kTrustedCm = 0.01;     // edge and interpolation error together
-constexpr double kToCm = kLevelHartreeWavenumber;
+constexpr double kToCm = physical::kReportConstantsCmPerHartree;
 // The centrifugal series' coefficients solved for each level: the five
 // given, and three more for the rotational terms' convergence test.
 constexpr int kSeriesOrders = 8;
@@ -81,11 +82,11 @@ Value most_common(const std::vector<Value>& values, std::size_t& count) {
 }
 
 EnergyRounding energy_roundings(const std::vector<double>& energy_hartree) {
-  constexpr double kPerHartree[] = {1.0, 27.211386245988, 627.50947406305579, 2625.4996394798254, 219474.6313632};
   constexpr int kTypedDigits = 12;
   std::optional<double> typed_in;
   std::size_t most = energy_hartree.size() / 2;
-  for (const double factor : kPerHartree) {
+  for (const physical::Unit& unit : physical::kEnergyUnits) {
+    const double factor = unit.per_atomic_unit;
     std::size_t short_ones = 0;
     for (const double e : energy_hartree) short_ones += e == 0.0 || holds_in_digits(e * factor, kTypedDigits);
     if (short_ones > most) {

@@ -21,7 +21,7 @@ constexpr double kBohrPerAngstrom = 1.0 / 0.529177210903;
 struct Morse {
   const char* name;
   double depth_hartree, range_per_bohr, re_bohr, reduced_mass_u;
-  double mass_me() const { return reduced_mass_u * kLevelElectronMassesPerU; }
+  double mass_me() const { return reduced_mass_u * physical::kReportConstantsElectronMassesPerU; }
   double operator()(double r) const {
     const double e = std::exp(-range_per_bohr * (r - re_bohr));
     return depth_hartree * (1.0 - e) * (1.0 - e);
@@ -31,7 +31,7 @@ struct Morse {
     const double omega = range_per_bohr * std::sqrt(2.0 * depth_hartree / mass_me());
     const double omega_x = range_per_bohr * range_per_bohr / (2.0 * mass_me());
     const double x = v + 0.5;
-    return (omega * x - omega_x * x * x) * kLevelHartreeWavenumber;
+    return (omega * x - omega_x * x * x) * physical::kReportConstantsCmPerHartree;
   }
   double inner_at(double fraction) const { return re_bohr - std::log(1.0 + std::sqrt(fraction)) / range_per_bohr; }
 };
@@ -230,7 +230,7 @@ TEST(PointsCurveLevels, TheExactH2CurveHasItsFifteenLevelsAndItsKnownD0) {
   EXPECT_NEAR(*nuclear.asymptote_hartree, -1.0, 1e-8);
   EXPECT_NEAR(*nuclear.minimum_hartree, -1.1744759314002167, 1e-10);
   EXPECT_NEAR(*nuclear.minimum_bohr, 1.4011, 1e-4);
-  EXPECT_NEAR(*nuclear.de_cm, 0.1744759314002167 * kLevelHartreeWavenumber, 0.01);
+  EXPECT_NEAR(*nuclear.de_cm, 0.1744759314002167 * physical::kReportConstantsCmPerHartree, 0.01);
   EXPECT_EQ(nuclear.top_cm, nuclear.de_cm);
   const PointsCurveLevels atomic = points_curve_levels(h2_scan(1.00782503207));
   ASSERT_TRUE(atomic.fundamental_cm);
@@ -251,14 +251,14 @@ std::vector<double> dvr_levels_cm(const std::function<double(double)>& curve, do
   for (int a = 0; a < points; ++a) {
     for (int b = 0; b < points; ++b) {
       const double sign = (a - b) % 2 == 0 ? 1.0 : -1.0;
-      h(a, b) = a == b ? kinetic * kPi * kPi / 3.0 : kinetic * sign * 2.0 / ((a - b) * (a - b));
+      h(a, b) = a == b ? kinetic * physical::kPi * physical::kPi / 3.0 : kinetic * sign * 2.0 / ((a - b) * (a - b));
     }
     const double r = from + a * step;
     h(a, a) += curve(r) + j * (j + 1.0) / (2.0 * mass_me * r * r);
   }
   const Eigen::VectorXd e = Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(h, Eigen::EigenvaluesOnly).eigenvalues();
   std::vector<double> out;
-  for (Eigen::Index k = 0; k < e.size(); ++k) out.push_back(e(k) * kLevelHartreeWavenumber);
+  for (Eigen::Index k = 0; k < e.size(); ++k) out.push_back(e(k) * physical::kReportConstantsCmPerHartree);
   return out;
 }
 
@@ -277,8 +277,8 @@ TEST(PointsCurveLevels, LevelsAndTermsOfAnotherShapeAgreeWithAnIndependentSolver
   const PointsCurveLevels found = points_curve_levels(input);
   ASSERT_TRUE(found.minimum_hartree);
   ASSERT_GE(found.levels.size(), 8u);
-  const double mass_me = mass_u * kLevelElectronMassesPerU;
-  const double zero = *found.minimum_hartree * kLevelHartreeWavenumber;
+  const double mass_me = mass_u * physical::kReportConstantsElectronMassesPerU;
+  const double zero = *found.minimum_hartree * physical::kReportConstantsCmPerHartree;
   std::vector<std::vector<double>> dvr;
   for (int j = 0; j <= 12; ++j) dvr.push_back(dvr_levels_cm(curve, 0.7, 7.5, 600, mass_me, j));
   int trusted = 0;
@@ -365,7 +365,7 @@ TEST(PointsCurveLevels, AScanShortOfDissociationHasNoDeAndSaysSo) {
   EXPECT_NEAR(*found.minimum_hartree, 0.0, 1e-10);  // the Morse curve's minimum, between two points
   EXPECT_NEAR(*found.top_cm,
               (std::min(input.energy_hartree.front(), input.energy_hartree.back()) - *found.minimum_hartree) *
-                  kLevelHartreeWavenumber,
+                  physical::kReportConstantsCmPerHartree,
               1e-6);
   EXPECT_FALSE(found.de_cm || found.d0_cm || found.asymptote_hartree);
   ASSERT_TRUE(found.zero_point_energy_cm);
@@ -406,15 +406,16 @@ TEST(PointsCurveLevels, EachMissingCurveOrMassIsAWarning) {
 // says so.
 TEST(PointsCurveLevels, TheDefaultJmaxGoesOnWhileVZeroIsPopulated) {
   const double mu = 132.905451961 * 126.904473 / (132.905451961 + 126.904473);
-  const double omega = 119.0 / kLevelHartreeWavenumber, depth = 27000.0 / kLevelHartreeWavenumber;
-  const Morse csi{"CsI-like", depth, omega * std::sqrt(mu * kLevelElectronMassesPerU / (2.0 * depth)), 6.265, mu};
+  const double omega = 119.0 / physical::kReportConstantsCmPerHartree,
+               depth = 27000.0 / physical::kReportConstantsCmPerHartree;
+  const Morse csi{"CsI-like", depth, omega * std::sqrt(mu * physical::kReportConstantsElectronMassesPerU / (2.0 * depth)), 6.265, mu};
   PointsCurveLevelsInput input;
   input.reduced_mass_u = mu;
   for (double r = csi.inner_at(2300.0 / 27000.0); r < 7.6; r += 0.02) {
     input.distance_bohr.push_back(r);
     input.energy_hartree.push_back(csi(r));
   }
-  const double be = 1.0 / (2.0 * csi.mass_me() * csi.re_bohr * csi.re_bohr) * kLevelHartreeWavenumber;
+  const double be = 1.0 / (2.0 * csi.mass_me() * csi.re_bohr * csi.re_bohr) * physical::kReportConstantsCmPerHartree;
   const double alpha = 6.0 * be * be * (csi.range_per_bohr * csi.re_bohr - 1.0) / 119.0;
   const double b0 = be - alpha / 2.0, d = 4.0 * be * be * be / (119.0 * 119.0);
   const auto predicted_j = [&](double kelvin) {
@@ -546,8 +547,8 @@ TEST(PointsCurveLevels, TermsFromTheSeriesMeetTheDirectSolvesWhereItHolds) {
 // the warning names the points.
 TEST(PointsCurveLevels, TheRoundingOfTheEnergiesIsTheFilesNotEachNumbers) {
   const double mu = 22.98976928 * 34.968852682 / (22.98976928 + 34.968852682);
-  const double omega = 366.0 / kLevelHartreeWavenumber, depth = 34000.0 / kLevelHartreeWavenumber;
-  const Morse nacl{"NaCl-like", depth, omega * std::sqrt(mu * kLevelElectronMassesPerU / (2.0 * depth)), 4.4616, mu};
+  const double omega = 366.0 / physical::kReportConstantsCmPerHartree, depth = 34000.0 / physical::kReportConstantsCmPerHartree;
+  const Morse nacl{"NaCl-like", depth, omega * std::sqrt(mu * physical::kReportConstantsElectronMassesPerU / (2.0 * depth)), 4.4616, mu};
   const auto typed = [](double cm, int decimals) {
     char text[40];
     std::snprintf(text, sizeof text, "%.*f", decimals, cm);
@@ -566,10 +567,10 @@ TEST(PointsCurveLevels, TheRoundingOfTheEnergiesIsTheFilesNotEachNumbers) {
     input.reduced_mass_u = mu;
     input.jmax = 0;
     for (double r = nacl.inner_at(0.6); r < 9.0; r += 0.05) {
-      const double cm = nacl(r) * kLevelHartreeWavenumber;
+      const double cm = nacl(r) * physical::kReportConstantsCmPerHartree;
       const bool rounded = whole.size() < 3 && r > nacl.re_bohr && cm > 1700.0 && cm < 3300.0 &&
                            (whole.empty() || cm - nacl(input.distance_bohr[std::size_t(whole.back())]) *
-                                                     kLevelHartreeWavenumber > 400.0);
+                                                     physical::kReportConstantsCmPerHartree > 400.0);
       if (rounded) whole.push_back(int(input.distance_bohr.size()));
       const bool is_whole = std::find(whole.begin(), whole.end(), int(input.distance_bohr.size())) != whole.end();
       input.distance_bohr.push_back(r);

@@ -29,7 +29,7 @@ std::optional<DegreeQuality> quality_of(const RecommendedInput& in, int degree) 
   quality.norder = degree;
   for (std::size_t i = 0; i < in.x.size(); ++i) {
     residual[i] = in.energy_hartree[i] - evaluate(fit->coefficients, in.x[i]);
-    quality.largest_miss_cm = std::max(quality.largest_miss_cm, std::fabs(residual[i]) * kHartreeWavenumber);
+    quality.largest_miss_cm = std::max(quality.largest_miss_cm, std::fabs(residual[i]) * physical::kReportCmPerHartree);
   }
   // A fit through every point: its AICc is -infinity, the lowest there is.
   quality.aicc = fit->sum_of_squares > 0.0

@@ -16,7 +16,8 @@ std::optional<ResidualWaves> residual_waves(std::span<const double> distance_boh
   for (std::size_t i = 0; i < n; ++i) {
     if (!std::isfinite(distance_bohr[i]) || !std::isfinite(residual_hartree[i])) return std::nullopt;
     // A point the fit passes through exactly has no sign to count.
-    if (residual_hartree[i] != 0.0) points.emplace_back(distance_bohr[i], residual_hartree[i] * kHartreeWavenumber);
+    if (residual_hartree[i] != 0.0)
+      points.emplace_back(distance_bohr[i], residual_hartree[i] * physical::kReportCmPerHartree);
   }
   if (points.size() < std::size_t(kWaveFewestPoints)) return std::nullopt;
   std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -17,7 +17,7 @@ std::vector<double> distances(int n) {
 }
 
 std::vector<double> in_hartree(std::vector<double> cm) {
-  for (double& e : cm) e /= kHartreeWavenumber;
+  for (double& e : cm) e /= physical::kReportCmPerHartree;
   return cm;
 }
 
@@ -60,7 +60,7 @@ TEST(ResidualWaves, AWaveAboveTheNoiseIsOneScatterIsNot) {
     for (int i = 0; i < 60; ++i) {
       state = state * 1103515245u + 12345u;  // a fixed sequence: the test is the same every run
       const double uniform = double((state >> 8) & 0xffff) / 65535.0 - 0.5;
-      cm.push_back(row.wave_cm * std::sin(2.0 * kPi * i / 20.0 + 0.3) + row.noise_cm * 3.46 * uniform);
+      cm.push_back(row.wave_cm * std::sin(2.0 * physical::kPi * i / 20.0 + 0.3) + row.noise_cm * 3.46 * uniform);
     }
     const auto waves = residual_waves(distances(60), in_hartree(cm), 3);
     ASSERT_TRUE(waves);

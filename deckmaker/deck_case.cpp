@@ -165,9 +165,6 @@ void take_header_unit(const std::optional<HeaderUnit>& header, Unit& unit, bool 
   }
 }
 
-// 1 u in electron masses (CODATA 2018), for the harmonic estimate.
-constexpr double kElectronMassesPerU = 1822.888486209;
-
 // The curvature V'' (hartree/bohr^2) of the parabola through the lowest
 // point and its two neighbours.
 std::optional<double> three_point_curvature(const DeckCase& c, std::size_t lowest) {
@@ -189,7 +186,7 @@ std::optional<double> three_point_omega_cm(const DeckCase& c, std::size_t lowest
   const std::optional<double> curvature = three_point_curvature(c, lowest);
   const double mu = molecule.first.mass_u * molecule.second.mass_u / (molecule.first.mass_u + molecule.second.mass_u);
   if (!curvature || !(mu > 0.0)) return std::nullopt;
-  return std::sqrt(*curvature / (mu * kElectronMassesPerU)) * kCmPerHartree;
+  return std::sqrt(*curvature / (mu * physical::kCodataElectronMassesPerU)) * physical::kCodataCmPerHartree;
 }
 
 std::string fixed(double value, int decimals) {
@@ -236,7 +233,7 @@ void check_plausible(const DeckCase& c, const std::vector<ScanPoint>& points, st
   const std::optional<double> radius_a = covalent_radius_angstrom(molecule.first.symbol);
   const std::optional<double> radius_b = covalent_radius_angstrom(molecule.second.symbol);
   if (!radius_a || !radius_b) return;
-  const double sum_bohr = (*radius_a + *radius_b) / kAngstromPerBohr;
+  const double sum_bohr = (*radius_a + *radius_b) / physical::kCodataAngstromPerBohr;
   if (r / sum_bohr < kLeastFractionOfRadii) {
     warnings.push_back({line, where + ", " + fixed(r / sum_bohr, 2) + " of the sum of the covalent radii of " +
                                   std::string(molecule.first.symbol) + " and " + std::string(molecule.second.symbol) +

@@ -17,6 +17,7 @@
 #include "driver/case_observer.h"
 #include "driver/run_in_memory.h"
 #include "outputs/json/case_json.h"
+#include "spectro/physical_constants.h"
 #include "scan/scan_spectrum.h"
 
 namespace brevon::scan {
@@ -248,7 +249,7 @@ void prepare(const ScanSource& source, const ScanOptions& options, ScanResult& r
   deck::DeckCase window_case;
   try {
     file_settings = deck::settings_for_file(table, settings, remarks);
-    const double per_cm = file_settings.energy_unit.per_atomic_unit / deck::kCmPerHartree;
+    const double per_cm = file_settings.energy_unit.per_atomic_unit / physical::kCodataCmPerHartree;
     every_point = sorted_in_range(table.points, file_settings);
     // The window as asked for, or the default's; the height a widened one reaches.
     result.window_cm = options.window_cm.value_or(kDefaultWindowCm);

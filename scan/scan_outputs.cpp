@@ -11,13 +11,13 @@
 #include "outputs/page/html_builder.h"
 #include "outputs/page/html_page.h"
 #include "outputs/page/html_report.h"
+#include "spectro/physical_constants.h"
 
 namespace brevon::scan {
 namespace {
 
 using outputs::JsonText;
 
-constexpr double kAngstromPerBohr = 0.529177210903;
 constexpr std::size_t kSummaryWidth = 100;
 constexpr std::size_t kLabelWidth = 29;  // "  D0 (dissociation energy)" and a blank or two
 
@@ -191,8 +191,8 @@ std::vector<std::pair<std::string, std::string>> scan_facts(const ScanResult& re
   }
   if (!result.distance_bohr.empty()) {
     fact("points", count_text(result.distance_bohr.size(), "point", "points") + ", " +
-                       printf_text("%.*f", result.distance_bohr.front() * kAngstromPerBohr, 4) + " to " +
-                       printf_text("%.*f", result.distance_bohr.back() * kAngstromPerBohr, 4) +
+                       printf_text("%.*f", result.distance_bohr.front() * physical::kCodataAngstromPerBohr, 4) +
+                       " to " + printf_text("%.*f", result.distance_bohr.back() * physical::kCodataAngstromPerBohr, 4) +
                        " angstrom, read in " + result.r_unit + " and " + result.e_unit);
   }
   fact("window", count_text(static_cast<std::size_t>(result.fit_input.npts), "point", "points") + " up to " +

@@ -85,8 +85,8 @@ SpectroscopicConstants spectroscopic_constants(const PotentialAtMinimum& potenti
   const double omega_e = frequency.omega_e;
   out.values.omega_e_cm = omega_e;
   // End-point energies above c0 in units of omega_e.
-  out.energy_first_in_omega = ((potential.e_first - potential.c0) * kHartreeWavenumber) / omega_e;
-  out.energy_last_in_omega = ((potential.e_last - potential.c0) * kHartreeWavenumber) / omega_e;
+  out.energy_first_in_omega = ((potential.e_first - potential.c0) * kReportCmPerHartree) / omega_e;
+  out.energy_last_in_omega = ((potential.e_last - potential.c0) * kReportCmPerHartree) / omega_e;
   // Rotational constant in Hz, MHz and cm-1.
   const double b_hz = (kPlanck / (kPi * kPi * reduced_mass_kg * 8.0)) * (1.0 / (re_metre * re_metre));
   out.values.be_mhz = b_hz / 1e6;

@@ -25,7 +25,7 @@ std::string fixed(double value, int decimals) {
 std::string wavenumber_text(double hartree) {
   const TrapsMasked masked;
   char text[64];
-  std::snprintf(text, sizeof text, "%.3g", hartree * physical::kHartreeWavenumber);
+  std::snprintf(text, sizeof text, "%.3g", hartree * physical::kReportCmPerHartree);
   return text;
 }
 
@@ -34,7 +34,7 @@ std::string wavenumber_text(double hartree) {
 // ratio small: energies f times too large grow the residuals by f and
 // omega_e by the square root of f.) Divided, not multiplied: no overflow.
 bool fit_misses_its_points(const CaseRecord& record, double omega_e) {
-  return record.sigma_hartree > omega_e / physical::kHartreeWavenumber * 0.01;
+  return record.sigma_hartree > omega_e / physical::kReportCmPerHartree * 0.01;
 }
 
 std::string minimum_words(const CaseMinimum& minimum) {

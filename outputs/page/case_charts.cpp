@@ -91,7 +91,7 @@ std::string point_hover(std::size_t k, double r_bohr) {
 
 AxisSpec distance_axis() { return {"Internuclear distance r", kAngstrom, false, {}, {}}; }
 
-SecondaryAxis bohr_axis() { return {"r", "bohr", 1.0 / analysis::kBohrAngstromPrinted}; }
+SecondaryAxis bohr_axis() { return {"r", "bohr", 1.0 / physical::kBohrAngstromPrinted}; }
 
 void add_point_notes(const CaseInput& input, ChartSpec& chart) {
   int not_finite = 0;
@@ -205,8 +205,8 @@ ChartSpec curve_chart(const CaseInput& input, const CaseAnalysis& analysis) {
 
   if (minimum && window) {
     const bool in_window = *minimum >= window->low_bohr && *minimum <= window->high_bohr;
-    const double r_low = *chart.x.low / analysis::kBohrAngstromPrinted;
-    const double r_high = *chart.x.high / analysis::kBohrAngstromPrinted;
+    const double r_low = *chart.x.low / physical::kBohrAngstromPrinted;
+    const double r_high = *chart.x.high / physical::kBohrAngstromPrinted;
     const std::string where = "The fitted minimum, r = " + distance_text(*minimum) + ", lies outside the points' window (" +
                               fixed_text(bohr_to_angstrom(window->low_bohr), 4) + " to " +
                               fixed_text(bohr_to_angstrom(window->high_bohr), 4) + " " + kAngstrom + ")";
@@ -532,15 +532,15 @@ std::vector<ChartSpec> scan_charts(const CaseInput& input, const CaseAnalysis& a
   } else {
     panels.push_back(scan_panel(input, analysis, scan_constant(constant_info(Constant::re), nullptr)));
     panels.push_back(
-        scan_panel(input, analysis, {"\u03C3", kWavenumber, std::nullopt, analysis::kHartreeWavenumber, nullptr}));
+        scan_panel(input, analysis, {"\u03C3", kWavenumber, std::nullopt, physical::kReportCmPerHartree, nullptr}));
   }
   return panels;
 }
 
 }  // namespace
 
-double hartree_to_cm(double hartree) { return hartree * analysis::kHartreeWavenumber; }
-double bohr_to_angstrom(double bohr) { return bohr * analysis::kBohrAngstromPrinted; }
+double hartree_to_cm(double hartree) { return hartree * physical::kReportCmPerHartree; }
+double bohr_to_angstrom(double bohr) { return bohr * physical::kBohrAngstromPrinted; }
 
 CaseCharts case_charts(const CaseInput& input, const CaseAnalysis& analysis) {
   return {curve_chart(input, analysis), residual_chart(input), scan_charts(input, analysis),
