@@ -506,7 +506,7 @@ std::vector<double> residuals_in_runs(int runs, double largest_cm) {
   double sign = 1.0;
   for (int run = 0; run < runs; ++run) {
     const int length = n / runs + (run < n % runs ? 1 : 0);
-    for (int j = 0; j < length; ++j) e.push_back(sign * (j % 2 == 0 ? 1.0 : 0.1) * largest_cm / kHartreeWavenumber);
+    for (int j = 0; j < length; ++j) e.push_back(sign * (j % 2 == 0 ? 1.0 : 0.1) * largest_cm / physical::kReportCmPerHartree);
     sign = -sign;
   }
   return e;
@@ -516,7 +516,7 @@ std::vector<double> residuals_in_runs(int runs, double largest_cm) {
 // d = 0.9955 and period 5.95 d = 1.0125, both with 14 runs (z = -2.23).
 std::vector<double> sampled_wave(double period) {
   std::vector<double> e;
-  for (int i = 0; i < 40; ++i) e.push_back(0.5 / kHartreeWavenumber * std::sin(2.0 * kPi * i / period + 0.3));
+  for (int i = 0; i < 40; ++i) e.push_back(0.5 / physical::kReportCmPerHartree * std::sin(2.0 * physical::kPi * i / period + 0.3));
   return e;
 }
 
@@ -546,7 +546,7 @@ bool scatter_rule_warns(double ratio) {
     const double r = curve.first + curve.spacing * k;
     t.push_back((r - (curve.first + curve.spacing * (n - 1) / 2.0)) / (curve.spacing * (n - 1) / 2.0));
     state = state * 1664525u + 1013904223u;  // a fixed sequence, spread evenly
-    base.push_back(curve.energy(r) + (double(state) / 4294967296.0 - 0.5) * 0.07 / kHartreeWavenumber);
+    base.push_back(curve.energy(r) + (double(state) / 4294967296.0 - 0.5) * 0.07 / physical::kReportCmPerHartree);
   }
   const auto design = [&](int degree) {
     Eigen::MatrixXd a(n, degree + 1);
@@ -599,7 +599,7 @@ TrustDeck trust_deck(double k, double bump_at_bohr, double bump_cm, std::optiona
     const double x = -0.4 + 0.02 * i;
     deck.r.push_back(re + x);
     deck.energy.push_back(evaluate(deck.levels.coefficients, x) +
-                          (std::fabs(x - bump_at_bohr) < 1e-9 ? bump_cm / kLevelHartreeWavenumber : 0.0));
+                          (std::fabs(x - bump_at_bohr) < 1e-9 ? bump_cm / physical::kReportConstantsCmPerHartree : 0.0));
   }
   deck.levels.expansion_point_bohr = re;
   deck.levels.window_min_bohr = deck.r.front();
