@@ -12,7 +12,8 @@
 namespace brevon::outputs {
 namespace {
 
-constexpr double kDecadesShown = 12.0;  // the stick chart's depth below its strongest line
+constexpr double kDecadesShown = 12.0;
+constexpr double kSmallestDrawnFactor = 1e-4;  // the heat map's cells below are its ground  // the stick chart's depth below its strongest line
 
 enum class LineKind { rotation, fundamental, overtone, hot_band };
 
@@ -154,11 +155,24 @@ std::string franck_condon_section(const analysis::FranckCondon& bands) {
   const double width = margin + cell * static_cast<double>(columns) + 10.0;
   const double height = margin + cell * static_cast<double>(rows) + 10.0;
   SvgWriter svg(width, height, "Franck-Condon factors, upper v' down, lower v'' across");
-  svg.text({margin, 14.0}, "v'' \u2192", {11.0, Anchor::start, palette::black, false, 0.0});
-  svg.text({12.0, margin + 10.0}, "v' \u2193", {11.0, Anchor::start, palette::black, false, 0.0});
+  svg.text({margin, 12.0}, "v'' \u2192", {11.0, Anchor::start, palette::black, false, 0.0});
+  svg.text({4.0, margin - 4.0}, "v' \u2193", {11.0, Anchor::start, palette::black, false, 0.0});
+  // Every fifth level numbered along each edge.
+  svg.begin_labels(9.0, Anchor::middle);
+  for (std::size_t b = 0; b < columns; b += 5) {
+    svg.label({margin + cell * (double(b) + 0.5), margin - 4.0}, std::to_string(b));
+  }
+  svg.end_labels();
+  svg.begin_labels(9.0, Anchor::end);
+  for (std::size_t a = 0; a < rows; a += 5) svg.label({margin - 4.0, margin + cell * (double(a) + 0.8)}, std::to_string(a));
+  svg.end_labels();
+  // The grid's ground, then a cell a band of factor 1e-4 or more.
+  const Stroke frame{palette::black, 0.5, {}, 0.4, false};
+  svg.rect({margin, margin}, cell * double(columns), cell * double(rows), &frame, Fill{palette::blue, 0.02});
   for (std::size_t a = 0; a < rows; ++a) {
     for (std::size_t b = 0; b < bands.factors[a].size(); ++b) {
       const double q = bands.factors[a][b];
+      if (!(q >= kSmallestDrawnFactor)) continue;
       const std::string hover = "v' = " + std::to_string(a) + ", v'' = " + std::to_string(b) + ": q = " +
                                 significant_text(q, 4);
       svg.rect({margin + cell * double(b), margin + cell * double(a)}, cell, cell, nullptr,
@@ -168,9 +182,9 @@ std::string franck_condon_section(const analysis::FranckCondon& bands) {
   html.open("figure", "chart").markup(svg.finish());
   html.element("figcaption",
                "Franck\u2013Condon factors |\u27E8v'|v''\u27E9|\u00B2, upper level v' down, lower level v'' "
-               "across; the shade grows with the square root of the factor (hover for the value). The JSON has "
-               "them with the r-centroids, band origins" +
-                   std::string(bands.einstein_a_s ? " and the bands' Einstein A." : "."));
+               "across; the shade grows with the square root of the factor (hover for the value; below 1e-4 the ground). The JSON has "
+               "them with the r-centroids" +
+                   std::string(bands.einstein_a_s ? ", band origins and the bands' Einstein A." : " and band origins."));
   html.close();
   return html.finish();
 }

@@ -49,13 +49,14 @@ TEST(SpectrumSections, FranckCondonHeatMapHasACellABand) {
   analysis::FranckCondon bands;
   bands.upper_levels = {{0, 700.0, 2.0, 2.3}, {1, 2100.0, 1.9, 2.5}};
   bands.lower_levels = {{0, 1000.0, 1.9, 2.1}, {1, 3000.0, 1.8, 2.3}, {2, 5000.0, 1.75, 2.4}};
-  bands.factors = {{0.5, 0.3, 0.2}, {0.3, 0.4, 0.3}};
+  bands.factors = {{0.5, 0.3, 0.2}, {0.3, 0.4, 0.3 - 1e-5}, {0.2, 0.3, 1e-5}};
+  bands.upper_levels.push_back({2, 3500.0, 1.85, 2.6});
   bands.lower_curve = {{1.5, 20000.0}, {2.0, 0.0}, {3.0, 20000.0}};
   bands.upper_curve = {{1.6, 40000.0}, {2.1, 20000.0}, {3.1, 40000.0}};
   bands.te_cm = 20000.0;
   const std::string html = franck_condon_section(bands);
   EXPECT_EQ(count(html, "<svg"), 2u);
-  EXPECT_EQ(count(html, ": q = "), 6u);
+  EXPECT_EQ(count(html, ": q = "), 8u);  // the factor of 1e-5 is the ground
   EXPECT_NE(html.find("v&#39;&#39; = 2: q = 0.3"), std::string::npos) << html;
   EXPECT_TRUE(franck_condon_section(analysis::FranckCondon{}).empty());
 }
