@@ -251,7 +251,8 @@ void levels_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
   html.element("h3", "Vibrational levels (J = 0)");
   html.element("p",
                "G above the fitted minimum; \u0394G = G(v + 1) \u2212 G(v). A level is trusted when the curve's "
-               "continuation beyond the points' window moves it by less than 0.01 cm\u207B\u00B9 (the edge error).",
+               "continuation beyond the points' window moves it by less than 0.01 cm\u207B\u00B9 (the edge error), "
+               "the fit follows the points where it lives, and its Bv's error stays within 1e\u22125 of Bv.",
                "lead");
   html.open("table", "levels").open("thead").open("tr");
   for (std::string_view heading : {"v", "G (cm\u207B\u00B9)", "\u0394G (cm\u207B\u00B9)", "Bv (cm\u207B\u00B9)",
@@ -284,8 +285,9 @@ void points_curve_levels_section(HtmlBuilder& html, const CaseAnalysis& analysis
                "From a " + found.method +
                    ". G above that curve's minimum; a level is trusted when its edge error (the curve held flat "
                    "beyond the points against hard walls there) and its interpolation error (another order of "
-                   "the curve, and the rounding of the energies) together stay below 0.01 cm\u207B\u00B9. The JSON has each level's "
-                   "rotational terms E(v, J).",
+                   "the curve, and the rounding of the energies) together stay below 0.01 cm\u207B\u00B9 and its Bv's error "
+                   "within 1e\u22125 of Bv. The JSON has each level's centrifugal constants (Bv to Mv) and its "
+                   "rotational terms E(v, J), from its centrifugal series where that holds, each with its own trust.",
                "lead");
   figure(html, *case_charts.whole_scan,
          "The whole scan: the deck's points, the curve through them, and its levels between their turning "
