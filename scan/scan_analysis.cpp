@@ -426,7 +426,8 @@ void analyse_scans(const std::vector<ScanSource>& sources, const ScanOptions& op
     mask_traps();
     for (std::size_t task; (task = next.fetch_add(1)) < tasks;) run_task(task);
   };
-  std::vector<std::thread> workers;
+  // Joined when they go out of scope, whatever `finished` throws.
+  std::vector<std::jthread> workers;
   for (int k = 0; k < threads && static_cast<std::size_t>(k) < tasks; ++k) workers.emplace_back(work);
   const auto hand_over = [&](ScanOutcome& outcome) {
     if (!outcome.failure.empty()) outcome.result.reset();
@@ -452,7 +453,6 @@ void analyse_scans(const std::vector<ScanSource>& sources, const ScanOptions& op
     }
     hand_over(outcomes[i]);
   }
-  for (std::thread& worker : workers) worker.join();
 }
 
 }  // namespace brevon::scan
