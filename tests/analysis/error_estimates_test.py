@@ -17,6 +17,11 @@ walls) in place of the program's Numerov grid:
   point);
 - degree_move_cm: the refits at the higher degrees, by numpy's least squares,
   and their levels (to 2e-4 cm-1);
+- rotational_terms_cm: the radial equation with J(J+1)/(2 mu r^2), less its
+  J = 0 level, plus energy_cm (to 3e-6 cm-1);
+- top_cm, de_cm and d0_cm of the curve through the points: the asymptote
+  from the last two points' step and C6 tail (to 1e-4 cm-1), and none when
+  the step is 1 cm-1 or more;
 - interpolation_error_cm: the hard-wall levels of the curves whose slopes and
   curvatures come from 7 and 9 points, the unsigned difference over the
   density, and twice the root-mean-square move of half a unit in each
@@ -48,11 +53,16 @@ def check(condition, message):
         failures.append(message)
 
 
-def case_of(program, scratch, deck_name):
+def deck_text(deck_name):
+    with open(os.path.join(EXAMPLES, deck_name), encoding="latin-1") as deck:
+        return deck.read()
+
+
+def case_of(program, scratch, deck_name, text=None, arguments=()):
     out = os.path.join(scratch, deck_name + ".json")
-    with open(os.path.join(EXAMPLES, deck_name), "rb") as deck:
-        subprocess.run([program, "--json", out], stdin=deck, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       cwd=scratch, check=False, timeout=120)
+    deck = (text if text is not None else deck_text(deck_name)).encode("latin-1")
+    subprocess.run([program, "--json", out, *arguments], input=deck, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   cwd=scratch, check=False, timeout=120)
     with open(out) as lines:
         return json.loads(lines.readline())
 
@@ -265,7 +275,7 @@ def typed_half_units(e):
     return half
 
 
-def check_curve_levels(case, name, count):
+def check_curve_levels(case, name, count, with_terms=False):
     points = sorted((row["r_bohr"], row["energy_hartree"]) for row in case["residuals"])
     r, e = [pt[0] for pt in points], [pt[1] for pt in points]
     mass = case["reduced_mass_u"] * ME_PER_U
@@ -297,6 +307,62 @@ def check_curve_levels(case, name, count):
         check(got is not None and abs(got - expected) <= 0.03 * expected,
               f"{name} v = {level['v']}: interpolation_error_cm {got} against {expected} "
               f"(rounding {rounding * TO_CM}, curves {max(abs(values9[k] - values7[k]), unsigned) * TO_CM})")
+    if not with_terms:
+        return
+    # E(v, J): the radial equation with the centrifugal term on the same box,
+    # less its J = 0 level, above energy_cm.
+    highest = max(len(level["rotational_terms_cm"]) for level in levels)
+    radial = [box_levels(lambda q, j=j: seven.height(q) - bottom + j * (j + 1) / (2.0 * mass * q * q), a, b, mass,
+                         count, 1400) for j in range(highest)]
+    for k, level in enumerate(levels):
+        for j, term in enumerate(level["rotational_terms_cm"]):
+            expected = level["energy_cm"] + (radial[j][k] - radial[0][k]) * TO_CM
+            check(abs(term - expected) < 3e-6,
+                  f"{name} v = {level['v']} J = {j}: rotational term {term} against the radial equation's {expected}")
+
+
+def curve_minimum(curve, a, b):
+    x = np.linspace(a, b, 200001)
+    i = int(np.argmin(curve.height(x)))
+    lo, hi = x[max(i - 1, 0)], x[min(i + 1, len(x) - 1)]
+    for _ in range(200):
+        m1, m2 = lo + 0.382 * (hi - lo), hi - 0.382 * (hi - lo)
+        if curve.height(m1) < curve.height(m2):
+            hi = m2
+        else:
+            lo = m1
+    return curve.reference + float(curve.height(0.5 * (lo + hi)))
+
+
+def check_asymptote(program, scratch):
+    """De and D0 of the curve through the points when its last two points
+    reach the asymptote (the last step and a C6/r^6 tail through them both
+    below 1 cm-1: the asymptote is the last energy plus that tail); none
+    when the last step is larger, though the tail is small."""
+    lines = deck_text("h2-whole.deck").split("\n")
+    points = [tuple(float(v) for v in line.split()) for line in lines[4:-2]]
+    for name, kept in (("h2-whole.deck", points), ("h2-whole.deck to 7 bohr and 14", [
+            p for p in points if p[0] <= 7.0 or p[0] == 14.0])):
+        # No constants in the report (Npert 1: the cut curve's fit has none
+        # to give), the atoms' masses from --masses.
+        control = lines[2].split()
+        text = "\n".join(lines[:2] + [" ".join([str(len(kept))] + control[1:3] + ["1"])] + [lines[3]] +
+                         [f"{r!r} {e!r}" for r, e in kept] + [""])
+        found = case_of(program, scratch, "cut.deck", text, ["--masses", "1.00782503223,1.00782503223"])["interpolated"]
+        r, e = [p[0] for p in kept], [p[1] for p in kept]
+        rise = e[-1] - e[-2]
+        tail = rise / (r[-2] ** -6 - r[-1] ** -6) * r[-1] ** -6
+        reached = rise * TO_CM < 1.0 and tail * TO_CM < 1.0
+        bottom = curve_minimum(HermiteCurve(r, e, 7), r[0], r[-1])
+        top = min(e[0], e[-1] + tail if reached else e[-1])
+        check(abs(found["top_cm"] - (top - bottom) * TO_CM) < 1e-4,
+              f"{name}: top_cm {found['top_cm']} against {(top - bottom) * TO_CM}")
+        de = (e[-1] + tail - bottom) * TO_CM if reached else None
+        d0 = de - found["levels"][0]["energy_cm"] if reached and found["levels"][0]["trusted"] else None
+        for key, value in (("de_cm", de), ("d0_cm", d0)):
+            got = found[key]
+            check((got is None) == (value is None) and (value is None or abs(got - value) < 1e-4),
+                  f"{name}: {key} {got} against {value} (the last step {rise * TO_CM} cm-1, the tail {tail * TO_CM})")
 
 
 def main():
@@ -310,7 +376,8 @@ def main():
     higher = range(whole["norder"] + 1, min(whole["npts"] - 2, 13) + 1)
     check_polynomial_levels(whole, "co-whole.deck", higher)
     check_curve_levels(case_of(program, scratch, "h2.deck"), "h2.deck", 1)
-    check_curve_levels(case_of(program, scratch, "h2-whole.deck"), "h2-whole.deck", 3)
+    check_curve_levels(case_of(program, scratch, "h2-whole.deck"), "h2-whole.deck", 3, with_terms=True)
+    check_asymptote(program, scratch)
     for failure in failures:
         print("FAIL:", failure)
     print(f"{len(failures)} failures")
