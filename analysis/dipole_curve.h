@@ -13,11 +13,11 @@
 #include <string>
 
 #include "analysis/points_curve.h"
+#include "spectro/physical_constants.h"
 
 namespace brevon::analysis {
 
-// e a0 in debye: 1.602176634e-19 C x 5.29177210903e-11 m over 1e-21 / c C m.
-inline constexpr double kDebyePerAtomicUnit = 2.541746473;
+inline constexpr double kDebyePerAtomicUnit = physical::kCodataDebyePerAtomicUnit;
 
 class DipoleCurve {
  public:

@@ -10,6 +10,9 @@
 namespace brevon::analysis {
 namespace {
 
+// 64 pi^4 / (3 h), h = 6.62607015e-27 erg s, 1 D = 1e-18 esu cm.
+const double kA = 64.0 * std::pow(3.141592653589793, 4) / (3.0 * 6.62607015e-27) * 1e-36;
+
 constexpr double kMassU = 7.0;
 
 // Points of a curve from `from` to `to`, `step` apart, and its minimum's energy.
@@ -73,7 +76,7 @@ TEST(FranckCondon, DisplacedHarmonicCurvesGivePoissonFactors) {
     EXPECT_NEAR(fc.factors[std::size_t(n)][0], poisson, 1e-7) << n;
     EXPECT_NEAR(fc.band_origins_cm[std::size_t(n)][0], 20000.0 + n * 1500.0, 1e-3) << n;
     const double nu = fc.band_origins_cm[std::size_t(n)][0], me = 0.7 * 2.541746473;
-    const double a = 3.1361891e-7 * nu * nu * nu * me * me * fc.factors[std::size_t(n)][0];
+    const double a = kA * nu * nu * nu * me * me * fc.factors[std::size_t(n)][0];
     ASSERT_TRUE((*fc.einstein_a_s)[std::size_t(n)][0].has_value());
     EXPECT_NEAR(*(*fc.einstein_a_s)[std::size_t(n)][0], a, 1e-9 * a + 1e-12) << n;
   }

@@ -68,7 +68,7 @@ std::optional<std::string> input_problem(const LineListInput& input) {
 std::vector<std::pair<double, int>> partition_levels(const SolvedWell& well, double temperature_max,
                                                      const SpinWeights& spins) {
   const double cap = std::min(well.top, well.j0.front() + kBoltzmannCutoff * temperature_max /
-                                                              kSecondRadiationConstant / kToCm);
+                                                              physical::kCodataSecondRadiationConstant / kToCm);
   // Every kStride-th point of the grid: the levels' Numerov error grows by
   // kStride^4 (to about 0.01 cm-1 at the top of the well), which moves Q by
   // less than 1e-4 of itself at 296 K and far less above.
@@ -102,7 +102,7 @@ struct DipoleOnGrid {
 void add_lines(const std::vector<RotatingState>& states, const RadialProblem& grid, const DipoleOnGrid& dipole,
                const LineListInput& input, double q, double e00, const std::vector<int>& listed, LineList& out,
                std::vector<double>& decay) {
-  const double h = grid.step_bohr, t = input.temperature_k, c2 = kSecondRadiationConstant;
+  const double h = grid.step_bohr, t = input.temperature_k, c2 = physical::kCodataSecondRadiationConstant;
   const std::size_t n = grid.potential_hartree.size();
   std::vector<double> weighted(n);
   for (std::size_t a = 0; a < states.size(); ++a) {
@@ -138,7 +138,7 @@ void add_lines(const std::vector<RotatingState>& states, const RadialProblem& gr
       const double g_upper = input.spins.of(u.j) * (2.0 * u.j + 1.0);
       line.intensity_cm_per_molecule = input.abundance * g_upper * einstein_a *
                                        std::exp(-c2 * line.lower_energy_cm / t) * -std::expm1(-c2 * nu / t) /
-                                       (8.0 * physical::kPi * kLightSpeedCm * nu * nu * q);
+                                       (8.0 * physical::kPi * physical::kLightSpeed * nu * nu * q);
       out.lines.push_back(line);
     }
   }
@@ -202,7 +202,7 @@ SpinWeights spin_weights(int twice_spin_a, int twice_spin_b, bool same_nuclide) 
 
 double partition_function(const std::vector<std::pair<double, int>>& levels, double temperature_k) {
   double q = 0.0;
-  for (const auto& [energy, g] : levels) q += g * std::exp(-kSecondRadiationConstant * energy / temperature_k);
+  for (const auto& [energy, g] : levels) q += g * std::exp(-physical::kCodataSecondRadiationConstant * energy / temperature_k);
   return q;
 }
 

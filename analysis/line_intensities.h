@@ -38,15 +38,14 @@
 #include <vector>
 
 #include "analysis/level_solver.h"
+#include "spectro/physical_constants.h"
 
 namespace brevon::analysis {
 
-// hc / k (cm K) and the constants of A and S, CODATA 2018.
-inline constexpr double kSecondRadiationConstant = 1.438776877;  // cm K
-inline constexpr double kLightSpeedCm = 29979245800.0;           // cm/s
 // 64 pi^4 / (3 h) with h in erg s and 1 debye = 1e-18 esu cm: A [s-1] =
-// this x nu^3 [cm-1] x |M [debye]|^2 x S_J / (2J' + 1).
-inline constexpr double kEinsteinACoefficient = 3.1361891e-7;
+// this (3.1361887e-7) x nu^3 [cm-1] x |M [debye]|^2 x S_J / (2J' + 1).
+inline constexpr double kEinsteinACoefficient = 64.0 * physical::kPi * physical::kPi * physical::kPi * physical::kPi /
+                                                (3.0 * physical::kCodataPlanckErgSecond) * 1e-36;
 inline constexpr int kDefaultVmax = 10;
 inline constexpr double kDefaultTemperatureKelvin = 296.0;
 

@@ -14,6 +14,9 @@
 namespace brevon::analysis {
 namespace {
 
+// 64 pi^4 / (3 h), h = 6.62607015e-27 erg s, 1 D = 1e-18 esu cm.
+const double kA = 64.0 * std::pow(3.141592653589793, 4) / (3.0 * 6.62607015e-27) * 1e-36;
+
 struct Morse {
   double depth_hartree, range_per_bohr, re_bohr, reduced_mass_u;
   double mass_me() const { return reduced_mass_u * physical::kReportConstantsElectronMassesPerU; }
@@ -107,7 +110,7 @@ TEST(LineList, MorseWithLinearDipoleMatchesAnIndependentSolveForTheFirstTwoBands
     ASSERT_NE(line, nullptr) << dv;
     const double nu = (j1.solver.eigenvalues()(dv) - j0.solver.eigenvalues()(0)) * physical::kReportConstantsCmPerHartree;
     const double m = dvr_dipole(j1, dv, j0, 0, kCoDipole) * 2.541746473;
-    const double a = 3.1361891e-7 * nu * nu * nu * m * m / 3.0;
+    const double a = kA * nu * nu * nu * m * m / 3.0;
     EXPECT_NEAR(line->wavenumber_cm, nu, 1e-4) << dv;
     EXPECT_NEAR(std::abs(line->transition_dipole_debye), std::abs(m), 1e-3 * std::abs(m)) << dv;
     EXPECT_NEAR(line->einstein_a_s, a, 1e-3 * a) << dv;
@@ -133,7 +136,7 @@ TEST(LineList, HarmonicLimitGivesTheClosedFormTransitionDipoleAndA) {
   const double m2 = dipole.mu1 * dipole.mu1 / (2.0 * mass_me * omega) * 2.541746473 * 2.541746473;
   EXPECT_NEAR(p1->wavenumber_cm, nu, 1e-3 * nu);
   EXPECT_NEAR(p1->transition_dipole_debye * p1->transition_dipole_debye, m2, 1e-3 * m2);
-  const double a = 3.1361891e-7 * nu * nu * nu * m2;
+  const double a = kA * nu * nu * nu * m2;
   EXPECT_NEAR(p1->einstein_a_s, a, 1e-3 * a);
 }
 

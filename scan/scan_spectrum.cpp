@@ -14,7 +14,7 @@
 namespace brevon::scan {
 namespace {
 
-constexpr deck::Unit kDebye{"debye", "debye", 2.541746473};
+constexpr deck::Unit kDebye = physical::kDipoleUnits[0];
 
 // Two columns of another file, by increasing distance, in bohr and in the
 // atomic units of the second column's quantity.

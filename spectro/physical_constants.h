@@ -49,6 +49,10 @@ inline constexpr double kCodataKilocaloriePerMolePerHartree = 627.50947406305579
 inline constexpr double kCodataElectronMassesPerU = 1822.888486209;
 // 1 e a0 = 1.602176634e-19 C x 5.29177210903e-11 m over 1e-21 / c C m.
 inline constexpr double kCodataDebyePerAtomicUnit = 2.541746473;
+// The Planck constant in erg s and the second radiation constant h c / k
+// in cm K, of the line intensities.
+inline constexpr double kCodataPlanckErgSecond = 6.62607015e-27;
+inline constexpr double kCodataSecondRadiationConstant = 1.438776877;
 
 // A unit a scan may give a quantity in: how many of it make one atomic unit
 // (bohr, hartree, e a0), in CODATA 2018.
