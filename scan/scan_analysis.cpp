@@ -46,6 +46,13 @@ bool starts_with_word(std::string_view text, std::string_view word) {
   return true;
 }
 
+// "2nd", "11th", "23rd".
+std::string ordinal_text(std::size_t n) {
+  const std::size_t last = n % 10, tens = n % 100;
+  const char* suffix = (tens >= 11 && tens <= 13) ? "th" : last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
+  return std::to_string(n) + suffix;
+}
+
 std::string where(const std::string& name, int line) {
   return name + (line > 0 ? ":" + std::to_string(line) : "") + ": ";
 }
@@ -128,7 +135,7 @@ std::vector<deck::ScanPoint> window_points(const std::vector<deck::ScanPoint>& p
   if (stride > 1) {
     notes.push_back(where(name, 0) + "note: the polynomial's window, up to " + deck::shortest_text(window_cm) +
                     " cm-1 above the lowest point, holds " + std::to_string(last - first + 1) +
-                    " points; its fit takes every " + std::to_string(stride) + "th of them out from the lowest (" +
+                    " points; its fit takes every " + ordinal_text(stride) + " of them out from the lowest (" +
                     std::to_string(chosen.size()) + "), as brevon's fit takes at most " + std::to_string(most) +
                     " (--window chooses a narrower window)");
   }

@@ -239,6 +239,17 @@ ChartSpec curve_chart(const CaseInput& input, const CaseAnalysis& analysis) {
 // above the top of the well, so that a steep inner wall does not flatten it.
 // Only for a scan with a trusted level: a window around the minimum has its
 // own chart, and the warnings say why its levels are not trusted.
+// "2nd", "11th", "23rd".
+std::string ordinal_text(std::size_t n) {
+  const std::size_t last = n % 10, tens = n % 100;
+  const char* suffix = (tens >= 11 && tens <= 13) ? "th" : last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
+  return std::to_string(n) + suffix;
+}
+
+// The most samples of the curve and points of the scan a whole-scan chart draws.
+constexpr std::size_t kMostCurveSamples = 4000;
+constexpr std::size_t kMostDrawnPoints = 2000;
+
 std::optional<ChartSpec> whole_scan_chart(const CaseInput& input, const CaseAnalysis& analysis) {
   if (!analysis.points_curve_levels || !analysis.points_curve_levels->minimum_hartree || analysis.points_curve_levels->curve.empty()) {
     return std::nullopt;
@@ -263,14 +274,30 @@ std::optional<ChartSpec> whole_scan_chart(const CaseInput& input, const CaseAnal
   curve.joined = true;
   curve.line_width = 1.6;
   curve.sets_extent = false;
-  for (const auto& sample : found.curve) curve.points.push_back({bohr_to_angstrom(sample.r_bohr), sample.energy_cm, 0.0, {}});
+  // A scan of many points (brevon-scan takes 100,000 and more) is drawn from
+  // every k-th sample and point, at most some thousands: more would write
+  // megabytes of SVG that no screen shows. A deck's case (200 points) is
+  // drawn whole.
+  const std::size_t curve_stride = (found.curve.size() + kMostCurveSamples - 1) / kMostCurveSamples;
+  for (std::size_t k = 0; k < found.curve.size(); k += curve_stride) {
+    curve.points.push_back({bohr_to_angstrom(found.curve[k].r_bohr), found.curve[k].energy_cm, 0.0, {}});
+  }
+  if ((found.curve.size() - 1) % curve_stride != 0) {
+    curve.points.push_back({bohr_to_angstrom(found.curve.back().r_bohr), found.curve.back().energy_cm, 0.0, {}});
+  }
   Series points;
   points.legend = "points of the deck";
   points.colour = palette::blue;
   points.marker = Marker::dot;
   points.sets_extent = false;
   const double zero = *found.minimum_hartree;
-  for (std::size_t k = 0; k < input.distance_bohr.size() && k < input.energy_hartree.size(); ++k) {
+  const std::size_t count = std::min(input.distance_bohr.size(), input.energy_hartree.size());
+  const std::size_t point_stride = std::max<std::size_t>(1, (count + kMostDrawnPoints - 1) / kMostDrawnPoints);
+  if (point_stride > 1) {
+    chart.notes.push_back("Every " + ordinal_text(point_stride) + " of the " + std::to_string(count) +
+                          " points is drawn; the curve goes through all of them.");
+  }
+  for (std::size_t k = 0; k < count; k += point_stride) {
     const double r = input.distance_bohr[k], e = hartree_to_cm(input.energy_hartree[k] - zero);
     std::string hover = point_hover(k, r);
     append_fixed(hover, e, 2);
