@@ -1,6 +1,5 @@
 #include "driver/driver.h"
 
-#include <setjmp.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -244,25 +243,24 @@ RunEnding run_to_its_end(RunState& run) {
     return stop_with_message(run, stop);
   } catch (const InputError& error) {
     return input_error_stop(run, error);
+  } catch (const ArithmeticTrap& trap) {
+    return error_stop(run, make_error(trap.number, kMath));
   }
   return plain_stop(run);
 }
 
-// A trap in the run's own arithmetic: the floating-point error report and the
-// end of run, from inside the signal handler; then the process ends, or the
-// run returns to where it began.
+// A trap in the run's own arithmetic. The command writes the floating-point
+// error report and ends the run from inside the signal handler, then ends the
+// process there; a run in memory throws ArithmeticTrap, which unwinds the
+// frames between the trap and run_to_its_end like any other error of the run.
 class TrapEnd final : public TrapCatcher {
  public:
   TrapEnd(RunState& run, TrapEnding ending) : run_(run), ending_(ending) {}
 
   void trapped(std::string_view number) override {
-    status_ = finish_run(run_, error_stop(run_, make_error(number, kMath)));
-    if (ending_ == TrapEnding::kExitProcess) _exit(status_);
-    siglongjmp(return_point_, 1);
+    if (ending_ == TrapEnding::kReturnFromRun) throw ArithmeticTrap{number};
+    _exit(finish_run(run_, error_stop(run_, make_error(number, kMath))));
   }
-
-  sigjmp_buf return_point_;
-  volatile int status_ = 0;
 
  private:
   RunState& run_;
@@ -295,13 +293,7 @@ int run_deck(const UnitConnections& connections, CaseObserver* observer, TrapEnd
   const FileSizeSignalIgnored file_size_signal_ignored;
   TrapEnd trap_end(run, trap_ending);
   const ArmedTraps armed(trap_end);
-  int status = 0;
-  // A trap comes back here, its error report and end of run done.
-  if (sigsetjmp(trap_end.return_point_, 1) != 0) {
-    status = trap_end.status_;
-  } else {
-    status = finish_run(run, run_to_its_end(run));
-  }
+  const int status = finish_run(run, run_to_its_end(run));
   if (numerov_bytes != nullptr) *numerov_bytes = run.units.numerov().bytes();
   return status;
 }

@@ -169,8 +169,11 @@ TEST(RunInMemory, LeavesTheCallersFloatingPointEnvironmentAndSignalsAsTheyWere) 
   std::feraiseexcept(FE_INEXACT);
   std::fesetround(FE_TOWARDZERO);
 
+  sigset_t mask_before;
+  ASSERT_EQ(0, sigprocmask(SIG_SETMASK, nullptr, &mask_before));
   const std::string_view decks[] = {kExactParabola, kEmptyIsotopeSlot};
   std::vector<int> statuses;
+  std::vector<bool> fpe_blocked;
   std::vector<int> traps, flags, rounding;
   std::vector<void (*)(int)> fpe_handlers, xfsz_handlers;
   for (std::string_view deck : decks) {
@@ -183,6 +186,11 @@ TEST(RunInMemory, LeavesTheCallersFloatingPointEnvironmentAndSignalsAsTheyWere) 
     fpe_handlers.push_back(now.sa_handler);
     sigaction(SIGXFSZ, nullptr, &now);
     xfsz_handlers.push_back(now.sa_handler);
+    // The trap's handler left by a throw, not by a return: SIGFPE must not
+    // stay blocked, or the next trap would end the process.
+    sigset_t mask;
+    sigprocmask(SIG_SETMASK, nullptr, &mask);
+    fpe_blocked.push_back(sigismember(&mask, SIGFPE) != sigismember(&mask_before, SIGFPE));
   }
   std::fesetenv(&saved_environment);
   sigaction(SIGFPE, &saved_fpe, nullptr);
@@ -196,6 +204,7 @@ TEST(RunInMemory, LeavesTheCallersFloatingPointEnvironmentAndSignalsAsTheyWere) 
     EXPECT_EQ(FE_TOWARDZERO, rounding[i]);
     EXPECT_EQ(&caller_handler, fpe_handlers[i]);
     EXPECT_EQ(&caller_handler, xfsz_handlers[i]);
+    EXPECT_FALSE(fpe_blocked[i]);
   }
 }
 

@@ -44,7 +44,9 @@ ArmedTraps::ArmedTraps(TrapCatcher& catcher) : saved_catcher_(g_catcher) {
   g_catcher = &catcher;
   struct sigaction action {};
   action.sa_sigaction = on_floating_point_trap;
-  action.sa_flags = SA_SIGINFO;
+  // SA_NODEFER: a handler that throws never returns through sigreturn, which
+  // would unblock SIGFPE again; so it is not blocked while the handler runs.
+  action.sa_flags = SA_SIGINFO | SA_NODEFER;
   sigemptyset(&action.sa_mask);
   sigaction(SIGFPE, &action, &saved_action_);
   enable_traps();

@@ -19,10 +19,16 @@ namespace brevon {
 // The traps the run enables.
 inline constexpr int kArmedTraps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
-// What a trap leads to: `number` is the error number of the trap ("M6101"
-// invalid, "M6103" divide by zero, "M6104" overflow). Runs inside the signal
-// handler and must not return (it ends the process or jumps back to where
-// the run began).
+// A trap of the run's arithmetic as a C++ exception, thrown from the SIGFPE
+// handler at the trapping instruction (the legacy rooms are compiled with
+// -fnon-call-exceptions, so the frames between unwind as for any throw).
+struct ArithmeticTrap {
+  std::string_view number;  // "M6101" invalid, "M6103" divide by zero, "M6104" overflow
+};
+
+// What a trap leads to: `number` is the error number of the trap. Runs inside
+// the signal handler and must not return: it ends the process, or throws
+// ArithmeticTrap for the run to end as it ends at an error.
 class TrapCatcher {
  public:
   virtual void trapped(std::string_view number) = 0;
