@@ -85,16 +85,19 @@ std::vector<std::pair<double, int>> partition_levels(const SolvedWell& well, dou
   }
   grid.trim_to_level = true;
   std::vector<std::pair<double, int>> levels;
-  for (const RotatingState& state :
-       rotating_states(grid, well.j0, well.bv, cap, static_cast<int>(well.j0.size()) - 1, 1 << 20, false)) {
+  const std::vector<RotatingState> states =
+      rotating_states(grid, well.j0, well.bv, cap, static_cast<int>(well.j0.size()) - 1, 1 << 20, false);
+  // From v = 0, J = 0 on the same grid, whose error the others share.
+  const double zero = states.empty() ? well.j0.front() : states.front().energy_hartree;
+  for (const RotatingState& state : states) {
     const int g = spins.of(state.j) * (2 * state.j + 1);
-    if (g > 0) levels.emplace_back((state.energy_hartree - well.j0.front()) * kToCm, g);
+    if (g > 0) levels.emplace_back((state.energy_hartree - zero) * kToCm, g);
   }
   return levels;
 }
 
 struct DipoleOnGrid {
-  std::vector<double> mu, second;
+  std::vector<double> mu;
 };
 
 // The lines between the states of J and J + 1 (and, into `decay`, the A of
