@@ -73,24 +73,37 @@ std::vector<std::size_t> stencil_points(const std::vector<double>& r, std::size_
   return chosen;
 }
 
-KnotDerivatives knot_derivatives(const std::vector<double>& r, const std::vector<double>& u, std::size_t i,
-                                 std::size_t stencil) {
-  const std::vector<std::size_t> points = stencil_points(r, i, stencil, kStencilSpacingBohr);
-  double reach = 0.0;
-  for (std::size_t j : points) reach = std::max(reach, std::abs(r[j] - r[i]));
-  const auto k = static_cast<Eigen::Index>(stencil);
-  Eigen::MatrixXd vandermonde(k, k);
-  Eigen::VectorXd values(k);
-  for (Eigen::Index row = 0; row < k; ++row) {
-    const std::size_t j = points[static_cast<std::size_t>(row)];
-    const double t = (r[j] - r[i]) / reach;
-    double power = 1.0;
-    for (Eigen::Index column = 0; column < k; ++column, power *= t) vandermonde(row, column) = power;
-    values(row) = u[j];
+// The derivatives at every knot, each stencil's Vandermonde matrix and its
+// factorisation in storage kept from knot to knot (the same arithmetic as
+// fresh objects, without their allocations).
+class KnotSolver {
+ public:
+  explicit KnotSolver(std::size_t stencil)
+      : k_(static_cast<Eigen::Index>(stencil)), vandermonde_(k_, k_), values_(k_), qr_(k_, k_), c_(k_) {}
+
+  KnotDerivatives at(const std::vector<double>& r, const std::vector<double>& u, std::size_t i) {
+    const std::vector<std::size_t> points = stencil_points(r, i, static_cast<std::size_t>(k_), kStencilSpacingBohr);
+    double reach = 0.0;
+    for (std::size_t j : points) reach = std::max(reach, std::abs(r[j] - r[i]));
+    for (Eigen::Index row = 0; row < k_; ++row) {
+      const std::size_t j = points[static_cast<std::size_t>(row)];
+      const double t = (r[j] - r[i]) / reach;
+      double power = 1.0;
+      for (Eigen::Index column = 0; column < k_; ++column, power *= t) vandermonde_(row, column) = power;
+      values_(row) = u[j];
+    }
+    qr_.compute(vandermonde_);
+    c_ = qr_.solve(values_);
+    return {c_(1) / reach, 2.0 * c_(2) / (reach * reach)};
   }
-  const Eigen::VectorXd c = vandermonde.colPivHouseholderQr().solve(values);
-  return {c(1) / reach, 2.0 * c(2) / (reach * reach)};
-}
+
+ private:
+  Eigen::Index k_;
+  Eigen::MatrixXd vandermonde_;
+  Eigen::VectorXd values_;
+  Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr_;
+  Eigen::VectorXd c_;
+};
 
 }  // namespace
 
@@ -134,8 +147,9 @@ PointsCurve::Made PointsCurve::through(std::span<const double> distance_bohr, st
     curve.heights_.push_back(energy_hartree[k] - curve.reference_);
     curve.u_.push_back(curve.r_.back() * curve.heights_.back());
   }
+  KnotSolver knots(static_cast<std::size_t>(stencil));
   for (std::size_t i = 0; i < n; ++i) {
-    const KnotDerivatives d = knot_derivatives(curve.r_, curve.u_, i, static_cast<std::size_t>(stencil));
+    const KnotDerivatives d = knots.at(curve.r_, curve.u_, i);
     curve.du_.push_back(d.slope);
     curve.d2u_.push_back(d.curvature);
   }
