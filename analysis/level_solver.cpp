@@ -454,6 +454,8 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
   rhs.assign(n, 0.0);
   coupling.assign(n, 0.0);
   std::vector<double>& e = out.hartree;
+  // q E_j, formed once an order instead of at every point (the same products).
+  std::vector<double> q_e(k_max, 0.0);
   for (std::size_t k = 1; k <= k_max; ++k) {
     // s_k without the E_k part (t_j s_(k-j), j < k), and the solvability
     // condition for E_k: z_0 . (12 w s_k z_0 + sum_(j<k) a_j z_(k-j)) = 0.
@@ -462,7 +464,7 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
       double* si = &s[at(i, 0)];
       const double* zi = &z[at(i, 0)];
       double known = k == 1 ? q * b[i] : q * (b[i] - e[0]) * si[k - 1];
-      for (std::size_t j = 2; j < k; ++j) known -= q * e[j - 1] * si[k - j];
+      for (std::size_t j = 2; j < k; ++j) known -= q_e[j - 1] * si[k - j];
       known *= w[i];
       si[k] = known;
       double sum = known * zi[0];
@@ -472,7 +474,9 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
     }
     const double ek = k == 1 ? bv : numerator / denominator;
     e[k - 1] = ek;
-    for (std::size_t i = lo; i <= hi; ++i) s[at(i, k)] -= q * ek * w[i];
+    const double q_ek = q * ek;
+    q_e[k - 1] = q_ek;
+    for (std::size_t i = lo; i <= hi; ++i) s[at(i, k)] -= q_ek * w[i];
     if (k == k_max) break;
     // M_0 z_k = -sum_(j=1..k) a_j z_(k-j) (the coupling less E_k's part):
     // forward, then back, on each side of the pin.
@@ -482,7 +486,7 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
         carried = 0.0;
         continue;
       }
-      const double sum = coupling[i] - q * ek * w[i] * z[at(i, 0)];
+      const double sum = coupling[i] - q_ek * w[i] * z[at(i, 0)];
       carried = (carried - 12.0 * w[i] * sum) * inverse_pivot[i];
       rhs[i] = carried;
     }
