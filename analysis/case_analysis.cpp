@@ -435,8 +435,8 @@ PointsCurveLevels levels_of_points(std::vector<double> distance_bohr, std::vecto
   out.infrared_inactive = homonuclear(molecule);
   if (out.infrared_inactive && out.fundamental_band) {
     out.warnings.push_back(
-        "The molecule is homonuclear: its fundamental band is infrared-inactive (Raman only), so the band's "
-        "strengths are only those of the Hoenl-London factors and the populations at " +
+        "The molecule is homonuclear: it has no infrared band (Raman only) nor pure rotational lines, so the page "
+        "draws none; the JSON's band lines are where the levels put them, with the populations at " +
         text(options.temperature_k, 6) + " K.");
   }
   return out;

@@ -143,15 +143,18 @@ def check_levels_table(section: str, levels: list, table_class: str, errors: lis
                   (inner, level["inner_turning_point_bohr"] * BOHR_ANGSTROM),
                   (outer, level["outer_turning_point_bohr"] * BOHR_ANGSTROM)]
         wanted += [(cell, level[key]) for cell, key in zip(cells[6:-1], errors)]
+        # Trusted: "yes", or "no" and why not.
+        trust_shown = cells[-1] == "yes" if level["trusted"] else cells[-1].startswith("no")
         if len(cells) != 7 + len(errors) or not all(agrees(cell, value) for cell, value in wanted) or \
-                cells[-1] != ("yes" if level["trusted"] else "no"):
+                not trust_shown:
             problems.append(f"case {k}: {table_class!r} shows {cells} for {level}")
     return end
 
 
 # The summary line's parts and the JSON key of each.
 SUMMARY = [("Zero-point energy", "zero_point_energy_cm"), ("fundamental G(1) \u2212 G(0)", "fundamental_cm"),
-           ("B0", "b0_cm"), ("well depth to the top", "well_depth_cm"), ("De", "de_cm"), ("D0", "d0_cm")]
+           ("B0", "b0_cm"), ("well depth to the dissociation limit", "well_depth_cm"),
+           ("De (dissociation energy)", "de_cm"), ("D0", "d0_cm")]
 
 
 def check_summary(section: str, end: int, values: dict, k: int, problems: list[str]):
@@ -266,7 +269,11 @@ def check_interpolated(section: str, line: dict, k: int, problems: list[str]):
     if "the whole scan, the curve through its points and its levels" not in section:
         problems.append(f"case {k}: no chart of the whole scan")
     band = found["band"]
-    has_band = band is not None and band["r_branch_cm"] is not None
+    # A homonuclear molecule (both atoms one isotope) has no infrared band to draw.
+    isotopes = line.get("isotopes") or []
+    homonuclear = len(isotopes) == 2 and isotopes[0]["number"] == isotopes[1]["number"] and \
+        isotopes[0]["mass_u"] == isotopes[1]["mass_u"]
+    has_band = band is not None and band["r_branch_cm"] is not None and not homonuclear
     if has_band != ("the lines of the fundamental band" in section):
         problems.append(f"case {k}: the band's chart {'missing' if has_band else 'without a band'}")
     if has_band:

@@ -62,6 +62,7 @@ struct Series {
 struct Segment {
   double x_from = 0.0, x_to = 0.0, y = 0.0;
   std::string hover;
+  std::string label;  // a short text just right of its end ("v = 3"); empty: none
 };
 
 struct SegmentSet {

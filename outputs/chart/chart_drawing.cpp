@@ -184,6 +184,9 @@ class ChartPainter {
       Point a = at(segment.x_from, segment.y), b = at(segment.x_to, segment.y);
       if (!finite(a) || !finite(b) || !clip_segment(plot(), a, b)) continue;
       svg_.line(a, b, stroke, segment.hover);
+      if (!segment.label.empty() && b.x + 4.0 < plot().right()) {
+        svg_.text({b.x + 3.0, b.y + 3.5}, segment.label, {kSegmentLabelFontSize, Anchor::start, set.colour});
+      }
     }
   }
 

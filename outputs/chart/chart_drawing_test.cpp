@@ -226,5 +226,20 @@ TEST(ChartDrawing, HigherValuesAreDrawnHigherAndLargerRFurtherRight) {
   EXPECT_GT(layout.x(layout.x_ticks.values.back()), layout.x(layout.x_ticks.values.front()));
 }
 
+// A segment's label is written just right of its end, in its set's colour;
+// one whose end is at the plot's right edge has no room and none.
+TEST(ChartDrawing, ASegmentsLabelStandsRightOfItsEnd) {
+  ChartSpec chart = chart_of({{0.0, 0.0, 0.0, {}}, {10.0, 10.0, 0.0, {}}});
+  chart.x.low = 0.0;
+  chart.x.high = 10.0;
+  SegmentSet levels;
+  levels.segments.push_back({2.0, 4.0, 5.0, "hover", "v = 3"});
+  levels.segments.push_back({2.0, 10.0, 7.0, "", "v = 4"});
+  chart.segment_sets.push_back(levels);
+  const std::string svg = chart_svg(chart);
+  EXPECT_NE(svg.find(">v = 3</text>"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find(">v = 4</text>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace brevon::outputs

@@ -52,6 +52,7 @@ struct ChartLayout {
 };
 
 inline constexpr double kTickFontSize = 11.0;
+inline constexpr double kSegmentLabelFontSize = 9.0;
 inline constexpr double kTitleFontSize = 12.0;
 inline constexpr double kLegendFontSize = 11.0;
 

@@ -156,11 +156,14 @@ void add_levels(const CaseAnalysis& analysis, ChartSpec& chart) {
     }
     (level.trusted ? trusted : doubtful)
         .segments.push_back({bohr_to_angstrom(level.inner_turning_point_bohr),
-                             bohr_to_angstrom(level.outer_turning_point_bohr), level.energy_cm, std::move(hover)});
+                             bohr_to_angstrom(level.outer_turning_point_bohr), level.energy_cm, std::move(hover), {}});
   }
   for (SegmentSet* set : {&trusted, &doubtful})
     if (!set->segments.empty()) chart.segment_sets.push_back(std::move(*set));
 }
+
+// Above this many points the whole scan's are drawn small.
+constexpr std::size_t kManyPoints = 100;
 
 // A chart of the case: its accessible name says which case and what it shows.
 ChartSpec case_chart(const CaseInput& input, const std::string& what, double width, double height) {
@@ -289,6 +292,8 @@ std::optional<ChartSpec> whole_scan_chart(const CaseInput& input, const CaseAnal
   points.legend = "points of the deck";
   points.colour = palette::blue;
   points.marker = Marker::dot;
+  // Many points drawn full size hide the curve and its levels.
+  if (input.distance_bohr.size() > kManyPoints) points.marker_size = 0.5;
   points.sets_extent = false;
   const double zero = *found.minimum_hartree;
   const std::size_t count = std::min(input.distance_bohr.size(), input.energy_hartree.size());
@@ -318,12 +323,27 @@ std::optional<ChartSpec> whole_scan_chart(const CaseInput& input, const CaseAnal
     hover += ", interpolation error ";
     hover += level.interpolation_error_cm ? significant_text(*level.interpolation_error_cm, 2) : std::string("n/a");
     hover += " cm\u207B\u00B9";
+    // Every level's number up to ten, then every fifth: the rest crowd.
+    std::string label = level.v <= 10 || level.v % 5 == 0 ? "v = " + std::to_string(level.v) : std::string();
     (level.trusted ? trusted : doubtful)
         .segments.push_back({bohr_to_angstrom(level.inner_turning_point_bohr),
-                             bohr_to_angstrom(level.outer_turning_point_bohr), level.energy_cm, std::move(hover)});
+                             bohr_to_angstrom(level.outer_turning_point_bohr), level.energy_cm, std::move(hover),
+                             std::move(label)});
   }
   for (SegmentSet* set : {&trusted, &doubtful})
     if (!set->segments.empty()) chart.segment_sets.push_back(std::move(*set));
+  // The dissociation limit, where the points reach it.
+  if (found.de_cm) {
+    Series asymptote;
+    asymptote.legend = "asymptote: De (dissociation energy) " + fixed_text(*found.de_cm, 1) + " " + kWavenumber;
+    asymptote.colour = palette::reddish_purple;
+    asymptote.joined = true;
+    asymptote.dash = Dash::dotted;
+    asymptote.line_width = 1.2;
+    asymptote.sets_extent = false;
+    asymptote.points = {{*chart.x.low, *found.de_cm, 0.0, {}}, {*chart.x.high, *found.de_cm, 0.0, {}}};
+    chart.series.push_back(std::move(asymptote));
+  }
   if (found.top_cm) {
     chart.notes.push_back("Drawn up to a little above the top of the well (" + fixed_text(top, 1) + " " + kWavenumber +
                           "); points higher up the inner wall are off the chart.");
@@ -351,8 +371,10 @@ Series band_sticks(const std::vector<double>& positions, const std::vector<doubl
   return sticks;
 }
 
+// None for a homonuclear molecule, which has no infrared band.
 std::optional<ChartSpec> band_chart(const CaseInput& input, const CaseAnalysis& analysis) {
   if (!analysis.points_curve_levels || !analysis.points_curve_levels->fundamental_band) return std::nullopt;
+  if (analysis.points_curve_levels->infrared_inactive) return std::nullopt;
   const analysis::BandLines& band = *analysis.points_curve_levels->fundamental_band;
   ChartSpec chart = case_chart(input, "the lines of the fundamental band", 880.0, 280.0);
   chart.x = {"Wavenumber", kWavenumber, false, {}, {}};
@@ -381,10 +403,6 @@ std::optional<ChartSpec> band_chart(const CaseInput& input, const CaseAnalysis& 
     chart.notes.push_back("The band is cut at J = " + std::to_string(reach.jmax) +
                           ", the --jmax given: its lines go on beyond the last one drawn (--jmax auto draws them "
                           "while v = 0 holds 1/1000 of J = 0's population).");
-  }
-  if (analysis.points_curve_levels->infrared_inactive) {
-    chart.notes.push_back("The molecule is homonuclear: this band is infrared-inactive (Raman only); the lines are "
-                          "where the levels put them.");
   }
   return chart;
 }

@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "outputs/page/html_report.h"
 #include "outputs/page/test_cases.h"
 
 namespace brevon::outputs {
 namespace {
 
+using analysis::CaseInput;
 using test_cases::parabola;
 
 const Series* series_named(const ChartSpec& chart, const std::string& legend) {
@@ -187,6 +189,109 @@ TEST(CaseCharts, TheBandSaysItsTemperatureAndWhereAGivenJmaxCutIt) {
   ASSERT_TRUE(whole);
   EXPECT_TRUE(has_note(*whole, "a Boltzmann population at 296 K only"));
   EXPECT_FALSE(has_note(*whole, "cut"));
+}
+
+// The curve through a parabola's points with `count` trusted levels 500
+// cm-1 apart from 200 cm-1.
+analysis::CaseAnalysis whole_scan_levels(int count) {
+  analysis::CaseAnalysis analysis;
+  analysis.points_curve_levels.emplace();
+  auto& found = *analysis.points_curve_levels;
+  found.minimum_hartree = -1.0;
+  found.minimum_bohr = 1.4;
+  found.top_cm = 9000.0;
+  for (double r = 1.1; r <= 1.7; r += 0.05) found.curve.push_back({r, 0.5 * (r - 1.4) * (r - 1.4) * 219474.6});
+  for (int v = 0; v < count; ++v) {
+    analysis::PointsCurveLevel level;
+    level.v = v;
+    level.energy_cm = 200.0 + 500.0 * v;
+    level.bv_cm = 60.0;
+    level.inner_turning_point_bohr = 1.35 - 0.01 * v;
+    level.outer_turning_point_bohr = 1.45 + 0.01 * v;
+    level.trusted = true;
+    level.edge_error_cm = 1e-6;
+    level.interpolation_error_cm = 0.001;
+    found.levels.push_back(level);
+  }
+  return analysis;
+}
+
+// The whole scan's chart for a new reader: each level's v up to ten, then
+// every fifth; the points small when there are more than 100; the asymptote
+// with De (dissociation energy) where the points reach it. A homonuclear
+// molecule has no band chart.
+TEST(CaseCharts, TheWholeScanLabelsItsLevelsAndMarksTheAsymptote) {
+  CaseInput many = parabola();
+  many.distance_bohr.clear();
+  many.energy_hartree.clear();
+  for (int k = 0; k < 120; ++k) {
+    const double x = -0.3 + 0.005 * k;
+    many.distance_bohr.push_back(1.4 + x);
+    many.energy_hartree.push_back(-1.0 + 0.5 * x * x);
+  }
+  analysis::CaseAnalysis analysis = whole_scan_levels(17);
+  auto& found = *analysis.points_curve_levels;
+  const auto labels = [](const ChartSpec& chart) {
+    std::vector<std::string> shown;
+    for (const SegmentSet& set : chart.segment_sets)
+      for (const Segment& segment : set.segments)
+        if (!segment.label.empty()) shown.push_back(segment.label);
+    return shown;
+  };
+  auto chart = case_charts(many, analysis).whole_scan;
+  ASSERT_TRUE(chart);
+  EXPECT_EQ(labels(*chart), (std::vector<std::string>{"v = 0", "v = 1", "v = 2", "v = 3", "v = 4", "v = 5", "v = 6",
+                                                      "v = 7", "v = 8", "v = 9", "v = 10", "v = 15"}));
+  const Series* points = series_named(*chart, "points of the deck");
+  ASSERT_NE(points, nullptr);
+  EXPECT_LT(points->marker_size, 1.0);
+  EXPECT_EQ(parabola().distance_bohr.size(), 7u);
+  EXPECT_EQ(series_named(*case_charts(parabola(), analysis).whole_scan, "points of the deck")->marker_size, 1.0);
+  for (const Series& series : chart->series) EXPECT_EQ(series.legend.find("asymptote"), std::string::npos);
+
+  found.de_cm = 8000.0;
+  chart = case_charts(many, analysis).whole_scan;
+  const Series* asymptote = series_named(*chart, "asymptote: De (dissociation energy) 8000.0 cm\u207B\u00B9");
+  ASSERT_NE(asymptote, nullptr);
+  ASSERT_EQ(asymptote->points.size(), 2u);
+  EXPECT_EQ(asymptote->points[0].y, 8000.0);
+  EXPECT_EQ(asymptote->points[1].y, 8000.0);
+
+  found.fundamental_band = analysis::BandLines{{2000.0}, {1.0}, {1990.0}, {0.5}};
+  EXPECT_TRUE(case_charts(many, analysis).band);
+  found.infrared_inactive = true;
+  EXPECT_FALSE(case_charts(many, analysis).band);
+}
+
+// One levels table a case: the curve through the points', each level not
+// trusted saying why not; the polynomial's folded into a details element.
+TEST(CasePage, OneLevelsTableWithWhyNotAndThePolynomialsFolded) {
+  analysis::CaseAnalysis analysis = whole_scan_levels(2);
+  auto& found = *analysis.points_curve_levels;
+  found.levels[1].trusted = false;
+  found.levels[1].edge_error_cm = 0.5;
+  analysis.levels.emplace();
+  analysis::VibrationalLevel polynomial;
+  polynomial.energy_cm = 200.0;
+  polynomial.edge_error_cm = 0.002;
+  polynomial.error_budget_cm = 0.3;
+  polynomial.fit_miss_cm = 0.25;
+  analysis.levels->levels.push_back(polynomial);
+  const std::string page = HtmlReport().case_section(parabola(), analysis);
+  EXPECT_NE(page.find("<td>no: edge error 0.5 cm\u207B\u00B9 (the curve beyond the points), together 0.5 "
+                      "cm\u207B\u00B9, not below 0.01</td>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<td>no: error budget 0.3 cm\u207B\u00B9, above 0.01 cm\u207B\u00B9 (the fit misses the "
+                      "points by 0.25 cm\u207B\u00B9)</td>"),
+            std::string::npos);
+  const std::size_t folded = page.find("<details class=\"polynomial-levels\">");
+  ASSERT_NE(folded, std::string::npos);
+  EXPECT_LT(page.find("<table class=\"levels interpolated\">"), folded);
+  EXPECT_GT(page.find("<table class=\"levels\">"), folded);
+  // Without a trusted level of the curve through the points, the polynomial's table stands alone.
+  found.levels[0].trusted = false;
+  EXPECT_EQ(HtmlReport().case_section(parabola(), analysis).find("<details"), std::string::npos);
 }
 
 }  // namespace

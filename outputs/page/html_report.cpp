@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "analysis/level_trust.h"
 #include "outputs/chart/chart_drawing.h"
 #include "outputs/chart/markup_text.h"
 #include "outputs/page/case_charts.h"
@@ -203,7 +204,7 @@ void dunham_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
       {"Y01", "\u2248 Be", d.y01},
       {"Y11", "\u2248 \u2212\u03B1e", d.y11},
       {"Y21", "\u2248 \u03B3e", d.y21},
-      {"Y02", "\u2248 \u2212De", d.y02},
+      {"Y02", "\u2248 \u2212De (centrifugal distortion)", d.y02},
       {"Y12", "\u2248 \u2212\u03B2e", d.y12},
       {"G(1) \u2212 G(0)", "the fundamental from the Dunham series", d.fundamental_cm},
       {"\u03C9e \u2212 2\u03C9exe", "the fundamental to second order", d.second_order_fundamental_cm},
@@ -245,14 +246,62 @@ void level_row_cells(HtmlBuilder& html, const std::vector<Level>& levels, std::s
   html.element("td", significant_text(level.edge_error_cm, 2), "number");
 }
 
-void levels_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
+std::string cm_cell(double cm) { return significant_text(cm, 2) + " " + std::string(kWavenumber); }
+
+// Why a level of the fitted polynomial is not trusted: the first of its
+// rules it breaks, with the number that broke it.
+std::string why_not(const analysis::VibrationalLevel& level) {
+  if (level.trusted) return "yes";
+  if (!(level.edge_error_cm < analysis::kTrustedEdgeErrorCm)) {
+    return "no: the curve beyond the window moves it by " + cm_cell(level.edge_error_cm) + " (edge error)";
+  }
+  if (!level.error_budget_cm) return "no: no point where it lives, or no such level at a higher degree";
+  const double allowed = analysis::trusted_error_budget_cm(level.energy_cm);
+  if (!(*level.error_budget_cm < allowed)) {
+    std::string why = "no: error budget " + cm_cell(*level.error_budget_cm) + ", above " + cm_cell(allowed);
+    if (level.fit_miss_cm) why += " (the fit misses the points by " + cm_cell(*level.fit_miss_cm);
+    if (level.degree_move_cm) why += std::string(level.fit_miss_cm ? ", " : " (") + "the higher degrees move it by " + cm_cell(*level.degree_move_cm);
+    if (level.fit_miss_cm || level.degree_move_cm) why += ")";
+    return why;
+  }
+  if (level.bv_error_cm) {
+    return "no: Bv uncertain by " + significant_text(*level.bv_error_cm / level.bv_cm, 2) + " of Bv, above 1e−5";
+  }
+  return "no";
+}
+
+// The same for a level of the curve through the points.
+std::string why_not(const analysis::PointsCurveLevel& level) {
+  if (level.trusted) return "yes";
+  if (!level.interpolation_error_cm) return "no: no second curve to compare (fewer than 9 points there)";
+  const double sum = level.edge_error_cm + *level.interpolation_error_cm;
+  if (!(sum < analysis::kTrustedEdgeErrorCm)) {
+    const bool edge = level.edge_error_cm >= *level.interpolation_error_cm;
+    return "no: " + std::string(edge ? "edge error " : "interpolation error ") +
+           cm_cell(edge ? level.edge_error_cm : *level.interpolation_error_cm) +
+           (edge ? " (the curve beyond the points)" : " (another order of the curve and the energies' rounding)") +
+           ", together " + cm_cell(sum) + ", not below 0.01";
+  }
+  if (level.bv_error_cm) {
+    return "no: Bv uncertain by " + significant_text(*level.bv_error_cm / level.bv_cm, 2) + " of Bv, above 1e−5";
+  }
+  return "no";
+}
+
+void levels_table(HtmlBuilder& html, const CaseAnalysis& analysis, bool folded) {
   if (!analysis.levels || analysis.levels->levels.empty()) return;
   const analysis::VibrationalLevels& levels = *analysis.levels;
-  html.element("h3", "Vibrational levels (J = 0)");
+  // Beside the curve through the points' table, this one is folded away: one levels table a scan.
+  if (folded) {
+    html.open("details", "polynomial-levels").element("summary", "The fitted polynomial's levels over the window (J = 0)");
+  } else {
+    html.element("h3", "Vibrational levels (J = 0)");
+  }
   html.element("p",
                "G above the fitted minimum; \u0394G = G(v + 1) \u2212 G(v). A level is trusted when the curve's "
                "continuation beyond the points' window moves it by less than 0.01 cm\u207B\u00B9 (the edge error), "
-               "the fit follows the points where it lives, and its Bv's error stays within 1e\u22125 of Bv.",
+               "the fit follows the points where it lives, and its Bv's error stays within 1e\u22125 of Bv; Trusted "
+               "says which bound a level breaks.",
                "lead");
   html.open("table", "levels").open("thead").open("tr");
   for (std::string_view heading : {"v", "G (cm\u207B\u00B9)", "\u0394G (cm\u207B\u00B9)", "Bv (cm\u207B\u00B9)",
@@ -263,7 +312,7 @@ void levels_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
   for (std::size_t i = 0; i < levels.levels.size(); ++i) {
     const analysis::VibrationalLevel& level = levels.levels[i];
     level_row_cells(html, levels.levels, i);
-    html.element("td", level.trusted ? "yes" : "no").close();
+    html.element("td", why_not(level)).close();
   }
   html.close().close();
   const auto summary = [&](std::string_view name, const std::optional<double>& value) {
@@ -273,6 +322,7 @@ void levels_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
                         summary("fundamental G(1) \u2212 G(0)", levels.fundamental_cm) + "; " +
                         summary("B0", levels.b0_cm) + ".",
                "lead");
+  if (folded) html.close();
 }
 
 // The levels of the curve through the points, with the whole scan's chart,
@@ -307,7 +357,7 @@ void points_curve_levels_section(HtmlBuilder& html, const CaseAnalysis& analysis
     } else {
       html.element("td", "n/a", "missing");
     }
-    html.element("td", level.trusted ? "yes" : "no").close();
+    html.element("td", why_not(level)).close();
   }
   html.close().close();
   const auto summary = [&](std::string_view name, const std::optional<double>& value) {
@@ -315,16 +365,23 @@ void points_curve_levels_section(HtmlBuilder& html, const CaseAnalysis& analysis
   };
   html.element("p", summary("Zero-point energy", found.zero_point_energy_cm) + "; " +
                         summary("fundamental G(1) \u2212 G(0)", found.fundamental_cm) + "; " +
-                        summary("B0", found.b0_cm) + "; " + summary("well depth to the top", found.well_depth_cm) +
-                        "; " + summary("De", found.de_cm) + "; " + summary("D0", found.d0_cm) + ".",
+                        summary("B0", found.b0_cm) + "; " +
+                        summary("well depth to the dissociation limit", found.well_depth_cm) + "; " +
+                        summary("De (dissociation energy)", found.de_cm) + "; " + summary("D0", found.d0_cm) + ".",
                "lead");
+  if (found.infrared_inactive && found.fundamental_band) {
+    html.element("p",
+                 "The molecule is homonuclear: it has no infrared band (its fundamental is infrared-inactive, "
+                 "Raman only) and no pure rotational spectrum in the infrared or microwave, so none is drawn; the "
+                 "JSON gives where the levels put the R and P lines.",
+                 "lead");
+  }
   if (case_charts.band) {
     figure(html, *case_charts.band,
            std::string("The fundamental band v = 1 \u2190 0: its R and P lines from the rotational terms E(v, J) "
                        "of the radial equation, with relative strengths from the H\u00F6nl\u2013London factors "
                        "and a Boltzmann population at " + significant_text(found.reach.temperature_k, 6) +
-                       " K (no transition moment is known)") +
-               (found.infrared_inactive ? "; the molecule is homonuclear, so the band is infrared-inactive." : "."));
+                       " K (no transition moment is known)."));
   }
 }
 
@@ -394,8 +451,8 @@ std::string HtmlReport::case_section(const CaseInput& input, const CaseAnalysis&
   const CaseCharts drawn = case_charts(input, analysis);
   charts(html, drawn);
   constants_table(html, input, analysis);
-  levels_table(html, analysis);
   points_curve_levels_section(html, analysis, drawn);
+  levels_table(html, analysis, drawn.whole_scan.has_value());
   dunham_table(html, analysis);
   degree_scan_table(html, analysis, input.norder);
   return html.finish();

@@ -140,7 +140,7 @@ std::string franck_condon_section(const analysis::FranckCondon& bands) {
     set.colour = colour;
     for (const auto& level : levels) {
       set.segments.push_back({level.inner_bohr, level.outer_bohr, level.energy_cm + offset,
-                              std::string(state) + " v = " + std::to_string(level.v)});
+                              std::string(state) + " v = " + std::to_string(level.v), {}});
     }
     return set;
   };

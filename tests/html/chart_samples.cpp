@@ -83,7 +83,7 @@ std::vector<std::pair<std::string, ChartSpec>> samples() {
     chart.series.push_back(curve);
     SegmentSet levels;
     levels.legend = "levels";
-    for (int v = 0; v < 8; ++v) levels.segments.push_back({0.74 - 0.05 * (v + 1), 0.74 + 0.09 * (v + 1), 2000.0 + 4000.0 * v, "v = " + std::to_string(v)});
+    for (int v = 0; v < 8; ++v) levels.segments.push_back({0.74 - 0.05 * (v + 1), 0.74 + 0.09 * (v + 1), 2000.0 + 4000.0 * v, "v = " + std::to_string(v), {}});
     chart.segment_sets.push_back(levels);
     Series minimum;
     minimum.legend = "minimum";
