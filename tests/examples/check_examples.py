@@ -15,7 +15,7 @@ constants from the report and checks
 3. that the centrifugal distortion constant is 4 Be^3 / omega_e^2 of the
    reported Be and omega_e (a tight check of a constant whose comparison
    with experiment is loose);
-4. that the comparison tables in README.md show the values of this
+4. that the comparison tables in docs/guide.md show the values of this
    run to the digits the report prints, the experimental values below, the
    differences and the tolerances.
 
@@ -30,7 +30,7 @@ import sys
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 EXAMPLES = os.path.join(REPO, "examples")
-README = os.path.join(EXAMPLES, "..", "README.md")
+README = os.path.join(EXAMPLES, "..", "docs", "guide.md")
 
 # cm-1 to MHz and to kHz with the exact speed of light, 29979245800 cm/s.
 C_CM_PER_S = 29979245800.0
@@ -200,7 +200,7 @@ def first_number(cell):
 
 def check_readme_row(deck, label, report_decimals, printed, cells, reference, tolerance):
     brevon, exp_cell, difference_cell, tolerance_cell = cells
-    where = f"README.md, {deck}, '{label}'"
+    where = f"docs/guide.md, {deck}, '{label}'"
     if is_overflow(printed):
         if brevon.strip("`") != printed:
             fail(f"{where}: Brevon shows `{printed}` (field overflow), the README {brevon!r}")
@@ -236,13 +236,13 @@ def check_readme(results):
             continue
         table = tables.get(deck)
         if table is None:
-            fail(f"README.md has no table headed '#### ... (`{deck}`)'")
+            fail(f"docs/guide.md has no table headed '#### ... (`{deck}`)'")
             continue
         for key, label, report_decimals in CONSTANTS:
             if key not in results[deck]:
                 continue
             if key not in table:
-                fail(f"README.md, {deck}: no row '{label}'")
+                fail(f"docs/guide.md, {deck}: no row '{label}'")
                 continue
             check_readme_row(deck, label, report_decimals, results[deck][key], table[key],
                              reference[key], tolerance[key])

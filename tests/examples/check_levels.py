@@ -29,7 +29,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
-README = os.path.join(REPO, "README.md")
+README = os.path.join(REPO, "docs", "guide.md")
 
 # deck, the window as the warning names it.
 EXAMPLES = [("h2.deck", "(1.1 to 1.9 bohr)"), ("co.deck", "(1.928 to 2.428 bohr)"),
@@ -113,7 +113,7 @@ def check_whole_co_curve(program, deck_maker, data, scratch):
     for label, value, digits in [("G(1) − G(0)", fundamental, 2), ("B<sub>0</sub>", b0, 5)]:
         shown = readme_row(label)
         if shown is None or shown != f"{value:.{digits}f}":
-            fail(f"README.md: the whole CO curve's {label} row shows {shown!r}, the run {value:.{digits}f}")
+            fail(f"docs/guide.md: the whole CO curve's {label} row shows {shown!r}, the run {value:.{digits}f}")
 
 
 def check_whole_h2_curve(program, scratch):
@@ -138,7 +138,7 @@ def check_whole_h2_curve(program, scratch):
                 rows[cells[0]] = cells[1]
     for key in ["fundamental_cm", "d0_cm"]:
         if rows.get(f"`{key}`") != f"{found[key]:.2f}":
-            fail(f"README.md: the whole H2 curve's {key} row shows {rows.get(f'`{key}`')!r}, the run {found[key]:.2f}")
+            fail(f"docs/guide.md: the whole H2 curve's {key} row shows {rows.get(f'`{key}`')!r}, the run {found[key]:.2f}")
 
 
 def main():
