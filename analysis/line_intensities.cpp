@@ -100,8 +100,9 @@ struct DipoleOnGrid {
   std::vector<double> mu;
 };
 
-// The lines between the states of J and J + 1 (and, into `decay`, the A of
-// each upper state of J <= jmax).
+// The lines between the states of J and J + 1 that are both listed, and,
+// into `decay`, the A of each listed upper state down to every state solved
+// (those of J = jmax + 1 and v = vmax + 1 included).
 void add_lines(const std::vector<RotatingState>& states, const RadialProblem& grid, const DipoleOnGrid& dipole,
                const LineListInput& input, double q, double e00, const std::vector<int>& listed, LineList& out,
                std::vector<double>& decay) {
@@ -125,8 +126,8 @@ void add_lines(const std::vector<RotatingState>& states, const RadialProblem& gr
       const double md = m * kDebyePerAtomicUnit;
       const double hoenl_london = u.j == l.j + 1 ? u.j : u.j + 1;
       const double einstein_a = kEinsteinACoefficient * nu * nu * nu * md * md * hoenl_london / (2.0 * u.j + 1.0);
-      if (u.j <= input.jmax) decay[up] += einstein_a;
-      if (u.j > input.jmax || l.j > input.jmax) continue;
+      if (listed[up] >= 0) decay[up] += einstein_a;
+      if (listed[up] < 0 || listed[low] < 0) continue;
       SpectralLine line;
       line.upper = listed[up];
       line.lower = listed[low];
@@ -264,23 +265,28 @@ LineList line_list(const LineListInput& input) {
 
   // The states of the list, with wavefunctions on one grid: the part of the
   // well where levels up to the highest asked for live.
-  const int vmax = std::min(input.vmax, static_cast<int>(well->j0.size()) - 1);
+  // With lines, the levels of J = jmax + 1 and v = vmax + 1 too: a listed
+  // level may decay to them (an R line down from J = jmax; at high J a level
+  // of the next v can lie below).
+  const bool with_lines = input.dipole_allowed && !input.dipole_au.empty();
+  const int highest_v = static_cast<int>(well->j0.size()) - 1;
+  const int vmax = std::min(input.vmax, highest_v);
+  const int solved_vmax = with_lines ? std::min(vmax + 1, highest_v) : vmax;
   const double jj = (input.jmax + 1.0) * (input.jmax + 2.0);
   double cap = 0.0;
-  for (int v = 0; v <= vmax; ++v) cap = std::max(cap, well->j0[std::size_t(v)] + 1.1 * well->bv[std::size_t(v)] * jj);
+  for (int v = 0; v <= solved_vmax; ++v) cap = std::max(cap, well->j0[std::size_t(v)] + 1.1 * well->bv[std::size_t(v)] * jj);
   cap = std::min(cap, well->top);
   RadialProblem grid = well->wall;
   if (auto part = trimmed_to(grid, cap)) grid = std::move(part->problem);
   grid.trim_to_level = false;
-  const bool with_lines = input.dipole_allowed && !input.dipole_au.empty();
   const std::vector<RotatingState> states =
-      rotating_states(grid, well->j0, well->bv, well->top, vmax, input.jmax + (with_lines ? 1 : 0), with_lines);
+      rotating_states(grid, well->j0, well->bv, well->top, solved_vmax, input.jmax + (with_lines ? 1 : 0), with_lines);
   // The zero of the energies: v = 0, J = 0 on the lines' own grid.
   const double e00 = !states.empty() && states.front().j == 0 ? states.front().energy_hartree : well->j0.front();
   std::vector<int> listed(states.size(), -1);
   for (std::size_t k = 0; k < states.size(); ++k) {
     const RotatingState& s = states[k];
-    if (s.j > input.jmax) continue;
+    if (s.j > input.jmax || s.v > vmax) continue;
     listed[k] = static_cast<int>(out.states.size());
     out.states.push_back({s.v, s.j, (s.energy_hartree - e00) * kToCm, input.spins.of(s.j) * (2 * s.j + 1)});
   }

@@ -30,7 +30,7 @@
 //   the Boltzmann factor at the highest temperature asked for falls below
 //   e^-40 (what is left adds less than 1e-10 of Q);
 //   lifetime = 1 / sum of A over every lower level of the list and of
-//   J = jmax + 1 (pure rotational decays included).
+//   J = jmax + 1 and v = vmax + 1 (pure rotational decays included).
 #pragma once
 
 #include <optional>
