@@ -191,10 +191,13 @@ double rounding_error_hartree(const RadialProblem& wall, const std::vector<doubl
                               const PointsCurve& curve, const std::vector<double>& half_digits) {
   const auto& r = curve.distances_bohr();
   std::vector<double> weight(r.size(), 0.0);
+  // The grid's distances rise with i, so the interval holding each (the
+  // last point at or below it, at most the last but one) is found by walking
+  // on from the one before.
+  std::size_t j = 0;
   for (std::size_t i = 0; i < per_hartree.size(); ++i) {
     const double x = wall.first_bohr + static_cast<double>(i) * wall.step_bohr;
-    const auto above = std::upper_bound(r.begin(), r.end(), x);
-    const std::size_t j = std::min<std::size_t>(above == r.begin() ? 0 : std::size_t(above - r.begin()) - 1, r.size() - 2);
+    while (j + 2 < r.size() && r[j + 1] <= x) ++j;
     const double s = std::clamp((x - r[j]) / (r[j + 1] - r[j]), 0.0, 1.0);
     const double density = per_hartree[i];
     weight[j] += density * (1.0 - s);
