@@ -1,6 +1,7 @@
 """brevon.analyse: arrays in, the case's result out, equal to the command's JSON line for the same deck."""
 import copy
 import glob
+import math
 import os
 import warnings
 
@@ -183,3 +184,18 @@ def test_the_table_of_constants_names_the_keys_of_the_results_and_the_reports_fi
         printed = float(line.split()[-1])
         assert printed == round(result.constants[c.key].value, c.printed_decimals), c.key
         assert labels[c.key].startswith(c.name)
+
+
+def test_jmax_and_temperature_reach_the_analysis_and_a_cut_band_says_so():
+    # An HF-like Morse curve; B0 about 20 cm-1: at 77 K v = 0 falls below 1e-3 of J = 0's by J = 4
+    # (20.5 x 4 x 5 = 410 cm-1 > 53.5 x ln 1000 = 370 cm-1; J = 3 gives 246), by J = 8 at 296 K
+    # (20.5 x 8 x 9 = 1476 > 205.75 x ln 1000 = 1421; J = 7 gives 1148).
+    r = [1.2 + 0.02 * i for i in range(60)]
+    e = [0.225 * (1 - math.exp(-1.17 * (x - 1.733))) ** 2 for x in r]
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", brevon.DeckWarning)
+        default, cold, given = (brevon.analyse(r, e, molecule="HF", **options).to_dict()["interpolated"]
+                                for options in ({}, {"jmax": "auto", "temperature": 77}, {"jmax": 5}))
+    assert (default["jmax"], default["jmax_given"], default["temperature_k"]) == (8, False, 296.0)
+    assert (cold["jmax"], cold["temperature_k"], cold["band_cut_at_jmax"]) == (4, 77.0, False)
+    assert (given["jmax"], given["jmax_given"], given["band_cut_at_jmax"]) == (5, True, True)
