@@ -74,9 +74,8 @@ std::optional<std::string> open_output(const std::string& option, const std::opt
     return option + ": '" + *path + "' is the file " + (is_file_of(*path, out) ? "standard output" : "standard error") +
            " goes to";
   }
-  std::string failure;
-  std::optional<outputs::OutputFile> created = outputs::OutputFile::create(*path, failure);
-  if (!created) return option + ": " + failure;
+  std::optional<outputs::OutputFile> created;
+  if (const auto failure = outputs::OutputFile::create(*path, created)) return option + ": " + *failure;
   output.file.emplace(std::move(*created));
   return std::nullopt;
 }

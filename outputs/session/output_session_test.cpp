@@ -106,8 +106,9 @@ TEST(OutputSession, LostOutputIsOneLineOnStandardErrorAtTheEnd) {
   } rows[] = {
       {"full disk",
        [] {
-         std::string failure;
-         return std::move(*OutputFile::create("/dev/full", failure));
+         std::optional<OutputFile> file;
+         OutputFile::create("/dev/full", file);
+         return std::move(*file);
        },
        "brevon: lost output: /dev/full: No space left on device\n"},
       {"descriptor open for reading only",
@@ -136,8 +137,9 @@ TEST(OutputSession, LostOutputIsOneLineOnStandardErrorAtTheEnd) {
 TEST(OutputSession, SeveralLostOutputsShareTheLine) {
   CapturedFd errors;
   OutputSession session(errors.fd());
-  std::string failure;
-  session.add(std::make_unique<JsonLinesSink>(std::move(*OutputFile::create("/dev/full", failure))));
+  std::optional<OutputFile> full;
+  OutputFile::create("/dev/full", full);
+  session.add(std::make_unique<JsonLinesSink>(std::move(*full)));
   session.add(std::make_unique<RecordingSink>(2));
   session.case_finished(small_case(1));
   session.case_finished(small_case(2));
@@ -223,9 +225,10 @@ TEST(OutputSession, EveryOutputIsTheSameBytesForAnyNumberOfThreads) {
 }
 
 TEST(OutputFile, RefusesAFileThatCannotBeCreated) {
-  std::string failure;
-  EXPECT_FALSE(OutputFile::create("/nonexistent-directory/out.json", failure));
-  EXPECT_EQ(failure, "cannot create /nonexistent-directory/out.json: No such file or directory");
+  std::optional<OutputFile> file;
+  EXPECT_EQ(OutputFile::create("/nonexistent-directory/out.json", file),
+            "cannot create /nonexistent-directory/out.json: No such file or directory");
+  EXPECT_FALSE(file);
 }
 
 TEST(Summarise, TheWaysARunEnds) {

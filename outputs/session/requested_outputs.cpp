@@ -63,9 +63,8 @@ std::optional<std::string> add_requested_outputs(const RunOptions& options, Outp
     }
   }
   if (options.json_path) {
-    std::string failure;
-    auto file = OutputFile::create(*options.json_path, failure);
-    if (!file) return "--json: " + failure;
+    std::optional<OutputFile> file;
+    if (const auto failure = OutputFile::create(*options.json_path, file)) return "--json: " + *failure;
     session.add(std::make_unique<JsonLinesSink>(std::move(*file)));
   }
   if (options.html_path) {
@@ -74,9 +73,8 @@ std::optional<std::string> add_requested_outputs(const RunOptions& options, Outp
     if (options.json_path && same_file(options.json_path->c_str(), options.html_path->c_str())) {
       return "--json and --html name the same file";
     }
-    std::string failure;
-    auto file = OutputFile::create(*options.html_path, failure);
-    if (!file) return "--html: " + failure;
+    std::optional<OutputFile> file;
+    if (const auto failure = OutputFile::create(*options.html_path, file)) return "--html: " + *failure;
     session.add(std::make_unique<HtmlPageSink>(std::move(*file)));
   }
   return std::nullopt;

@@ -79,12 +79,9 @@ std::optional<std::string> write_whole_files(const std::vector<FileBytes>& files
   std::size_t written = 0;  // partial files made
   for (; written < files.size() && !lost; ++written) {
     const std::string partial = files[written].path + ".partial";
-    std::string failure;
-    std::optional<OutputFile> file = OutputFile::create(partial, failure);
-    if (!file) {
-      lost = failure;
-      break;
-    }
+    std::optional<OutputFile> file;
+    lost = OutputFile::create(partial, file);
+    if (lost) break;
     lost = file->write(files[written].bytes);
     if (const auto closing = file->close(); closing && !lost) lost = closing;
   }

@@ -10,13 +10,11 @@
 
 namespace brevon::outputs {
 
-std::optional<OutputFile> OutputFile::create(const std::string& path, std::string& failure) {
+std::optional<std::string> OutputFile::create(const std::string& path, std::optional<OutputFile>& file) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    failure = "cannot create " + path + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  return OutputFile(fd, path);
+  if (fd < 0) return "cannot create " + path + ": " + std::strerror(errno);
+  file.emplace(fd, path);
+  return std::nullopt;
 }
 
 OutputFile::~OutputFile() {

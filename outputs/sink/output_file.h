@@ -11,9 +11,9 @@ namespace brevon::outputs {
 
 class OutputFile {
  public:
-  // Creates the file (or cuts an existing one to nothing). Empty with the
-  // reason in `failure` ("cannot create out.json: Permission denied").
-  static std::optional<OutputFile> create(const std::string& path, std::string& failure);
+  // Creates the file (or cuts an existing one to nothing) into `file`.
+  // Empty, or the reason ("cannot create out.json: Permission denied").
+  static std::optional<std::string> create(const std::string& path, std::optional<OutputFile>& file);
   // Writes to a descriptor the caller opened; the file closes it.
   OutputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ~OutputFile();
