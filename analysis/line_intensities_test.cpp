@@ -157,6 +157,27 @@ TEST(LineList, HoenlLondonRatioOfTheFirstPAndRLines) {
   EXPECT_LT(ratio, 3.0);  // nu_P < nu_R
 }
 
+// Every line's A from its own wavenumber and transition dipole by the
+// closed form, with the Hoenl-London factor in the lower J: R(J'') (J''+1)
+// over 2J''+3, P(J'') J'' over 2J''-1; pure rotation, hot bands and
+// overtones alike.
+TEST(LineList, EveryLinesAFollowsFromItsWavenumberAndTransitionDipole) {
+  LineListInput input = scan(kCo, kCo.inner_at(3.0), 9.0, 0.02, kCoDipole, kCo.reduced_mass_u);
+  input.vmax = 2;
+  input.jmax = 5;
+  const LineList list = line_list(input);
+  ASSERT_EQ(list.lines.size(), 3u * 3u * 5u);
+  for (const SpectralLine& line : list.lines) {
+    const int jl = line.j_lower;
+    const bool r_line = line.j_upper == jl + 1;
+    ASSERT_TRUE(r_line || line.j_upper == jl - 1);
+    const double share = r_line ? (jl + 1.0) / (2.0 * jl + 3.0) : jl / (2.0 * jl - 1.0);
+    const double nu = line.wavenumber_cm, m = line.transition_dipole_debye;
+    const double a = kA * nu * nu * nu * m * m * share;
+    EXPECT_NEAR(line.einstein_a_s, a, 1e-12 * a) << line.v_upper << " " << line.j_upper << " " << line.v_lower << " " << jl;
+  }
+}
+
 // Q(T) against a direct sum over the DVR's levels of every J below the top
 // of the scan, and the Boltzmann-weighted sum of a state's lines.
 TEST(LineList, PartitionFunctionMatchesADirectSumOverEveryBoundLevel) {
