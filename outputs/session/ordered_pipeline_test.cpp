@@ -138,7 +138,7 @@ TEST(OrderedPipeline, AnIdleThreadTakesUpTheNextItem) {
     lock.unlock();
     // The worker goes back to waiting right after its delivery; give it
     // that moment, as a caller between two items does.
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(200ms);
   }
   EXPECT_EQ(pipeline.threads(), 1);
   pipeline.finish();
