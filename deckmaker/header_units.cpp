@@ -1,6 +1,7 @@
 #include "deckmaker/header_units.h"
 
 #include <array>
+#include <utility>
 
 #include "deckmaker/number_text.h"
 
@@ -42,6 +43,11 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+// UTF-8 signs of typeset units and what they read as: middle dots (none),
+// the minus sign and superscript minus ('-'), superscript one ('1').
+constexpr std::pair<std::string_view, std::string_view> kTypesetSigns[] = {
+    {"\xC2\xB7", ""}, {"\xE2\x8B\x85", ""}, {"\xE2\x88\x92", "-"}, {"\xE2\x81\xBB", "-"}, {"\xC2\xB9", "1"}};
+
 // Lower case (ASCII, and Å as å), without the characters writers sprinkle
 // into units.
 std::string normalised(std::string_view word) {
@@ -55,7 +61,17 @@ std::string normalised(std::string_view word) {
       ++i;
       continue;
     }
-    out += c;
+    // Typeset units: "kJ\u00B7mol\u207B\u00B9", "kcal mol\u22121" read as "kjmol-1", "kcalmol-1".
+    bool typeset = false;
+    for (const auto& [sign, plain] : kTypesetSigns) {
+      if (word.substr(i, sign.size()) == sign) {
+        out += plain;
+        i += sign.size() - 1;
+        typeset = true;
+        break;
+      }
+    }
+    if (!typeset) out += c;
   }
   return out;
 }

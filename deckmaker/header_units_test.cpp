@@ -36,6 +36,10 @@ TEST(ColumnHeads, ReadTheUnitsPeopleWrite) {
       {"R/Ang E/cm^-1", Quantity::energy, "R/Ang=|E/cm^-1=cm-1|"},
       {"R E(kJ mol-1)", Quantity::energy, "R=|E(kJ mol-1)=kj/mol|"},
       {"R eV", Quantity::energy, "R=|eV=ev|"},
+      // Typeset: a middle dot, the minus sign and the superscripts.
+      {"R E(kJ\xC2\xB7mol\xE2\x81\xBB\xC2\xB9)", Quantity::energy, "R=|E(kJ\xC2\xB7mol\xE2\x81\xBB\xC2\xB9)=kj/mol|"},
+      {"R E(kcal mol\xE2\x88\x92" "1)", Quantity::energy, "R=|E(kcal mol\xE2\x88\x92" "1)=kcal/mol|"},
+      {"R E(cm\xE2\x88\x92" "1)", Quantity::energy, "R=|E(cm\xE2\x88\x92" "1)=cm-1|"},
       {"R_e E_h", Quantity::energy, "R_e=|E_h=hartree|"},  // a bare "E_h" is the unit
       {"R \xC3\x85 E Eh", Quantity::distance, "R=|\xC3\x85=angstrom|E=|Eh=|"},
       {"R E", Quantity::distance, "R=|E=|"},
