@@ -6,7 +6,9 @@ usage: fault_loop.py SEAM_PROGRAM PROGRAM SCRATCH_DIR
 SEAM_PROGRAM is the program linked with fault_seam.cpp. Over a deck of two
 cases, with --json and --html, the loop makes the Nth write fail (no space
 left on the device) for N = 1, 2, ... until a run goes through untouched,
-then the Nth open (access denied) the same way. Each faulted run must
+then every write from the Nth on (a disk full from then on), the Nth open
+(access denied) and the Nth close (an input/output error) the same way. Each
+faulted run must
 
 - report the failure on standard error with its error number (F6421/F6422
   for the report and numerov.inp, "lost output: FILE: reason" for the extra
@@ -20,6 +22,12 @@ then the Nth open (access denied) the same way. Each faulted run must
   standard error as a run without it does, but for the one line of the loss;
 - when the fault is in the report or numerov.inp, close the JSON lines and
   the page with a run line and a last section that say the run ended in error.
+
+Every write from the Nth on failing, the run must report the first failure
+with its number and every extra output it lost, exit with status 1, and leave
+each file a beginning of what a run without the fault writes (numerov.inp: of
+a content one of the cases left), so that no file ends as a complete one does
+(a run line, a closed page) unless it is the whole of it.
 
 The untouched run, and the seam program without a fault, must give the same
 bytes as PROGRAM.
@@ -114,11 +122,46 @@ def check_closed(what, files, stderr, clean):
         fail(what, "the page is not closed")
 
 
+# The seam's variable and the reason the system gives, for each kind of fault.
+KINDS = {"write": ("BREVON_FAULT_WRITE", "No space left on device"),
+         "write-from": ("BREVON_FAULT_WRITE_FROM", "No space left on device"),
+         "open": ("BREVON_FAULT_OPEN", "Permission denied"),
+         "close": ("BREVON_FAULT_CLOSE", "Input/output error")}
+
+
+def check_full_disk(what, status, stderr, files, clean, numerov_states):
+    """Every write from the fault on failed: each loss reported, status 1, and
+    each file a beginning of the clean run's, complete only when whole."""
+    text = stderr.decode("utf-8", "replace")
+    good = status == 1
+    if status != 1:
+        fail(what, f"exit status {status}, expected 1")
+    for name in OUTPUTS:
+        after, whole = files[name] or b"", clean["files"][name]
+        if name == "numerov.inp":
+            prefix = any(state.startswith(after) for state in numerov_states)
+        else:
+            prefix = whole.startswith(after)
+        if not prefix:
+            fail(what, f"{name}: {len(after)} bytes that are not the beginning of the clean run's")
+            good = False
+        if after == whole or (name == "numerov.inp" and after in numerov_states):
+            continue
+        if name in EXTRA and not re.search(rf"brevon: lost output: (.*; )?{re.escape(name)}: No space left", text):
+            fail(what, f"{name} is cut short without a word: {text[-300:]!r}")
+            good = False
+        if name not in EXTRA and not re.search(r"run-time error F64\d\d: WRITE", text):
+            fail(what, f"{name} is cut short without an error report: {text[-300:]!r}")
+            good = False
+    return good
+
+
 def walk(kind, seam, scratch, deck, clean, numerov_states):
     injected = reported = kept = 0
+    variable, reason = KINDS[kind]
     for number in range(1, LIMIT):
         what = f"{kind} {number}"
-        status, stderr, files, fault, before = run(seam, scratch, deck, {f"BREVON_FAULT_{kind.upper()}": str(number)})
+        status, stderr, files, fault, before = run(seam, scratch, deck, {variable: str(number)})
         if fault is None:
             if (status, stderr, files) != (clean["status"], clean["stderr"], clean["files"]):
                 fail(what, "no fault left to inject, yet the run differs from one without the seam")
@@ -128,6 +171,11 @@ def walk(kind, seam, scratch, deck, clean, numerov_states):
         if target not in OUTPUTS:
             fail(what, f"the fault struck {fault[2]}, which is none of the run's outputs")
             continue
+        if kind == "write-from":
+            full_disk = check_full_disk(what, status, stderr, files, clean, numerov_states)
+            reported += full_disk
+            kept += full_disk
+            continue
         reported += check_reported(what, target, status, stderr)
         kept += check_kept(what, files, before, clean["files"], numerov_states)
         if status == 2:
@@ -136,8 +184,8 @@ def walk(kind, seam, scratch, deck, clean, numerov_states):
             for name in ("report", "numerov.inp"):
                 if files[name] != clean["files"][name]:
                     fail(what, f"{name} differs from the run without the fault")
-            lost_line = f"brevon: lost output: {target}: No space left on device\n".encode()
-            if kind == "write" and stderr != clean["stderr"] + lost_line:
+            lost_line = f"brevon: lost output: {target}: {reason}\n".encode()
+            if stderr != clean["stderr"] + lost_line:
                 fail(what, f"standard error {stderr[-200:]!r}, expected the clean one and {lost_line!r}")
         else:
             check_closed(what, files, stderr, clean)
@@ -162,12 +210,13 @@ def main():
     numerov_states = [b"", first_case, files["numerov.inp"]]
 
     totals = {}
-    for kind in ("write", "open"):
+    for kind in KINDS:
         totals[kind] = walk(kind, seam, os.path.join(scratch, kind), deck, clean, numerov_states)
     injected = sum(t[0] for t in totals.values())
     reported = sum(t[1] for t in totals.values())
     kept = sum(t[2] for t in totals.values())
-    print(f"{injected} faults injected ({totals['write'][0]} writes, {totals['open'][0]} opens): "
+    print(f"{injected} faults injected ({totals['write'][0]} writes, {totals['write-from'][0]} full disks from a "
+          f"write on, {totals['open'][0]} opens, {totals['close'][0]} closes): "
           f"{reported} reported with their number and exit status, {kept} with everything written before "
           f"them kept; {len(FAILURES)} failures")
     return 1 if FAILURES else 0
