@@ -119,13 +119,22 @@ deck::ColumnChoice dipole_columns(std::string_view text, const ScanOptions& opti
   deck::ColumnChoice probe = columns;
   probe.dipole = column;
   try {
-    if (!plain.points.empty() && deck::read_scan_table(text, probe).points.front().dipole) {
-      warnings.push_back("Column " + std::to_string(column) + " of the scan is not read as a dipole moment: its head "
-                         "does not name one (such as Dipole/D or mu (a.u.)); --dipole-unit debye or au reads it.");
-    }
+    if (plain.points.empty() || !deck::read_scan_table(text, probe).points.front().dipole) return columns;
   } catch (const deck::InputError&) {
-    // Not a column of numbers on every line: no dipole, nothing to say.
+    return columns;  // not a column of numbers on every line: no dipole, nothing to say
   }
+  if (head) {
+    // A head that names something else (an uncertainty, a weight): not a dipole.
+    warnings.push_back("Column " + std::to_string(column) + " of the scan is not read as a dipole moment: its head "
+                       "does not name one (such as Dipole/D or mu (a.u.)); --dipole-unit debye or au reads it.");
+    return columns;
+  }
+  // A column of numbers after the energy with no head at all is the dipole
+  // moment, in debye unless --dipole-unit says otherwise; said so, since a
+  // file may carry something else there.
+  warnings.push_back("Column " + std::to_string(column) + " of the scan, which has no head, is read as the dipole "
+                     "moment in debye; --dipole-unit au reads it in atomic units.");
+  columns.dipole = column;
   return columns;
 }
 

@@ -20,9 +20,11 @@ inline constexpr double kPartitionTableKelvin = 5000.0;
 
 // The columns to read a scan with: options.columns, and the dipole
 // moment's, the column after the energy, when its head says it is one (it
-// names a dipole unit, or begins with "mu" or "dipole") or --dipole-unit
-// says the scan has one, and --dipole gives none. A numbered column there
-// that is not read so is noted in `warnings`.
+// names a dipole unit, or begins with "mu" or "dipole"), when the table
+// has no heads over it, or when --dipole-unit says the scan has one, and
+// --dipole gives none. A column of numbers there that is read without a
+// head, or left because its head names something else, is noted in
+// `warnings`.
 deck::ColumnChoice dipole_columns(std::string_view text, const ScanOptions& options,
                                   std::vector<std::string>& warnings);
 

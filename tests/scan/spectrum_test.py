@@ -197,6 +197,22 @@ def main():
     check(plain["transitions"] is not None and len(plain["transitions"]["lines"]) == 4,
           "--dipole-unit does not read the third column")
 
+    # A third column with no head at all is the dipole in debye, with a note.
+    with open(co, "w") as file:
+        file.write("# molecule: 12C16O\n" + "".join(line for line in unlabelled.splitlines(True)
+                                                    if not line.startswith("#")))
+    result = run([scan, "--vmax", "1", "--jmax", "1", "--json", os.path.join(scratch, "bare.json"), co])
+    bare = json.loads(open(os.path.join(scratch, "bare.json")).readline())
+    check(bare["transitions"] is not None and bare["transitions"]["dipole_unit"] == "debye"
+          and any("no head, is read as the dipole" in w for w in bare["warnings"]),
+          "a third column without a head is not read as the dipole in debye, or not said so")
+    if bare["transitions"] is not None:
+        for mine, theirs in zip(lines, bare["transitions"]["lines"]):
+            if (mine["v_upper"], mine["j_upper"]) == (theirs["v_upper"], theirs["j_upper"]) and \
+               abs(mine["transition_dipole_debye"] - theirs["transition_dipole_debye"]) > 1e-7 * abs(mine["transition_dipole_debye"]) + 1e-12:
+                check(False, f"headless column: {theirs} against {mine}")
+                break
+
     # Two curves: the low upper levels' rows of factors sum to 1.
     upper = os.path.join(scratch, "upper.txt")
     with open(upper, "w") as file:
