@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The centrifugal constants of --json (Bv, Dv, Hv of both curves' levels)
+"""The centrifugal constants of --json (Bv to Mv of both curves' levels)
 against the true levels of exact curves.
 
 usage: centrifugal_constants_test.py PROGRAM SCRATCH_DIR
@@ -12,7 +12,12 @@ program's Numerov grid and of its perturbation theory:
   terms Bv x - Dv x^2 + Hv x^3 + ..., two more than judged);
 - Bv of each trusted level, top levels included, within 1e-5 of
   <v| hbar^2/(2 mu r^2) |v> from the DVR's own wavefunction, and never
-  farther from it than its own bv_error_cm (when above the DVR's 1e-9).
+  farther from it than its own bv_error_cm (when above the DVR's 1e-9);
+- Dv to Mv of the same levels in the lower quarter of the well of exact
+  points against the Rayleigh-Schroedinger series in x
+  of the DVR's own Hamiltonian, order by order in its J = 0 eigenbasis
+  (E_k = <v|B|psi_k-1>, psi_k = R (B psi_k-1 - sum_i E_i psi_k-i), R the
+  reduced resolvent): Lv and Mv are beyond what a fit of levels resolves.
 """
 import os
 import sys
@@ -37,6 +42,10 @@ CASES = [
 # Relative tolerances of the fit's constants (its own precision, from the
 # dropped terms and the DVR's rounding, is about a tenth of these).
 WITHIN = {"bv_cm": 1e-6, "dv_cm": 1e-4, "hv_cm": 2e-2}
+# Relative tolerances against the series of the DVR's Hamiltonian.
+SERIES_WITHIN = {"dv_cm": 1e-5, "hv_cm": 1e-4, "lv_cm": 1e-3, "mv_cm": 1e-2}
+SERIES_BELOW_DE = 0.25
+SERIES_KEYS = ["bv_cm", "dv_cm", "hv_cm", "lv_cm", "mv_cm"]
 BV_OF_TRUSTED = 1e-5
 
 
@@ -56,11 +65,30 @@ def dvr(curve, e_max_cm, js):
         if j == 0:
             values, vectors = np.linalg.eigh(h)
             bv = list((vectors ** 2 * b[:, None]).sum(axis=0) * lt.HARTREE_CM)
+            zero = (vectors, values)
         else:
             values = np.linalg.eigvalsh(h)
         energies[j] = list(values * lt.HARTREE_CM)
     count = sum(1 for e in energies[0] if e < e_max_cm)
-    return {j: e[:count] for j, e in energies.items()}, bv[:count]
+    return {j: e[:count] for j, e in energies.items()}, bv[:count], series_constants(*zero, b, count)
+
+
+def series_constants(vectors, values, b, count):
+    """Bv to Mv (cm-1, the signs of Bv x - Dv x^2 + Hv x^3 + Lv x^4 + Mv x^5)
+    of levels 0 .. count-1: Rayleigh-Schroedinger perturbation theory in x
+    with the perturbation B = 1/(2 mu r^2) in the DVR's J = 0 eigenbasis."""
+    coupling = vectors.T @ (b[:, None] * vectors)
+    out = []
+    for v in range(count):
+        gaps = values[v] - values
+        resolvent = np.where(np.arange(len(values)) == v, 0.0, 1.0 / np.where(gaps == 0, 1.0, gaps))
+        psi, orders = [np.eye(len(values))[v]], [values[v]]
+        for k in range(1, len(SERIES_KEYS) + 1):
+            orders.append(coupling[v] @ psi[k - 1])
+            psi.append(resolvent * (coupling @ psi[k - 1] - sum(orders[i] * psi[k - i] for i in range(1, k + 1))))
+        signs = [1, -1, 1, 1, 1]
+        out.append({key: sign * orders[k + 1] * lt.HARTREE_CM for k, (key, sign) in enumerate(zip(SERIES_KEYS, signs))})
+    return out
 
 
 def fitted_constants(energies, v, jmax, terms):
@@ -80,8 +108,8 @@ def check_case(program, scratch, name, kind, digits, jmax, terms, below_de):
     families = {"polynomial": case.get("levels") or [], "interpolated": (case.get("interpolated") or {}).get("levels") or []}
     top = max([lv["energy_cm"] for f in families.values() for lv in f] + [1.0])
     e_max = min(1.02 * top + 10, below_de * curve.de * lt.HARTREE_CM)
-    energies, bv_truth = dvr(curve, e_max, range(jmax + 1))
-    judged = 0
+    energies, bv_truth, series = dvr(curve, e_max, range(jmax + 1))
+    judged = deep_judged = 0
     for family, levels in families.items():
         for level in levels:
             v = level["v"]
@@ -93,13 +121,24 @@ def check_case(program, scratch, name, kind, digits, jmax, terms, below_de):
             for key, within in WITHIN.items() if level["bv_error_cm"] <= 1e-7 * level["bv_cm"] else ():
                 if abs(level[key] - fit[key]) > within * abs(fit[key]):
                     fail(f"{what} {family} v = {v}", f"{key} {level[key]!r}, the fit of the DVR's levels {fit[key]!r}")
+            # The higher orders deep in the well of exact points, where the
+            # curve through them is the curve: each within its share, or
+            # its term at the fit's highest J within 1e-7 cm-1.
+            deep = digits == "exact" and level["energy_cm"] < SERIES_BELOW_DE * curve.de * lt.HARTREE_CM
+            deep_judged += deep
+            for key, within in SERIES_WITHIN.items() if deep else ():
+                truth = series[v][key]
+                miss = abs(level[key] - truth)
+                term = miss * float(jmax * (jmax + 1)) ** (SERIES_KEYS.index(key) + 1)
+                if miss > within * abs(truth) and term > 1e-7:
+                    fail(f"{what} {family} v = {v}", f"{key} {level[key]!r}, the DVR's series {truth!r}")
             error = abs(level["bv_cm"] - bv_truth[v])
             if error > BV_OF_TRUSTED * bv_truth[v]:
                 fail(f"{what} {family} v = {v}", f"Bv {level['bv_cm']!r} is {error / bv_truth[v]:.1e} of the "
                                                   f"DVR's {bv_truth[v]!r} off")
             if error > max(level["bv_error_cm"], 1e-9 * bv_truth[v]) * 1.5:
                 fail(f"{what} {family} v = {v}", f"Bv {error:.2e} cm-1 off, its bv_error_cm {level['bv_error_cm']!r}")
-    print(f"{what}: {judged} trusted levels judged")
+    print(f"{what}: {judged} trusted levels judged, {deep_judged} of them against the series")
     if judged == 0:
         fail(what, "no trusted level to judge")
 
