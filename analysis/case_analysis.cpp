@@ -431,6 +431,7 @@ PointsCurveLevels levels_of_points(std::vector<double> distance_bohr, std::vecto
   levels.reduced_mass_u = molecule.reduced_mass_u;
   levels.jmax = options.jmax;
   levels.temperature_k = options.temperature_k;
+  levels.asymptote_hartree = options.asymptote_hartree;
   PointsCurveLevels out = points_curve_levels(levels);
   out.infrared_inactive = homonuclear(molecule);
   if (out.infrared_inactive && out.fundamental_band) {

@@ -47,6 +47,7 @@ struct CaseAnalysis {
 struct AnalysisOptions {
   std::optional<int> jmax;  // the highest J of the rotational terms; empty: auto (points_curve_levels.h)
   double temperature_k = kBandTemperatureKelvin;  // of the band's strengths and the auto jmax
+  std::optional<double> asymptote_hartree;  // the curve's dissociation limit, when the user gives it
 };
 
 // brevon-deck's whole-scan case: every point of a scan in one case, its

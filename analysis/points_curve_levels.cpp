@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analysis/continued_curve.h"
 #include "analysis/level_solver.h"
 #include "analysis/levels.h"
 #include "analysis/points_curve.h"
+#include "analysis/quasibound_levels.h"
 #include "analysis/sentence_text.h"
 #include "spectro/physical_constants.h"
 
@@ -153,7 +155,7 @@ std::optional<Asymptote> reached_asymptote(const PointsCurve& curve) {
 
 // The well's hard-wall grid with the second curve's heights, above the
 // first curve's minimum.
-RadialProblem on_second_curve(const RadialProblem& wall, const PointsCurve& second, double minimum_height) {
+RadialProblem on_second_curve(const RadialProblem& wall, const PotentialCurve& second, double minimum_height) {
   RadialProblem other = wall;
   for (std::size_t i = 0; i < other.potential_hartree.size(); ++i) {
     other.potential_hartree[i] = second.height(wall.first_bohr + static_cast<double>(i) * wall.step_bohr) - minimum_height;
@@ -391,9 +393,36 @@ std::optional<std::string> input_problem(const PointsCurveLevelsInput& input) {
   return std::nullopt;
 }
 
-// The minimum, the top, and where the asymptote is reached.
-void describe_well(const PointsCurve& curve, const WellLevels& solved, const std::optional<Asymptote>& asymptote,
-                   PointsCurveLevels& out) {
+// The forms beyond the ends as samples of the continued curve, up to a
+// little above the top of the well on the inner wall and to the end of the
+// continued grid outward.
+std::vector<CurveSample> form_samples(const EndForm& form, double from, double to, double zero, double cap) {
+  std::vector<CurveSample> samples;
+  if (form.kind == EndFormKind::none || !(to > from)) return samples;
+  constexpr int kSamples = 48;
+  for (int k = 0; k <= kSamples; ++k) {
+    const double x = from + (to - from) * k / kSamples;
+    const double e = (form.height(x) - zero) * kToCm;
+    if (!std::isfinite(e)) continue;
+    samples.push_back({x, std::min(e, cap)});
+  }
+  return samples;
+}
+
+ContinuationText form_text(const EndForm& form) { return {form.text(), form.parameters()}; }
+
+const char* source_text(AsymptoteSource source) {
+  switch (source) {
+    case AsymptoteSource::points: return "points";
+    case AsymptoteSource::given: return "given";
+    case AsymptoteSource::fitted_tail: return "fitted tail";
+  }
+  return "";
+}
+
+// The minimum, the top, the curve and its continuations, and the asymptote.
+void describe_well(const PointsCurve& curve, const ContinuedCurve& continued, const Continuation& forms,
+                   const WellLevels& solved, double asymptote_uncertainty, PointsCurveLevels& out) {
   out.minimum_bohr = solved.result.minimum_bohr;
   out.minimum_hartree = solved.result.minimum_hartree;
   if (!out.minimum_hartree) return;
@@ -406,14 +435,26 @@ void describe_well(const PointsCurve& curve, const WellLevels& solved, const std
     }
   }
   out.curve.push_back({r.back(), (curve.heights_hartree().back() - zero) * kToCm});
-  const double first = curve.reference_hartree() + curve.heights_hartree().front();
-  const double last = curve.reference_hartree() + curve.heights_hartree().back();
-  const double top = std::min(first, asymptote ? asymptote->energy_hartree : last);
-  out.top_cm = (top - *out.minimum_hartree) * kToCm;
-  if (asymptote) {
-    out.asymptote_hartree = asymptote->energy_hartree;
-    out.de_cm = (asymptote->energy_hartree - *out.minimum_hartree) * kToCm;
-    out.well_depth_cm = out.de_cm;  // to the dissociation limit, which the points reach
+  // The top: the asymptote where the tail reaches it with no barrier
+  // before (the levels are solved to within a thousandth of the tail's
+  // last rise below it), else the lower end point's energy, as the points
+  // alone have it.
+  const bool to_asymptote = forms.asymptote_height && forms.outer.kind != EndFormKind::level &&
+                            !solved.well->outer_barrier && !solved.well->inner_barrier;
+  const double lower_end = std::min(curve.heights_hartree().front(), curve.heights_hartree().back());
+  out.top_cm = (to_asymptote ? *forms.asymptote_height - solved.well->minimum_height
+                             : lower_end - solved.well->minimum_height) * kToCm;
+  out.inner_form = form_text(continued.inner());
+  out.outer_form = form_text(continued.outer());
+  const double cap = 1.5 * std::max(*out.top_cm, (curve.heights_hartree().front() - zero) * kToCm);
+  out.inner_continuation = form_samples(continued.inner(), continued.holds_from_bohr(), r.front(), zero, cap);
+  out.outer_continuation = form_samples(continued.outer(), r.back(), continued.holds_to_bohr(), zero, cap);
+  if (forms.asymptote_height) {
+    out.asymptote_hartree = curve.reference_hartree() + *forms.asymptote_height;
+    out.asymptote_source = source_text(forms.source);
+    out.de_cm = (*out.asymptote_hartree - *out.minimum_hartree) * kToCm;
+    out.de_uncertainty_cm = asymptote_uncertainty * kToCm;
+    out.well_depth_cm = out.de_cm;  // to the dissociation limit
   }
 }
 
@@ -456,13 +497,41 @@ std::string rounding_limit_sentence(const std::vector<SolvedLevel>& levels, cons
   return sentence;
 }
 
-// Each level of the curve with its interpolation error, trust and terms.
-void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::optional<PointsCurve>& second,
-                 const PointsCurveLevelsInput& input, PointsCurveLevels& out) {
+// The first-order move sum w_i |V2 - V1|_i of a quantity with weights w_i
+// (a level's density, or Bv's dBv/dV_i, taken unsigned) where another
+// continuation differs from the first beyond the points' ends: on the inner
+// wall the larger of the second's and the third's, and the outer second's.
+double continuation_move_hartree(const RadialProblem& wall, const std::vector<double>& weights,
+                                 const Continuation& forms, const PointsCurve& curve) {
+  double second = 0.0, third = 0.0, outer = 0.0;
+  const double first = curve.holds_from_bohr(), last = curve.holds_to_bohr();
+  for (std::size_t i = 0; i < weights.size(); ++i) {
+    const double x = wall.first_bohr + static_cast<double>(i) * wall.step_bohr;
+    const double w = std::abs(weights[i]);
+    if (x < first && forms.inner.kind != EndFormKind::none) {
+      const double own = forms.inner.height(x);
+      second += w * std::abs(forms.inner_second.height(x) - own);
+      third += w * std::abs(forms.inner_third.height(x) - own);
+    } else if (x > last && forms.outer.kind != EndFormKind::none) {
+      outer += w * std::abs(forms.outer_second.height(x) - forms.outer.height(x));
+    }
+  }
+  return std::max(second, third) + outer;
+}
+
+// Each level of the continued curve with its interpolation and
+// extrapolation errors, trust and terms; the points' own edge bound where
+// their well holds the level.
+void fill_levels(const WellLevels& solved, const WellLevels& points_solved, const PointsCurve& curve,
+                 const Continuation& forms, const std::optional<PointsCurve>& second_points,
+                 const std::optional<ContinuedCurve>& second, const PointsCurveLevelsInput& input,
+                 PointsCurveLevels& out) {
   const RadialProblem& wall = solved.wall;
   const std::vector<double>& walls = solved.wall_levels_hartree;
-  std::optional<RadialProblem> other;
+  std::optional<RadialProblem> other, points_other;
   if (second) other = on_second_curve(wall, *second, solved.well->minimum_height);
+  const bool points_grid = second_points && !points_solved.wall.potential_hartree.empty();
+  if (points_grid) points_other = on_second_curve(points_solved.wall, *second_points, points_solved.well->minimum_height);
   const EnergyRounding rounding_of_points = energy_roundings(curve.energies_hartree());
   const std::vector<double>& half_digits = rounding_of_points.half_unit_hartree;
   std::vector<SolvedLevel> rounding_limited;  // trusted but for the rounding of the energies
@@ -478,13 +547,23 @@ void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::
     const VibrationalLevel& row = solved.result.levels[v];
     PointsCurveLevel level;
     static_cast<SolvedLevel&>(level) = row;
+    if (v < points_solved.result.levels.size()) level.points_edge_error_cm = points_solved.result.levels[v].edge_error_cm;
     const std::vector<double>& psi = solved.wall_wavefunctions[v];
     std::vector<double> density(psi.size());
     for (std::size_t i = 0; i < psi.size(); ++i) density[i] = psi[i] * psi[i] * wall.step_bohr;
     const std::vector<double>& bv_per_hartree = solved.bv_sensitivities[v];
-    const double rounding = rounding_error_hartree(wall, density, curve, half_digits);
+    double rounding = rounding_error_hartree(wall, density, curve, half_digits);
     double bv_rounding_cm = 0.0;
-    if (other) {
+    if (other && v >= points_solved.result.levels.size()) {
+      // Above the points' own top: the first-order moves alone.
+      level.interpolation_error_cm = (unsigned_move_hartree(wall, *other, psi) + rounding) * kToCm;
+      double bv_unsigned = 0.0;
+      for (std::size_t i = 0; i < bv_per_hartree.size(); ++i) {
+        bv_unsigned += std::abs(bv_per_hartree[i]) * std::abs(other->potential_hartree[i] - wall.potential_hartree[i]);
+      }
+      level.bv_error_cm = row.bv_edge_error_cm +
+                          (bv_unsigned + rounding_error_hartree(wall, bv_per_hartree, curve, half_digits)) * kToCm;
+    } else if (other) {
       if (const auto moved = level_near(*other, walls, v); moved && std::isfinite(*moved)) {
         const double move = std::max(std::abs(*moved - walls[v]), unsigned_move_hartree(wall, *other, psi));
         level.interpolation_error_cm = (move + rounding) * kToCm;
@@ -500,18 +579,48 @@ void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::
         level.bv_error_cm = row.bv_edge_error_cm + bv_move * kToCm + bv_rounding_cm;
       }
     }
-    level.trusted = level.interpolation_error_cm && level.edge_error_cm + *level.interpolation_error_cm < kTrustedCm &&
+    // The energy's interpolation error of a level the points hold: on their
+    // own hard-wall grid, as the points alone give it (the continuation's
+    // part is the extrapolation error).
+    if (points_other && v < points_solved.result.levels.size()) {
+      const RadialProblem& own = points_solved.wall;
+      const std::vector<double>& own_psi = points_solved.wall_wavefunctions[v];
+      std::vector<double> own_density(own_psi.size());
+      for (std::size_t i = 0; i < own_psi.size(); ++i) own_density[i] = own_psi[i] * own_psi[i] * own.step_bohr;
+      rounding = rounding_error_hartree(own, own_density, curve, half_digits);
+      level.interpolation_error_cm.reset();
+      const auto& own_levels = points_solved.wall_levels_hartree;
+      if (const auto moved = level_near(*points_other, own_levels, v); moved && std::isfinite(*moved)) {
+        const double move =
+            std::max(std::abs(*moved - own_levels[v]), unsigned_move_hartree(own, *points_other, own_psi));
+        level.interpolation_error_cm = (move + rounding) * kToCm;
+      }
+    }
+    level.extrapolation_error_cm =
+        continuation_move_hartree(wall, density, forms, curve) * kToCm + row.edge_error_cm;
+    if (level.bv_error_cm) {
+      *level.bv_error_cm += continuation_move_hartree(wall, bv_per_hartree, forms, curve) * kToCm;
+      // Bv feels the curve beyond the points at first order: where the
+      // points hold the level, their own bound on that (hard walls against
+      // the curve held flat there) stays in its error.
+      if (v < points_solved.result.levels.size()) *level.bv_error_cm += points_solved.result.levels[v].bv_edge_error_cm;
+    }
+    level.trusted = level.interpolation_error_cm &&
+                    *level.extrapolation_error_cm + *level.interpolation_error_cm < kTrustedCm &&
                     level.bv_error_cm && *level.bv_error_cm <= kTrustedBvOfBv * level.bv_cm;
     // Trusted but for the rounding: both criteria met without its share.
     if (!level.trusted && level.interpolation_error_cm && level.bv_error_cm &&
-        level.edge_error_cm + *level.interpolation_error_cm - rounding * kToCm < kTrustedCm &&
+        *level.extrapolation_error_cm + *level.interpolation_error_cm - rounding * kToCm < kTrustedCm &&
         *level.bv_error_cm - bv_rounding_cm <= kTrustedBvOfBv * level.bv_cm) {
       rounding_limited.push_back(level);
     }
     const double offset = walls[v] - row.energy_cm / kToCm;
     const double last_above = v == 0 && !input.jmax ? walls[0] + unpopulated : INFINITY;
-    const LevelTerms terms = rotational_terms_hartree(wall, row.v, walls[v], row.bv_cm / kToCm, row.centrifugal_hartree, jmax,
-                                                      top + offset, last_above, input.terms_from_series);
+    // Levels above the points' own top (held by the continuation alone) get
+    // their J = 0 term only.
+    const int level_jmax = v < points_solved.result.levels.size() ? jmax : 0;
+    const LevelTerms terms = rotational_terms_hartree(wall, row.v, walls[v], row.bv_cm / kToCm, row.centrifugal_hartree,
+                                                      level_jmax, top + offset, last_above, input.terms_from_series);
     for (double e : terms.hartree) level.rotational_terms_cm.push_back((e - offset) * kToCm);
     level.rotational_terms_cm.front() = row.energy_cm;
     level.series_terms_to_j = terms.series_to_j;
@@ -519,7 +628,8 @@ void fill_levels(const WellLevels& solved, const PointsCurve& curve, const std::
     for (std::size_t j = 0; j < level.rotational_terms_cm.size(); ++j) {
       const double x = static_cast<double>(j) * static_cast<double>(j + 1);
       level.rotational_terms_trusted.push_back(
-          level.trusted && level.edge_error_cm + *level.interpolation_error_cm + x * *level.bv_error_cm < kTrustedCm);
+          level.trusted &&
+          *level.extrapolation_error_cm + *level.interpolation_error_cm + x * *level.bv_error_cm < kTrustedCm);
     }
     if (v == 0) {
       const auto& terms = level.rotational_terms_cm;
@@ -593,10 +703,10 @@ void summarise(PointsCurveLevels& out) {
   for (const PointsCurveLevel& level : out.levels) {
     if (!level.trusted) untrusted.push_back(level.v);
   }
-  const std::string limit = out.asymptote_hartree ? "" : "; the points do not reach the dissociation limit (their last "
-                                                         "points are not flat to 1 cm-1), so De and D0 are not given";
+  const std::string limit = out.asymptote_hartree ? "" : "; the points stop before the curve bends over toward its "
+                                                         "dissociation limit, so De and D0 are not given";
   if (!ground || !ground->trusted) {
-    warn("The curve through the points has no trusted v = 0 (its edge and interpolation errors together reach " +
+    warn("The curve through the points has no trusted v = 0 (its interpolation and extrapolation errors together reach " +
          cm_text(kTrustedCm) + " cm-1, or its Bv's error 1e-5 of Bv), so its zero-point energy, fundamental, B0, band and rotational lines are "
          "not given" + limit + ".");
     return;
@@ -604,14 +714,17 @@ void summarise(PointsCurveLevels& out) {
   if (!untrusted.empty()) {
     warn("On the curve through the points, v = " + level_list_text(untrusted) + (untrusted.size() == 1 ? " is" : " are") +
          " not trusted: " + (untrusted.size() == 1 ? "its" : "their") +
-         " edge and interpolation errors together reach " + cm_text(kTrustedCm) + " cm-1 or more, or " +
+         " interpolation and extrapolation errors together reach " + cm_text(kTrustedCm) + " cm-1 or more, or " +
          (untrusted.size() == 1 ? "its" : "their") + " Bv's error 1e-5 of Bv" + limit + ".");
   } else if (!limit.empty()) {
     warn("The curve through the points" + limit.substr(1) + ".");
   }
   out.zero_point_energy_cm = ground->energy_cm;
   out.b0_cm = ground->bv_cm;
-  if (out.asymptote_hartree) out.d0_cm = *out.de_cm - ground->energy_cm;
+  if (out.de_cm) {
+    out.d0_cm = *out.de_cm - ground->energy_cm;
+    out.d0_uncertainty_cm = *out.de_uncertainty_cm + *ground->interpolation_error_cm + *ground->extrapolation_error_cm;
+  }
   std::vector<double> lines;
   for (std::size_t j = 0; j + 1 < ground->rotational_terms_cm.size(); ++j) {
     lines.push_back(ground->rotational_terms_cm[j + 1] - ground->rotational_terms_cm[j]);
@@ -634,12 +747,118 @@ void summarise(PointsCurveLevels& out) {
   }
 }
 
+
+// How far inward the inner wall is carried: until a level at the top of the
+// well has decayed by e^-30 (WKB) past the first point, at most to 0.3 of
+// its distance.
+double inner_extent(const EndForm& wall, double first, double top_height, double mass_me) {
+  if (wall.kind == EndFormKind::none) return first;
+  double decay = 0.0, r = first;
+  const double step = 0.002 * first;
+  while (decay < 30.0 && r > 0.3 * first) {
+    r -= step;
+    decay += std::sqrt(2.0 * mass_me * std::max(0.0, wall.height(r) - top_height)) * step;
+  }
+  return r;
+}
+
+constexpr double kTailRiseLeft = 3e-3;
+
+// How far outward the tail is carried: until it has risen to within 3e-3
+// of what it still has to rise at the last point, at most 4 times the last
+// point's distance, and no farther than `most`; a
+// tail with no asymptote until a level at the last point's energy has
+// decayed by e^-30 (WKB).
+double outer_extent(const EndForm& tail, double last, double most, double mass_me) {
+  const std::optional<double> limit = tail.asymptote();
+  if (!limit || tail.kind == EndFormKind::level) return last;
+  if (tail.kind == EndFormKind::morse) {  // no asymptote: far enough for the levels below the last point
+    const double top = tail.height(last);
+    double decay = 0.0, r = last;
+    const double step = 0.002 * last;
+    while (decay < 30.0 && r < std::min(2.0 * last, most)) {
+      r += step;
+      decay += std::sqrt(2.0 * mass_me * std::max(0.0, tail.height(r) - top)) * step;
+    }
+    return r;
+  }
+  const double remaining = *limit - tail.height(last);
+  double r = last;
+  const double far = std::min(4.0 * last, most);
+  while (r < far && *limit - tail.height(r) > kTailRiseLeft * remaining) r += 0.01 * last;
+  return std::min(r, far);
+}
+
+// hbar in cm-1 s: a width Gamma (cm-1) lives hbar / Gamma seconds.
+constexpr double kHbarCmSecond = 5.308837e-12;
+
+// The quasibound levels on the continued curve, their energies' errors from
+// the same level on the second continuation and on the second interpolant
+// (the whole height above the asymptote where either has no such level).
+std::vector<QuasiboundLevel> quasibound_of(const PointsCurve& curve, const Continuation& forms,
+                                           const std::optional<PointsCurve>& second,
+                                           const std::optional<Continuation>& second_forms,
+                                           const WellLevels& solved, int jmax) {
+  std::vector<QuasiboundLevel> out;
+  if (!forms.asymptote_height || forms.outer.kind == EndFormKind::none || forms.outer.kind == EndFormKind::level ||
+      forms.outer.kind == EndFormKind::morse || jmax < 1) {
+    return out;
+  }
+  QuasiboundSearch search;
+  search.minimum_height = solved.well->minimum_height;
+  search.asymptote_height = *forms.asymptote_height;
+  search.mass_me = solved.wall.mass_me;
+  search.jmax = jmax;
+  search.from_bohr = solved.wall.first_bohr;
+  search.step_bohr = solved.wall.step_bohr;
+  const double from = solved.wall.first_bohr, to = 30.0 * curve.holds_to_bohr();
+  const auto on = [&](const PointsCurve& points, const EndForm& inner, const EndForm& outer) {
+    return quasibound_levels(ContinuedCurve(points, inner, outer, from, to), search);
+  };
+  const std::vector<Quasibound> levels = on(curve, forms.inner, forms.outer);
+  if (levels.empty()) return out;
+  const std::vector<Quasibound> other = on(curve, forms.inner_second, forms.outer_second);
+  std::vector<Quasibound> refit;
+  if (second && second_forms) refit = on(*second, second_forms->inner, second_forms->outer);
+  const auto moved = [&](const std::vector<Quasibound>& there, const Quasibound& level) {
+    for (const Quasibound& q : there) {
+      if (q.v == level.v && q.j == level.j) return std::abs(q.energy_hartree - level.energy_hartree);
+    }
+    return level.energy_hartree - (search.asymptote_height - search.minimum_height);
+  };
+  for (const Quasibound& level : levels) {
+    QuasiboundLevel row;
+    row.v = level.v;
+    row.j = level.j;
+    row.energy_cm = level.energy_hartree * kToCm;
+    row.energy_error_cm = (moved(other, level) + (second ? moved(refit, level) : 0.0)) * kToCm;
+    row.width_cm = level.width_hartree * kToCm;
+    row.lifetime_s = kHbarCmSecond / row.width_cm;
+    row.barrier_cm = level.barrier_hartree * kToCm;
+    out.push_back(row);
+  }
+  return out;
+}
+
+// The given asymptote above the reference, when it lies above the last point.
+std::optional<double> usable_asymptote(const PointsCurveLevelsInput& input, const PointsCurve& curve,
+                                       std::vector<std::string>& warnings) {
+  if (!input.asymptote_hartree) return std::nullopt;
+  const double height = *input.asymptote_hartree - curve.reference_hartree();
+  if (std::isfinite(height) && height > curve.heights_hartree().back()) return height;
+  warnings.push_back("The asymptote given (" + std::to_string(*input.asymptote_hartree) +
+                     " hartree) does not lie above the last point's energy, so it is not used: the tail is "
+                     "fitted to the last points.");
+  return std::nullopt;
+}
+
 }  // namespace
 
 PointsCurveLevels points_curve_levels(const PointsCurveLevelsInput& input) {
   PointsCurveLevels out;
   out.method = "quintic Hermite interpolant of r (E - E_min) through every point, its slopes and curvatures from "
-               "the polynomial through the 7 nearest points at least 0.03 bohr apart";
+               "the polynomial through the 7 nearest points at least 0.03 bohr apart, carried beyond the first "
+               "and last points by closed forms";
   const auto warn = [&](const std::string& sentence) { out.warnings.push_back(sentence); };
   if (const auto problem = input_problem(input)) {
     warn("The levels of the curve through the points were not computed: " + *problem + ".");
@@ -657,26 +876,72 @@ PointsCurveLevels points_curve_levels(const PointsCurveLevelsInput& input) {
     warn("The curve through the points has no interpolation error with fewer than " + std::to_string(kSecondStencil) +
          " points, so none of its levels is trusted.");
   }
-  const auto asymptote = reached_asymptote(curve);
+  const auto reached = reached_asymptote(curve);
   const auto& heights = curve.heights_hartree();
   WellSearch search;
   search.start_bohr = curve.distances_bohr()[static_cast<std::size_t>(
       std::min_element(heights.begin(), heights.end()) - heights.begin())];
   search.top_limit_hartree = curve.reference_hartree() +
-                             std::min(heights.front(), asymptote ? asymptote->energy_hartree - curve.reference_hartree()
-                                                                 : heights.back());
+                             std::min(heights.front(), reached ? reached->energy_hartree - curve.reference_hartree()
+                                                               : heights.back());
   search.reduced_mass_u = input.reduced_mass_u;
   search.grid_refinement = input.grid_refinement;
   search.curve_name = "curve through the points";
   search.trim_to_levels = true;
+  // The points alone: their well, minimum and edge bounds.
+  const WellLevels points_solved = well_levels(curve, search);
+  if (!points_solved.well) {
+    for (const std::string& sentence : points_solved.result.warnings) warn(sentence);
+    out.minimum_bohr = points_solved.result.minimum_bohr;
+    out.minimum_hartree = points_solved.result.minimum_hartree;
+    return out;
+  }
+  // The continued curve.
+  ContinuationInput ends;
+  ends.given_asymptote_height = usable_asymptote(input, curve, out.warnings);
+  if (reached) ends.reached_asymptote_height = reached->energy_hartree - curve.reference_hartree();
+  ends.minimum_bohr = points_solved.well->minimum_bohr;
+  ends.minimum_height = points_solved.well->minimum_height;
+  const Continuation forms = continuation_of(curve, ends);
+  const double mass_me = input.reduced_mass_u * physical::kReportConstantsElectronMassesPerU;
+  const double top_height = forms.asymptote_height.value_or(std::max(heights.front(), heights.back()));
+  const double from = inner_extent(forms.inner, curve.holds_from_bohr(), top_height, mass_me);
+  const double grid_reach = 0.5 * 100000.0 * numerov_step(mass_me, top_height - ends.minimum_height) /
+                            input.grid_refinement;
+  // At most the points' own width beyond the last point: the grid, and the
+  // levels' cost, stay within a few times the points' own.
+  const double width = curve.holds_to_bohr() - curve.holds_from_bohr();
+  const double to = outer_extent(forms.outer, curve.holds_to_bohr(),
+                                 std::min(from + grid_reach, curve.holds_to_bohr() + width), mass_me);
+  const ContinuedCurve continued(curve, forms.inner, forms.outer, from, to);
+  std::optional<Continuation> second_forms;
+  std::optional<ContinuedCurve> second_continued;
+  double asymptote_uncertainty = forms.asymptote_uncertainty_hartree;
+  if (second) {
+    second_forms = refitted(forms, *second, ends);
+    second_continued.emplace(*second, forms.inner, forms.outer, from, to);
+    if (forms.asymptote_height && second_forms->asymptote_height) {
+      asymptote_uncertainty =
+          std::max(asymptote_uncertainty, std::abs(*second_forms->asymptote_height - *forms.asymptote_height));
+    }
+  }
+  search.top_limit_hartree = curve.reference_hartree() +
+                             (forms.asymptote_height ? *forms.asymptote_height : std::min(heights.front(), heights.back()));
+  search.curve_name = "continued curve through the points";
   search.centrifugal_orders = kSeriesOrders;
-  const WellLevels solved = well_levels(curve, search);
+  const WellLevels solved = well_levels(continued, search);
   for (const std::string& sentence : solved.result.warnings) warn(sentence);
-  describe_well(curve, solved, asymptote, out);
+  describe_well(curve, continued, forms, solved, asymptote_uncertainty, out);
   if (solved.wall.potential_hartree.empty()) return out;
-  fill_levels(solved, curve, second, input, out);
+  fill_levels(solved, points_solved, curve, forms, second, second_continued, input, out);
   explain_direct_terms(out);
   summarise(out);
+  out.quasibound = quasibound_of(curve, forms, second, second_forms, solved, out.reach.jmax);
+  if (forms.source == AsymptoteSource::fitted_tail && out.de_cm) {
+    warn("The points do not reach the dissociation limit: the asymptote, De and D0 come from the tail fitted "
+         "beyond the last point (" + continued.outer().text() + "), De " + cm_text(*out.de_cm) + " cm-1 uncertain by " +
+         cm_text(*out.de_uncertainty_cm) + " cm-1.");
+  }
   return out;
 }
 

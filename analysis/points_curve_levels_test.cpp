@@ -231,7 +231,10 @@ TEST(PointsCurveLevels, TheExactH2CurveHasItsFifteenLevelsAndItsKnownD0) {
   EXPECT_NEAR(*nuclear.minimum_hartree, -1.1744759314002167, 1e-10);
   EXPECT_NEAR(*nuclear.minimum_bohr, 1.4011, 1e-4);
   EXPECT_NEAR(*nuclear.de_cm, 0.1744759314002167 * physical::kReportConstantsCmPerHartree, 0.01);
-  EXPECT_EQ(nuclear.top_cm, nuclear.de_cm);
+  ASSERT_TRUE(nuclear.top_cm && nuclear.de_uncertainty_cm);
+  EXPECT_NEAR(*nuclear.top_cm, *nuclear.de_cm, 1e-6);
+  EXPECT_EQ(nuclear.asymptote_source, "points");
+  EXPECT_LT(*nuclear.de_uncertainty_cm, 1.0);
   const PointsCurveLevels atomic = points_curve_levels(h2_scan(1.00782503207));
   ASSERT_TRUE(atomic.fundamental_cm);
   EXPECT_NEAR(*atomic.fundamental_cm, 4162.33, 0.01);
@@ -349,9 +352,11 @@ TEST(PointsCurveLevels, ATailOfEqualRoundedEnergiesReachesTheAsymptote) {
   EXPECT_NEAR(*found.de_cm, kHydrogen.depth_hartree * cm_per_hartree, 0.1);
 }
 
-// Points that stop short of dissociation: the top is the lower end-point
-// energy, there is no De or D0, and a warning says why.
-TEST(PointsCurveLevels, AScanShortOfDissociationHasNoDeAndSaysSo) {
+// Points that stop short of dissociation (a Morse curve to 0.45 De): De and
+// D0 from the fitted tail, within their stated uncertainty of the closed
+// form's, a warning that says they are estimates, and the levels above the
+// last point listed up to the asymptote, none of them trusted.
+TEST(PointsCurveLevels, AScanShortOfDissociationEstimatesDeFromItsTail) {
   PointsCurveLevelsInput input;
   input.reduced_mass_u = kCo.reduced_mass_u;
   input.jmax = 2;
@@ -360,21 +365,24 @@ TEST(PointsCurveLevels, AScanShortOfDissociationHasNoDeAndSaysSo) {
     input.energy_hartree.push_back(kCo(r));
   }
   const PointsCurveLevels found = points_curve_levels(input);
-  ASSERT_TRUE(found.top_cm);
-  ASSERT_TRUE(found.minimum_hartree);
+  ASSERT_TRUE(found.top_cm && found.minimum_hartree && found.de_cm && found.de_uncertainty_cm && found.d0_cm);
   EXPECT_NEAR(*found.minimum_hartree, 0.0, 1e-10);  // the Morse curve's minimum, between two points
-  EXPECT_NEAR(*found.top_cm,
-              (std::min(input.energy_hartree.front(), input.energy_hartree.back()) - *found.minimum_hartree) *
-                  physical::kReportConstantsCmPerHartree,
-              1e-6);
-  EXPECT_FALSE(found.de_cm || found.d0_cm || found.asymptote_hartree);
-  ASSERT_TRUE(found.zero_point_energy_cm);
+  EXPECT_EQ(found.asymptote_source, "fitted tail");
+  const double de = kCo.depth_hartree * physical::kReportConstantsCmPerHartree;
+  EXPECT_LE(std::abs(*found.de_cm - de), *found.de_uncertainty_cm);
+  EXPECT_LT(*found.de_uncertainty_cm, 0.5 * de);
   bool said = false;
   for (const std::string& w : found.warnings) said = said || w.find("do not reach the dissociation limit") != std::string::npos;
   EXPECT_TRUE(said);
+  const double last = (input.energy_hartree.back() - *found.minimum_hartree) * physical::kReportConstantsCmPerHartree;
+  ASSERT_FALSE(found.levels.empty());
+  EXPECT_GT(found.levels.back().energy_cm, last);
   for (const PointsCurveLevel& level : found.levels) {
     EXPECT_LT(level.energy_cm, *found.top_cm);
     EXPECT_LE(level.rotational_terms_cm.size(), 3u);
+    if (level.energy_cm > last) {
+      EXPECT_FALSE(level.trusted) << "v = " << level.v;
+    }
   }
 }
 

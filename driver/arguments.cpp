@@ -15,7 +15,7 @@ constexpr std::string_view kVersion = "brevon 1.0\n";
 
 constexpr std::string_view kUsage =
     "usage: brevon [--json FILE] [--html FILE] [--masses [K:]A,B]... [--jobs N] [--jmax N|auto]\n"
-    "              [--temperature K] < DECK\n"
+    "              [--temperature K] [--asymptote E] < DECK\n"
     "       brevon --help | --version\n"
     "\n"
     "Reads a deck of cases from standard input: for each case a title, the\n"
@@ -63,6 +63,9 @@ constexpr std::string_view kUsage =
     "               temperature falls below 1e-3 of J = 0's\n"
     "  --temperature K  the temperature of the band's strengths and of\n"
     "               --jmax auto, in kelvin (default 296)\n"
+    "  --asymptote E  the energy (hartree) the curve dissociates to, for the\n"
+    "               tail of the curve through the points in FILE: its De, D0\n"
+    "               and the levels beyond the last point (default: fitted)\n"
     "  --help       show this text and exit\n"
     "  --version    show the version and exit\n"
     "\n"
@@ -140,6 +143,18 @@ std::optional<std::string_view> number_value(int argc, const char* const* argv, 
   if (argument.size() > name.size()) return argument.substr(name.size() + 1);
   if (i + 1 < argc && argv[i + 1] != nullptr) return std::string_view(argv[++i]);
   return std::nullopt;
+}
+
+// A finite number, all of `text`, in plain or exponent notation.
+std::optional<double> energy_value(std::string_view text) {
+  const std::string digits(text);
+  if (digits.empty() || digits.size() > 40 || digits.find_first_not_of("0123456789.eE+-") != std::string::npos) {
+    return std::nullopt;
+  }
+  char* end = nullptr;
+  const double value = std::strtod(digits.c_str(), &end);
+  if (end != digits.c_str() + digits.size() || !(value > -1e6 && value < 1e6)) return std::nullopt;
+  return value;
 }
 
 // A whole number from `low` to `high`, digits only.
@@ -250,6 +265,18 @@ CommandLine parse_arguments(int argc, const char* const* argv, int out_fd, int e
       if (!command.options.temperature_k) {
         return refused(err_fd, "option '--temperature' needs a temperature in kelvin above 0 and at most 100000" +
                                    (temperature ? ", not '" + std::string(*temperature) + "'" : std::string()));
+      }
+      continue;
+    }
+    bool is_asymptote = false;
+    const std::optional<std::string_view> asymptote =
+        number_value(argc, argv, i, argument, "--asymptote", is_asymptote);
+    if (is_asymptote) {
+      if (command.options.asymptote_hartree) return refused(err_fd, "option '--asymptote' is given twice");
+      command.options.asymptote_hartree = asymptote ? energy_value(*asymptote) : std::nullopt;
+      if (!command.options.asymptote_hartree) {
+        return refused(err_fd, "option '--asymptote' needs an energy in hartree" +
+                                   (asymptote ? ", not '" + std::string(*asymptote) + "'" : std::string()));
       }
       continue;
     }

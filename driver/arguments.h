@@ -43,6 +43,7 @@ struct RunOptions {
   std::optional<int> jobs;               // --jobs N: threads analysing the cases (default: the processors)
   std::optional<int> jmax;               // --jmax N: the highest J of the levels' rotational terms (empty: auto)
   std::optional<double> temperature_k;   // --temperature K: of the band's strengths and --jmax auto
+  std::optional<double> asymptote_hartree;  // --asymptote E: the dissociation limit of every case's curve
 };
 
 // The largest --jobs and --jmax accepted.
@@ -67,7 +68,8 @@ struct CommandLine {
 // or "--jobs=N", at most once, takes a whole number from 1 to kMaxJobs;
 // "--jmax N" or "--jmax=N", at most once, one from 0 to kMaxJmax or "auto"
 // (the default); "--temperature K" once, above 0 and at most
-// kHighestTemperature kelvin.
+// kHighestTemperature kelvin; "--asymptote E" or "--asymptote=E", at most
+// once, a finite energy in hartree.
 // Anything else is refused with status 2 and a one-line
 // message on `err_fd`; a word that is no option, most likely the deck's file
 // name, with "brevon reads the deck from standard input: brevon < NAME".

@@ -30,11 +30,14 @@ LEVEL_NUMBERS = [k for k in LEVEL_SHARED_KEYS if k not in ("v", "bv_error_cm")]
 LEVEL_BUDGET = ["fit_miss_cm", "degree_move_cm", "error_budget_cm"]  # numbers or null
 LEVEL_KEYS = LEVEL_SHARED_KEYS + LEVEL_BUDGET + ["trusted"]
 RECOMMENDED_KEYS = ["value", "uncertainty", "degrees"]
-INTERPOLATED_KEYS = ["method", "minimum_bohr", "minimum_hartree", "top_cm", "levels", "zero_point_energy_cm",
-                     "fundamental_cm", "b0_cm", "well_depth_cm", "de_cm", "d0_cm", "band", "jmax", "jmax_given",
-                     "temperature_k", "band_cut_at_jmax"]
-INTERPOLATED_LEVEL_KEYS = LEVEL_SHARED_KEYS + ["interpolation_error_cm", "trusted", "rotational_terms_cm",
-                                               "rotational_terms_trusted", "series_terms_to_j"]
+INTERPOLATED_KEYS = ["method", "minimum_bohr", "minimum_hartree", "top_cm", "extrapolation", "levels",
+                     "zero_point_energy_cm", "fundamental_cm", "b0_cm", "well_depth_cm", "de_cm", "de_uncertainty_cm",
+                     "d0_cm", "d0_uncertainty_cm", "band", "jmax", "jmax_given", "temperature_k", "band_cut_at_jmax",
+                     "quasibound"]
+INTERPOLATED_LEVEL_KEYS = LEVEL_SHARED_KEYS + ["interpolation_error_cm", "extrapolation_error_cm", "trusted",
+                                               "rotational_terms_cm", "rotational_terms_trusted", "series_terms_to_j"]
+EXTRAPOLATION_KEYS = ["inner", "outer", "asymptote_hartree", "asymptote_source"]
+QUASIBOUND_KEYS = ["v", "j", "energy_cm", "energy_error_cm", "width_cm", "lifetime_s", "barrier_cm"]
 BAND_KEYS = ["r_branch_cm", "r_branch_strengths", "p_branch_cm", "p_branch_strengths", "rotational_lines_cm"]
 STABLE_FIT_KEYS = ["coefficients", "standard_errors", "condition_number", "max_relative_difference"]
 SCAN_KEYS = ["norder", "sigma_hartree", "re_angstrom", "omega_e_cm", "omega_e_x_e_cm", "alpha_e_cm", "be_mhz"]
@@ -293,14 +296,22 @@ def check_interpolated(found, name: str, problems: list[str]):
     if [level["v"] for level in levels] != list(range(len(levels))):
         problems.append(name + ": interpolated levels not numbered v = 0, 1, ...")
         return
+    extrapolation = found["extrapolation"]
+    if list(extrapolation) != EXTRAPOLATION_KEYS or any(
+            list(extrapolation[end]) != ["form", "parameters"] for end in ("inner", "outer")):
+        problems.append("%s: extrapolation keys %s" % (name, extrapolation))
+        return
+    if extrapolation["asymptote_source"] not in ("points", "given", "fitted tail", None) or (
+            extrapolation["asymptote_source"] is None) != (found["de_cm"] is None):
+        problems.append("%s: asymptote source %r with De %r" % (name, extrapolation["asymptote_source"], found["de_cm"]))
     for level in levels:
         check_bv_error(level, "interpolation_error_cm", name, problems)
-        error = level["interpolation_error_cm"]
-        both = level["edge_error_cm"] + error if error is not None else None
+        error, beyond = level["interpolation_error_cm"], level["extrapolation_error_cm"]
+        both = error + beyond if error is not None and beyond is not None else None
         bv_held = level["bv_error_cm"] is not None and level["bv_error_cm"] <= 1e-5 * level["bv_cm"]
         if level["trusted"] != (both is not None and both < 0.01 and bv_held):
             problems.append("%s: interpolated level %d trusted %r with errors %r and %r" % (
-                name, level["v"], level["trusted"], level["edge_error_cm"], error))
+                name, level["v"], level["trusted"], error, beyond))
         terms = level["rotational_terms_cm"]
         trusted_terms = level["rotational_terms_trusted"]
         if len(trusted_terms) != len(terms) or any(t and not level["trusted"] for t in trusted_terms) or any(
@@ -323,6 +334,12 @@ def check_interpolated(found, name: str, problems: list[str]):
         got = found[key]
         if (got is None) != (want is None) or (got is not None and abs(got - want) > 1e-9 * abs(want)):
             problems.append("%s: interpolated %s is %r, the levels give %r" % (name, key, got, want))
+    for level in found["quasibound"]:
+        if list(level) != QUASIBOUND_KEYS or not level["j"] >= 1 or not level["width_cm"] > 0 or abs(
+                level["lifetime_s"] * level["width_cm"] / 5.308837e-12 - 1) > 1e-6:
+            problems.append("%s: quasibound level %r" % (name, level))
+        elif found["de_cm"] is None or not found["de_cm"] < level["energy_cm"] < level["barrier_cm"]:
+            problems.append("%s: quasibound level %r not between the asymptote and its barrier" % (name, level))
     band = found["band"]
     if (band is None) != (ground is None):
         problems.append("%s: interpolated band %r with v = 0 trusted %r" % (name, band is not None, ground is not None))

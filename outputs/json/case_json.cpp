@@ -118,7 +118,7 @@ void dunham(JsonText& json, const std::optional<analysis::DunhamConstants>& y) {
 
 // The keys a level has on either curve, the fitted polynomial's or the one
 // through the points.
-void level_fields(JsonText& json, const analysis::SolvedLevel& level) {
+void level_fields(JsonText& json, const analysis::SolvedLevel& level, const std::optional<double>& edge_error_cm) {
   json.key("v").integer(level.v);
   json.key("energy_cm").number(level.energy_cm);
   json.key("term_cm").number(level.term_cm);
@@ -130,7 +130,7 @@ void level_fields(JsonText& json, const analysis::SolvedLevel& level) {
   json.key("bv_error_cm").number(level.bv_error_cm);
   json.key("inner_turning_point_bohr").number(level.inner_turning_point_bohr);
   json.key("outer_turning_point_bohr").number(level.outer_turning_point_bohr);
-  json.key("edge_error_cm").number(level.edge_error_cm);
+  json.key("edge_error_cm").number(edge_error_cm);
 }
 
 void levels(JsonText& json, const std::optional<analysis::VibrationalLevels>& found) {
@@ -138,7 +138,7 @@ void levels(JsonText& json, const std::optional<analysis::VibrationalLevels>& fo
   if (found) {
     for (const auto& level : found->levels) {
       json.begin_object();
-      level_fields(json, level);
+      level_fields(json, level, level.edge_error_cm);
       json.key("fit_miss_cm").number(level.fit_miss_cm);
       json.key("degree_move_cm").number(level.degree_move_cm);
       json.key("error_budget_cm").number(level.error_budget_cm);
@@ -151,8 +151,9 @@ void levels(JsonText& json, const std::optional<analysis::VibrationalLevels>& fo
 
 void points_curve_level(JsonText& json, const analysis::PointsCurveLevel& level) {
   json.begin_object();
-  level_fields(json, level);
+  level_fields(json, level, level.points_edge_error_cm);
   json.key("interpolation_error_cm").number(level.interpolation_error_cm);
+  json.key("extrapolation_error_cm").number(level.extrapolation_error_cm);
   json.key("trusted").boolean(level.trusted);
   numbers(json.key("rotational_terms_cm"), level.rotational_terms_cm);
   json.key("rotational_terms_trusted").begin_array();
@@ -183,6 +184,42 @@ void band(JsonText& json, const analysis::PointsCurveLevels& found) {
   json.end_object();
 }
 
+// The forms beyond the points' ends and the asymptote.
+void extrapolation(JsonText& json, const analysis::PointsCurveLevels& found) {
+  json.begin_object();
+  for (const auto& [key, form] : {std::pair{"inner", &found.inner_form}, std::pair{"outer", &found.outer_form}}) {
+    json.key(key).begin_object();
+    json.key("form").string(form->form);
+    json.key("parameters").begin_object();
+    for (const auto& [name, value] : form->parameters) json.key(name).number(value);
+    json.end_object();
+    json.end_object();
+  }
+  json.key("asymptote_hartree").number(found.asymptote_hartree);
+  if (found.asymptote_source.empty()) {
+    json.key("asymptote_source").null();
+  } else {
+    json.key("asymptote_source").string(found.asymptote_source);
+  }
+  json.end_object();
+}
+
+void quasibound(JsonText& json, const std::vector<analysis::QuasiboundLevel>& levels) {
+  json.begin_array();
+  for (const auto& level : levels) {
+    json.begin_object();
+    json.key("v").integer(level.v);
+    json.key("j").integer(level.j);
+    json.key("energy_cm").number(level.energy_cm);
+    json.key("energy_error_cm").number(level.energy_error_cm);
+    json.key("width_cm").number(level.width_cm);
+    json.key("lifetime_s").number(level.lifetime_s);
+    json.key("barrier_cm").number(level.barrier_cm);
+    json.end_object();
+  }
+  json.end_array();
+}
+
 }  // namespace
 
 void points_curve_levels_json(JsonText& json, const std::optional<analysis::PointsCurveLevels>& found) {
@@ -192,6 +229,7 @@ void points_curve_levels_json(JsonText& json, const std::optional<analysis::Poin
   json.key("minimum_bohr").number(found->minimum_bohr);
   json.key("minimum_hartree").number(found->minimum_hartree);
   json.key("top_cm").number(found->top_cm);
+  extrapolation(json.key("extrapolation"), *found);
   json.key("levels").begin_array();
   for (const auto& level : found->levels) points_curve_level(json, level);
   json.end_array();
@@ -200,12 +238,15 @@ void points_curve_levels_json(JsonText& json, const std::optional<analysis::Poin
   json.key("b0_cm").number(found->b0_cm);
   json.key("well_depth_cm").number(found->well_depth_cm);
   json.key("de_cm").number(found->de_cm);
+  json.key("de_uncertainty_cm").number(found->de_uncertainty_cm);
   json.key("d0_cm").number(found->d0_cm);
+  json.key("d0_uncertainty_cm").number(found->d0_uncertainty_cm);
   band(json.key("band"), *found);
   json.key("jmax").integer(found->reach.jmax);
   json.key("jmax_given").boolean(found->reach.jmax_given);
   json.key("temperature_k").number(found->reach.temperature_k);
   json.key("band_cut_at_jmax").boolean(found->reach.band_cut_at_jmax);
+  quasibound(json.key("quasibound"), found->quasibound);
   json.end_object();
 }
 

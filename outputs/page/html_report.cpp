@@ -229,7 +229,8 @@ void dunham_table(HtmlBuilder& html, const CaseAnalysis& analysis) {
 // columns the levels of either curve, the fitted polynomial's or the one
 // through the points, share.
 template <typename Level>
-void level_row_cells(HtmlBuilder& html, const std::vector<Level>& levels, std::size_t i) {
+void level_row_cells(HtmlBuilder& html, const std::vector<Level>& levels, std::size_t i,
+                     const std::optional<double>& edge_error_cm) {
   const Level& level = levels[i];
   html.open("tr", level.trusted ? "" : "untrusted").element("td", std::to_string(level.v), "number");
   html.element("td", fixed_text(level.energy_cm, 4), "number");
@@ -243,7 +244,11 @@ void level_row_cells(HtmlBuilder& html, const std::vector<Level>& levels, std::s
   html.element("td", fixed_text(bohr_to_angstrom(level.inner_turning_point_bohr), 4) + " to " +
                          fixed_text(bohr_to_angstrom(level.outer_turning_point_bohr), 4),
                "number");
-  html.element("td", significant_text(level.edge_error_cm, 2), "number");
+  if (edge_error_cm) {
+    html.element("td", significant_text(*edge_error_cm, 2), "number");
+  } else {
+    html.element("td", "n/a", "missing");
+  }
 }
 
 std::string cm_cell(double cm) { return significant_text(cm, 2) + " " + std::string(kWavenumber); }
@@ -274,12 +279,13 @@ std::string why_not(const analysis::VibrationalLevel& level) {
 std::string why_not(const analysis::PointsCurveLevel& level) {
   if (level.trusted) return "yes";
   if (!level.interpolation_error_cm) return "no: no second curve to compare (fewer than 9 points there)";
-  const double sum = level.edge_error_cm + *level.interpolation_error_cm;
+  const double beyond = level.extrapolation_error_cm.value_or(0.0);
+  const double sum = beyond + *level.interpolation_error_cm;
   if (!(sum < analysis::kTrustedEdgeErrorCm)) {
-    const bool edge = level.edge_error_cm >= *level.interpolation_error_cm;
-    return "no: " + std::string(edge ? "edge error " : "interpolation error ") +
-           cm_cell(edge ? level.edge_error_cm : *level.interpolation_error_cm) +
-           (edge ? " (the curve beyond the points)" : " (another order of the curve and the energies' rounding)") +
+    const bool outside = beyond >= *level.interpolation_error_cm;
+    return "no: " + std::string(outside ? "extrapolation error " : "interpolation error ") +
+           cm_cell(outside ? beyond : *level.interpolation_error_cm) +
+           (outside ? " (the curve beyond the points)" : " (another order of the curve and the energies' rounding)") +
            ", together " + cm_cell(sum) + ", not below 0.01";
   }
   if (level.bv_error_cm) {
@@ -311,7 +317,7 @@ void levels_table(HtmlBuilder& html, const CaseAnalysis& analysis, bool folded) 
   html.close().close().open("tbody");
   for (std::size_t i = 0; i < levels.levels.size(); ++i) {
     const analysis::VibrationalLevel& level = levels.levels[i];
-    level_row_cells(html, levels.levels, i);
+    level_row_cells(html, levels.levels, i, level.edge_error_cm);
     html.element("td", why_not(level)).close();
   }
   html.close().close();
@@ -333,11 +339,13 @@ void points_curve_levels_section(HtmlBuilder& html, const CaseAnalysis& analysis
   html.element("h3", "Every level of the scan (the curve through the points)");
   html.element("p",
                "From a " + found.method +
-                   ". G above that curve's minimum; a level is trusted when its edge error (the curve held flat "
-                   "beyond the points against hard walls there) and its interpolation error (another order of "
-                   "the curve, and the rounding of the energies) together stay below 0.01 cm\u207B\u00B9 and its Bv's error "
-                   "within 1e\u22125 of Bv. The JSON has each level's centrifugal constants (Bv to Mv) and its "
-                   "rotational terms E(v, J), from its centrifugal series where that holds, each with its own trust.",
+                   ". G above that curve's minimum; a level is trusted when its interpolation error (another "
+                   "order of the curve, and the rounding of the energies) and its extrapolation error (a second "
+                   "continuation beyond the points) together stay below 0.01 cm\u207B\u00B9 and its Bv's error "
+                   "within 1e\u22125 of Bv; the edge error is the bound of the points alone (the curve held flat "
+                   "beyond them against hard walls there). The JSON has each level's centrifugal constants (Bv to "
+                   "Mv) and its rotational terms E(v, J), from its centrifugal series where that holds, each with "
+                   "its own trust.",
                "lead");
   figure(html, *case_charts.whole_scan,
          "The whole scan: the deck's points, the curve through them, and its levels between their turning "
@@ -346,16 +354,19 @@ void points_curve_levels_section(HtmlBuilder& html, const CaseAnalysis& analysis
   html.open("table", "levels interpolated").open("thead").open("tr");
   for (std::string_view heading : {"v", "G (cm\u207B\u00B9)", "\u0394G (cm\u207B\u00B9)", "Bv (cm\u207B\u00B9)",
                                    "Dv (cm\u207B\u00B9)", "Turning points (\u00C5)", "Edge error (cm\u207B\u00B9)",
-                                   "Interpolation error (cm\u207B\u00B9)", "Trusted"})
+                                   "Interpolation error (cm\u207B\u00B9)", "Extrapolation error (cm\u207B\u00B9)",
+                                   "Trusted"})
     html.element("th", heading);
   html.close().close().open("tbody");
   for (std::size_t i = 0; i < found.levels.size(); ++i) {
     const analysis::PointsCurveLevel& level = found.levels[i];
-    level_row_cells(html, found.levels, i);
-    if (level.interpolation_error_cm) {
-      html.element("td", significant_text(*level.interpolation_error_cm, 2), "number");
-    } else {
-      html.element("td", "n/a", "missing");
+    level_row_cells(html, found.levels, i, level.points_edge_error_cm);
+    for (const auto& error : {level.interpolation_error_cm, level.extrapolation_error_cm}) {
+      if (error) {
+        html.element("td", significant_text(*error, 2), "number");
+      } else {
+        html.element("td", "n/a", "missing");
+      }
     }
     html.element("td", why_not(level)).close();
   }

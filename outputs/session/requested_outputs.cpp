@@ -53,6 +53,7 @@ std::optional<std::string> add_requested_outputs(const RunOptions& options, Outp
   analysis::AnalysisOptions analysis_options;
   analysis_options.jmax = options.jmax;
   if (options.temperature_k) analysis_options.temperature_k = *options.temperature_k;
+  analysis_options.asymptote_hartree = options.asymptote_hartree;
   session.set_analysis_options(analysis_options);
   for (const auto& [name, path] : {std::pair{"--json", &options.json_path}, std::pair{"--html", &options.html_path}}) {
     if (*path && names_solver_file(**path)) return std::string(name) + ": '" + **path + "' is the numerov.inp the run writes";

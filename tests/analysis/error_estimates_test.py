@@ -20,8 +20,9 @@ walls) in place of the program's Numerov grid:
 - rotational_terms_cm: the radial equation with J(J+1)/(2 mu r^2), less its
   J = 0 level, plus energy_cm (to 3e-6 cm-1);
 - top_cm, de_cm and d0_cm of the curve through the points: the asymptote
-  from the last two points' step and C6 tail (to 1e-4 cm-1), and none when
-  the step is 1 cm-1 or more;
+  from the last two points' step and C6 tail (to 1e-4 cm-1), and when the
+  step is 1 cm-1 or more the fitted tail's, De within its stated
+  uncertainty of the exact curve's;
 - interpolation_error_cm: the hard-wall levels of the curves whose slopes and
   curvatures come from 7 and 9 points, the unsigned difference over the
   density, and twice the root-mean-square move of half a unit in each
@@ -337,12 +338,14 @@ def curve_minimum(curve, a, b):
 def check_asymptote(program, scratch):
     """De and D0 of the curve through the points when its last two points
     reach the asymptote (the last step and a C6/r^6 tail through them both
-    below 1 cm-1: the asymptote is the last energy plus that tail); none
-    when the last step is larger, though the tail is small."""
+    below 1 cm-1: the asymptote is the last energy plus that tail); when
+    the last step is larger, the fitted tail's within its uncertainty, or
+    none where the last points do not bend over toward a limit."""
     lines = deck_text("h2-whole.deck").split("\n")
     points = [tuple(float(v) for v in line.split()) for line in lines[4:-2]]
     for name, kept in (("h2-whole.deck", points), ("h2-whole.deck to 7 bohr and 14", [
-            p for p in points if p[0] <= 7.0 or p[0] == 14.0])):
+            p for p in points if p[0] <= 7.0 or p[0] == 14.0]), ("h2-whole.deck to 3 bohr", [
+            p for p in points if p[0] <= 3.0])):
         # No constants in the report (Npert 1: the cut curve's fit has none
         # to give), the atoms' masses from --masses.
         control = lines[2].split()
@@ -354,16 +357,36 @@ def check_asymptote(program, scratch):
         tail = rise / (r[-2] ** -6 - r[-1] ** -6) * r[-1] ** -6
         reached = rise * TO_CM < 1.0 and tail * TO_CM < 1.0
         bottom = curve_minimum(HermiteCurve(r, e, 7), r[0], r[-1])
-        top = min(e[0], e[-1] + tail if reached else e[-1])
-        check(abs(found["top_cm"] - (top - bottom) * TO_CM) < 1e-4,
-              f"{name}: top_cm {found['top_cm']} against {(top - bottom) * TO_CM}")
-        de = (e[-1] + tail - bottom) * TO_CM if reached else None
-        d0 = de - found["levels"][0]["energy_cm"] if reached and found["levels"][0]["trusted"] else None
-        for key, value in (("de_cm", de), ("d0_cm", d0)):
-            got = found[key]
-            check((got is None) == (value is None) and (value is None or abs(got - value) < 1e-4),
-                  f"{name}: {key} {got} against {value} (the last step {rise * TO_CM} cm-1, the tail {tail * TO_CM})")
-
+        if reached:
+            # The asymptote reached: the top and De from the last energy and the tail.
+            check(abs(found["top_cm"] - (min(e[0], e[-1] + tail) - bottom) * TO_CM) < 1e-4,
+                  f"{name}: top_cm {found['top_cm']} against {(min(e[0], e[-1] + tail) - bottom) * TO_CM}")
+            de = (e[-1] + tail - bottom) * TO_CM
+            d0 = de - found["levels"][0]["energy_cm"] if found["levels"][0]["trusted"] else None
+            for key, value in (("de_cm", de), ("d0_cm", d0)):
+                got = found[key]
+                check((got is None) == (value is None) and (value is None or abs(got - value) < 1e-4),
+                      f"{name}: {key} {got} against {value} (the last step {rise * TO_CM} cm-1, the tail {tail * TO_CM})")
+        elif found["de_cm"] is None:
+            # Not reached, and the curve through the last points does not bend
+            # over toward a limit (its curvature at the last point is not
+            # negative): no asymptote, the top the lower end point's energy.
+            check(found["extrapolation"]["asymptote_source"] is None and found["d0_cm"] is None,
+                  f"{name}: an asymptote without De: {found['extrapolation']}")
+            check(abs(found["top_cm"] - (min(e[0], e[-1]) - bottom) * TO_CM) < 1e-4,
+                  f"{name}: top_cm {found['top_cm']} against {(min(e[0], e[-1]) - bottom) * TO_CM}")
+        else:
+            # Not reached (a step of 1 cm-1 or more): the asymptote is the
+            # tail's fitted beyond the last point, De its distance from the
+            # minimum within its stated uncertainty of the exact curve's
+            # (Pachucki: -1.1744759314 hartree against two atoms at -1), and
+            # the top that asymptote.
+            exact = 0.1744759314002167 * TO_CM
+            got, spread = found["de_cm"], found["de_uncertainty_cm"]
+            check(found["extrapolation"]["asymptote_source"] == "fitted tail" and abs(got - exact) <= spread,
+                  f"{name}: De {got} +- {spread} from {found['extrapolation']['asymptote_source']!r} against the "
+                  f"exact curve's {exact}")
+            check(abs(found["top_cm"] - got) < 1e-6, f"{name}: top_cm {found['top_cm']} against De {got}")
 
 def main():
     program, scratch = sys.argv[1], sys.argv[2]

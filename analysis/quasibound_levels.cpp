@@ -1,0 +1,174 @@
+#include "analysis/quasibound_levels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "analysis/level_solver.h"
+
+namespace brevon::analysis {
+namespace {
+
+// A grid past this many points is not integrated (a barrier so far out that
+// its levels lie a hair above the asymptote).
+constexpr std::size_t kMostPoints = 200000;
+constexpr double kOffsetOfSpacing = 1e-3;   // the first parabola's points about the guess
+constexpr double kResonanceAgreement = 0.3;  // q's least value against mu Gamma
+
+struct EffectiveCurve {
+  double first = 0.0, step = 0.0;
+  std::vector<double> v;  // V + J(J+1) / (2 mu r^2) above the minimum, at first + i step
+  double r(std::size_t i) const { return first + static_cast<double>(i) * step; }
+};
+
+// The effective curve of J: the curve above its minimum (J = 0) plus the
+// centrifugal term.
+EffectiveCurve effective_curve(const EffectiveCurve& still, double jj, double mass) {
+  EffectiveCurve out = still;
+  for (std::size_t i = 0; i < out.v.size(); ++i) {
+    const double x = out.r(i);
+    out.v[i] += jj / (2.0 * mass * x * x);
+  }
+  return out;
+}
+
+struct Barrier {
+  std::size_t top = 0;  // index of the barrier's top
+  double height = 0.0;  // above the minimum
+};
+
+// The barrier: the first maximum of the effective curve past its well.
+std::optional<Barrier> barrier_of(const EffectiveCurve& curve) {
+  const auto& v = curve.v;
+  std::size_t i = static_cast<std::size_t>(std::min_element(v.begin(), v.end()) - v.begin());
+  while (i + 1 < v.size() && v[i + 1] >= v[i]) ++i;
+  if (i + 1 >= v.size()) return std::nullopt;
+  return Barrier{i, v[i]};
+}
+
+// q(E) = W / N for the solution regular at the inner wall, or empty where
+// the matching region lies beyond the grid.
+std::optional<double> amplitude_ratio(const EffectiveCurve& curve, std::size_t barrier_top, double energy,
+                                      double asymptote, double mass) {
+  const auto& v = curve.v;
+  const double h = curve.step, h2 = h * h;
+  // The matching region: past the outer turning point, where E - V >= (E - A) / 2.
+  std::size_t m = barrier_top;
+  while (m < v.size() && !(energy - v[m] >= 0.5 * (energy - asymptote))) ++m;
+  if (m >= v.size()) return std::nullopt;
+  const double k_m = std::sqrt(2.0 * mass * (energy - v[m]));
+  const auto wavelength = static_cast<std::size_t>(std::ceil(2.0 * 3.141592653589793 / (k_m * h)));
+  if (m + wavelength + 2 >= v.size()) return std::nullopt;
+  double psi_before = 0.0, psi = 1e-30, inside = 0.0;
+  const auto g = [&](std::size_t i) { return 2.0 * mass * (v[i] - energy); };
+  double y_before = 0.0, y = (1.0 - h2 * g(1) / 12.0) * psi;
+  double w_sum = 0.0;
+  std::size_t w_count = 0;
+  for (std::size_t i = 1; i + 1 < m + wavelength + 2; ++i) {
+    if (i <= barrier_top) inside += psi * psi * h;
+    const double y_next = 2.0 * y - y_before + h2 * g(i) * psi;
+    const double psi_next = y_next / (1.0 - h2 * g(i + 1) / 12.0);
+    if (i >= m && i < m + wavelength) {
+      const double k = std::sqrt(std::max(1e-300, 2.0 * mass * (energy - v[i])));
+      const double slope = (psi_next - psi_before) / (2.0 * h);
+      w_sum += k * psi * psi + slope * slope / k;
+      ++w_count;
+    }
+    y_before = y;
+    y = y_next;
+    psi_before = psi;
+    psi = psi_next;
+    if (std::abs(psi) > 1e100) {  // rescaled, so that no stretch under the barrier overflows
+      constexpr double kScale = 1e-100;
+      y *= kScale, y_before *= kScale, psi *= kScale, psi_before *= kScale;
+      inside *= kScale * kScale;
+      w_sum *= kScale * kScale;
+    }
+  }
+  if (!(inside > 0.0) || w_count == 0) return std::nullopt;
+  return (w_sum / static_cast<double>(w_count)) / inside;
+}
+
+struct Resonance {
+  double energy = 0.0, width = 0.0, least = 0.0;
+};
+
+// E_r and Gamma from q at centre - offset, centre, centre + offset.
+std::optional<Resonance> parabola_through(const EffectiveCurve& curve, std::size_t top, double centre, double offset,
+                                          double asymptote, double mass) {
+  const auto below = amplitude_ratio(curve, top, centre - offset, asymptote, mass);
+  const auto at = amplitude_ratio(curve, top, centre, asymptote, mass);
+  const auto above = amplitude_ratio(curve, top, centre + offset, asymptote, mass);
+  if (!below || !at || !above) return std::nullopt;
+  const double alpha = (*above - 2.0 * *at + *below) / (2.0 * offset * offset);
+  const double beta = (*above - *below) / (2.0 * offset);
+  if (!(alpha > 0.0) || !std::isfinite(alpha)) return std::nullopt;
+  const double shift = -beta / (2.0 * alpha);
+  return Resonance{centre + shift, 4.0 * mass / alpha, *at - alpha * shift * shift};
+}
+
+}  // namespace
+
+std::vector<Quasibound> quasibound_levels(const PotentialCurve& curve, const QuasiboundSearch& search) {
+  std::vector<Quasibound> found;
+  const double asymptote = search.asymptote_height - search.minimum_height;
+  const double mass = search.mass_me;
+  if (!(mass > 0.0 && search.step_bohr > 0.0 && search.from_bohr > 0.0)) return found;
+  const double to = std::min(curve.holds_to_bohr(), search.from_bohr + search.step_bohr * kMostPoints);
+  EffectiveCurve still{search.from_bohr, search.step_bohr, {}};
+  const auto n = static_cast<std::size_t>(std::floor((to - still.first) / still.step));
+  still.v.resize(n + 1);
+  for (std::size_t i = 0; i <= n; ++i) still.v[i] = curve.height(still.r(i)) - search.minimum_height;
+  std::map<int, double> previous;  // the levels of the J before, by v
+  for (int j = 1; j <= search.jmax; ++j) {
+    const double jj = static_cast<double>(j) * (j + 1);
+    const EffectiveCurve effective = effective_curve(still, jj, mass);
+    const auto barrier = barrier_of(effective);
+    if (!barrier || !(barrier->height > asymptote)) continue;
+    // The guesses: the levels of the grid walled at the barrier's top.
+    RadialProblem walled;
+    walled.first_bohr = effective.first;
+    walled.step_bohr = effective.step;
+    walled.mass_me = mass;
+    walled.potential_hartree.assign(effective.v.begin(), effective.v.begin() + std::ptrdiff_t(barrier->top + 1));
+    if (walled.potential_hartree.size() < 4 || !numerov_step_is_valid(walled, 0.0)) continue;
+    walled.trim_to_level = true;
+    const int first = levels_below(walled, asymptote), last = levels_below(walled, barrier->height);
+    // Each level from the same level of the J before (a few of Cooley's
+    // corrections where a bisection takes fifty passes).
+    const auto near = [&](int v) -> std::optional<double> {
+      const auto known = previous.find(v);
+      return known == previous.end() ? std::nullopt : std::optional<double>(known->second);
+    };
+    std::optional<double> below;
+    if (first > 0) below = level_energy(walled, first - 1, 0.0, asymptote, near(first - 1));
+    std::map<int, double> found_here;
+    if (below) found_here[first - 1] = *below;
+    for (int v = first; v < last; ++v) {
+      const auto guess = level_energy(walled, v, asymptote, barrier->height, near(v));
+      if (!guess) break;
+      found_here[v] = *guess;
+      const double spacing = below ? *guess - *below : *guess - asymptote;
+      below = guess;
+      auto resonance = parabola_through(effective, barrier->top, *guess, kOffsetOfSpacing * spacing, asymptote, mass);
+      if (!resonance) continue;
+      const double offset = std::clamp(0.5 * resonance->width, 1e-5 * spacing, 1e-2 * spacing);
+      if (!(resonance->energy > asymptote && resonance->energy < barrier->height)) continue;
+      if (const auto refined = parabola_through(effective, barrier->top, resonance->energy, offset, asymptote, mass)) {
+        resonance = refined;
+      }
+      const double width = resonance->width;
+      const bool isolated = width < 0.5 * spacing && resonance->energy > asymptote &&
+                            resonance->energy < barrier->height;
+      const bool lorentzian = width < 1e-8 * spacing ||
+                              std::abs(resonance->least / (mass * width) - 1.0) < kResonanceAgreement;
+      if (!(isolated && lorentzian && width > 0.0)) continue;
+      found.push_back({v, j, resonance->energy, width, barrier->height});
+    }
+    previous = std::move(found_here);
+  }
+  return found;
+}
+
+}  // namespace brevon::analysis
