@@ -442,8 +442,10 @@ void describe_well(const PointsCurve& curve, const ContinuedCurve& continued, co
   const bool to_asymptote = forms.asymptote_height && forms.outer.kind != EndFormKind::level &&
                             !solved.well->outer_barrier && !solved.well->inner_barrier;
   const double lower_end = std::min(curve.heights_hartree().front(), curve.heights_hartree().back());
-  out.top_cm = (to_asymptote ? *forms.asymptote_height - solved.well->minimum_height
-                             : lower_end - solved.well->minimum_height) * kToCm;
+  out.top_cm = (to_asymptote           ? *forms.asymptote_height - solved.well->minimum_height
+                : forms.asymptote_height ? solved.top_hartree  // a barrier before the asymptote
+                                         : lower_end - solved.well->minimum_height) *
+               kToCm;
   out.inner_form = form_text(continued.inner());
   out.outer_form = form_text(continued.outer());
   const double cap = 1.5 * std::max(*out.top_cm, (curve.heights_hartree().front() - zero) * kToCm);

@@ -261,7 +261,8 @@ def check_interpolated(section: str, line: dict, k: int, problems: list[str]):
         if table:
             problems.append(f"case {k}: a table of the curve through the points without a trusted level")
         return
-    end = check_levels_table(section, levels, "levels interpolated", ["edge_error_cm", "interpolation_error_cm"], k,
+    end = check_levels_table(section, levels, "levels interpolated",
+                             ["edge_error_cm", "interpolation_error_cm", "extrapolation_error_cm"], k,
                              problems)
     if end is None:
         return
