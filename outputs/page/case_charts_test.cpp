@@ -269,7 +269,7 @@ TEST(CasePage, OneLevelsTableWithWhyNotAndThePolynomialsFolded) {
   analysis::CaseAnalysis analysis = whole_scan_levels(2);
   auto& found = *analysis.points_curve_levels;
   found.levels[1].trusted = false;
-  found.levels[1].edge_error_cm = 0.5;
+  found.levels[1].extrapolation_error_cm = 0.5;
   analysis.levels.emplace();
   analysis::VibrationalLevel polynomial;
   polynomial.energy_cm = 200.0;
@@ -278,7 +278,7 @@ TEST(CasePage, OneLevelsTableWithWhyNotAndThePolynomialsFolded) {
   polynomial.fit_miss_cm = 0.25;
   analysis.levels->levels.push_back(polynomial);
   const std::string page = HtmlReport().case_section(parabola(), analysis);
-  EXPECT_NE(page.find("<td>no: edge error 0.5 cm\u207B\u00B9 (the curve beyond the points), together 0.5 "
+  EXPECT_NE(page.find("<td>no: extrapolation error 0.5 cm\u207B\u00B9 (the curve beyond the points), together 0.5 "
                       "cm\u207B\u00B9, not below 0.01</td>"),
             std::string::npos)
       << page;
