@@ -1,58 +1,15 @@
 // The J = 0 vibrational levels of a curve in its well, with Bv, Dv, the
 // classical turning points and an honest measure of how much each level
-// depends on where the curve stops. The curve is any PotentialCurve
-// (potential_curve.h); vibrational_levels gives those of the fitted
-// polynomial over the points' window.
+// depends on where the curve stops (the edge error). The curve is any
+// PotentialCurve (potential_curve.h); vibrational_levels gives those of the
+// fitted polynomial over the points' window.
 //
 // Both are pure functions: a curve in, levels out. They keep no state, read
 // and write nothing, and never throw. Every reason a level or a summary value
-// is missing reaches the caller as a warning sentence.
-//
-// The well. A curve holds only over its range (for the polynomial, the
-// points' window). From a start (the expansion point) the search walks
-// downhill to the minimum of the curve inside the range, then outward while
-// the curve rises: to an end of the range, or to a barrier where the curve
-// turns over. Levels are listed while their energy lies below the top of the
-// well: the lower of the caller's limit (the deck's end-point energies) and
-// the curve's height at the ends of the well (so a barrier stops them).
-//
-// The grid. Numerov's method with Cooley's correction (level_solver.h) on a
-// uniform grid from one end of the well to the other, whose step resolves
-// the kinetic energy of the top of the well for the reduced mass
-// (numerov_step: h sqrt(2 m E_top) = 0.035, finer for wells deeper than 0.1
-// hartree), at least 64 steps, at most 100,000. Levels move by less than
-// 1e-4 cm-1 when the step halves (grid_refinement, for the tests). Shooting
-// needs no matrix: the bench deck's case takes about 0.12 ms, where a sinc-DVR
-// Hamiltonian of 100 points alone takes about 1 ms to diagonalise with its
-// vectors (Eigen's SelfAdjointEigenSolver), and the edge error needs two.
-//
-// The edge error. Each level is solved twice on the well: with hard walls at
-// its ends and with the curve held flat at its end values beyond them. The
-// molecule's curve lies between the two beyond the range (its repulsive wall
-// rises inward, its bound curve rises outward) and a level rises with the
-// potential, so the true level of the curve lies between the two results.
-// energy_cm is their midpoint and edge_error_cm their half difference: a
-// bound, not a guess. trusted: edge_error_cm below 0.01 cm-1. Bv, the
-// centrifugal constants and the turning points are those of the hard-wall
-// solution (inside the range), exact for a trusted level; Bv's edge error is
-// the two models' whole difference of Bv (the flat model's tail beyond an end
-// counted at the end's 1 / (2 mu r^2)).
-//
-// Failure modes, each a warning: invalid input (no coefficients, a
-// non-finite value, a non-positive mass or window); no minimum inside the
-// range (no turning points, no well); a barrier lower than the end-point
-// energies (the levels stop at it); no level below the top of the well (the
-// range is too small for v = 0); for the polynomial, levels not trusted
-// (their wavefunctions reach the window's ends), and when none is, how far
-// above the minimum the points would have to reach for v = 0 (a harmonic
-// estimate from the curvature at the minimum); a grid that would need more
-// than 100,000 points.
-//
-// Units: hartree, bohr and electron masses inside; cm-1 out. 1 hartree is
-// E_h / (h c) = 219474.6292 cm-1 and 1 u is (1 g / N_A) / m_e = 1822.888489
-// electron masses with m_e = hbar^2 / (E_h a_0^2), both from the values of
-// h, E_h, a_0, N_A and c that the report's omega_e and B_e use, so that the
-// levels' harmonic and rigid limits are the report's omega_e and B_e.
+// is missing reaches the caller as a warning sentence. Units: hartree, bohr
+// and electron masses inside, cm-1 out. The method (the well, the grid, the
+// edge error, the failure modes, the units) is in docs/internals.md, "The
+// levels of a curve".
 #pragma once
 
 #include <optional>
