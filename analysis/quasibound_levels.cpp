@@ -134,6 +134,7 @@ std::vector<Quasibound> quasibound_levels(const PotentialCurve& curve, const Qua
     walled.potential_hartree.assign(effective.v.begin(), effective.v.begin() + std::ptrdiff_t(barrier->top + 1));
     if (walled.potential_hartree.size() < 4 || !numerov_step_is_valid(walled, 0.0)) continue;
     walled.trim_to_level = true;
+    walled.outer = GridEnd::level_continuation;  // held at the barrier's top beyond it
     const int first = levels_below(walled, asymptote), last = levels_below(walled, barrier->height);
     // Each level from the same level of the J before (a few of Cooley's
     // corrections where a bisection takes fifty passes).
@@ -153,16 +154,19 @@ std::vector<Quasibound> quasibound_levels(const PotentialCurve& curve, const Qua
       below = guess;
       auto resonance = parabola_through(effective, barrier->top, *guess, kOffsetOfSpacing * spacing, asymptote, mass);
       if (!resonance) continue;
-      const double offset = std::clamp(0.5 * resonance->width, 1e-5 * spacing, 1e-2 * spacing);
       if (!(resonance->energy > asymptote && resonance->energy < barrier->height)) continue;
-      if (const auto refined = parabola_through(effective, barrier->top, resonance->energy, offset, asymptote, mass)) {
-        resonance = refined;
+      for (const double least : {1e-5, 1e-7}) {  // twice about E_r, closer in for a narrow one
+        const double offset = std::clamp(2.0 * resonance->width, least * spacing, 1e-2 * spacing);
+        if (const auto refined = parabola_through(effective, barrier->top, resonance->energy, offset, asymptote, mass)) {
+          resonance = refined;
+        }
       }
       const double width = resonance->width;
+      const auto at = amplitude_ratio(effective, barrier->top, resonance->energy, asymptote, mass);
       const bool isolated = width < 0.5 * spacing && resonance->energy > asymptote &&
                             resonance->energy < barrier->height;
-      const bool lorentzian = width < 1e-8 * spacing ||
-                              std::abs(resonance->least / (mass * width) - 1.0) < kResonanceAgreement;
+      const bool lorentzian =
+          width < 1e-8 * spacing || (at && std::abs(*at / (mass * width) - 1.0) < kResonanceAgreement);
       if (!(isolated && lorentzian && width > 0.0)) continue;
       found.push_back({v, j, resonance->energy, width, barrier->height});
     }
