@@ -6,6 +6,7 @@ JOBS ?= $(shell nproc)
 PYTHON ?= /usr/bin/python3
 # Build trees of the sanitizer, fuzz and benchmark builds.
 SAN_BUILD ?= build-asan
+SAN_PYTHON_BUILD ?= build-asan-python
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
 SOAK_SECONDS ?= 60
@@ -13,7 +14,7 @@ FUZZ_SECONDS ?= 60
 DIGITS_COUNT ?= 400000000
 FUZZ_TARGETS = digits edit_list reader deck
 
-.PHONY: all prerequisites configure build python run test install package clean sanitize soak fuzz bench digits-check
+.PHONY: all prerequisites configure build python run test install package clean sanitize sanitize-python soak fuzz bench digits-check
 
 all: build
 
@@ -59,6 +60,16 @@ sanitize: prerequisites
 	cmake -S . -B $(SAN_BUILD) -DBREVON_SANITIZE=ON > /dev/null
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Python module built with the sanitizers, in an interpreter started with
+# their runtime preloaded: every trapping deck run in process from Python.
+SAN_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer
+sanitize-python: prerequisites
+	cmake -S . -B $(SAN_PYTHON_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVON_PYTHON=$(PYTHON) \
+	  -DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" -DCMAKE_MODULE_LINKER_FLAGS="$(SAN_FLAGS)" > /dev/null
+	cmake --build $(SAN_PYTHON_BUILD) -j $(JOBS) --target brevon_python
+	ASAN_OPTIONS=detect_leaks=0 LD_PRELOAD="$$($(CXX) -print-file-name=libasan.so) $$($(CXX) -print-file-name=libubsan.so)" \
+	  PYTHONPATH=$(SAN_PYTHON_BUILD)/python $(PYTHON) tools/python_traps_check.py $(CURDIR)
 
 # Mutated decks through the sanitizer build for SOAK_SECONDS (SOAK_ARGS adds
 # options, e.g. SOAK_ARGS="--seed 7 --replay 123").
