@@ -310,18 +310,35 @@ std::optional<ChartSpec> whole_scan_chart(const CaseInput& input, const CaseAnal
     points.points.push_back({bohr_to_angstrom(r), e, 0.0, std::move(hover)});
   }
   chart.series.push_back(std::move(curve));
+  // The curve carried beyond the first and last points, dashed.
+  for (const auto* samples : {&found.inner_continuation, &found.outer_continuation}) {
+    if (samples->empty()) continue;
+    Series beyond;
+    beyond.legend = samples == &found.inner_continuation ? "carried on beyond the points (dashed)" : "";
+    beyond.colour = palette::vermillion;
+    beyond.joined = true;
+    beyond.dash = Dash::dashed;
+    beyond.line_width = 1.4;
+    beyond.sets_extent = false;
+    for (const auto& sample : *samples) {
+      beyond.points.push_back({bohr_to_angstrom(sample.r_bohr), sample.energy_cm, 0.0, {}});
+    }
+    chart.x.low = std::min(*chart.x.low, beyond.points.front().x);
+    chart.x.high = std::max(*chart.x.high, beyond.points.back().x);
+    chart.series.push_back(std::move(beyond));
+  }
   chart.series.push_back(std::move(points));
   SegmentSet trusted, doubtful;
   trusted.legend = "levels (trusted)";
-  doubtful.legend = "levels not trusted (edge and interpolation errors 0.01 cm\u207B\u00B9 or more)";
+  doubtful.legend = "levels not trusted (interpolation and extrapolation errors 0.01 cm\u207B\u00B9 or more)";
   doubtful.opacity = 0.35;
   for (const analysis::PointsCurveLevel& level : found.levels) {
     std::string hover = "v = " + std::to_string(level.v) + ": ";
     append_fixed(hover, level.energy_cm, 3);
-    hover += " cm\u207B\u00B9 above the minimum, edge error ";
-    hover += significant_text(level.edge_error_cm, 2);
-    hover += ", interpolation error ";
+    hover += " cm\u207B\u00B9 above the minimum, interpolation error ";
     hover += level.interpolation_error_cm ? significant_text(*level.interpolation_error_cm, 2) : std::string("n/a");
+    hover += ", extrapolation error ";
+    hover += level.extrapolation_error_cm ? significant_text(*level.extrapolation_error_cm, 2) : std::string("n/a");
     hover += " cm\u207B\u00B9";
     // Every level's number up to ten, then every fifth: the rest crowd.
     std::string label = level.v <= 10 || level.v % 5 == 0 ? "v = " + std::to_string(level.v) : std::string();
@@ -330,12 +347,34 @@ std::optional<ChartSpec> whole_scan_chart(const CaseInput& input, const CaseAnal
                              bohr_to_angstrom(level.outer_turning_point_bohr), level.energy_cm, std::move(hover),
                              std::move(label)});
   }
-  for (SegmentSet* set : {&trusted, &doubtful})
+  // The quasibound levels, dotted, from the inner wall a quarter of the
+  // chart across (their outer ends lie behind barriers of their own J).
+  SegmentSet quasibound;
+  quasibound.legend = "quasibound levels (dotted; v and J on hover)";
+  quasibound.colour = palette::reddish_purple;
+  quasibound.dash = Dash::dotted;
+  quasibound.sets_extent = false;
+  for (const analysis::QuasiboundLevel& level : found.quasibound) {
+    const auto wall = std::find_if(found.curve.begin(), found.curve.end(),
+                                   [&](const auto& sample) { return sample.energy_cm < level.energy_cm; });
+    const double from = bohr_to_angstrom(wall == found.curve.end() ? found.curve.front().r_bohr : wall->r_bohr);
+    std::string hover = "v = " + std::to_string(level.v) + ", J = " + std::to_string(level.j) + ": ";
+    append_fixed(hover, level.energy_cm, 3);
+    hover += " cm\u207B\u00B9, width " + significant_text(level.width_cm, 3) + " cm\u207B\u00B9, lifetime " +
+             significant_text(level.lifetime_s, 3) + " s";
+    quasibound.segments.push_back({from, from + 0.25 * (*chart.x.high - *chart.x.low), level.energy_cm,
+                                   std::move(hover), {}});
+  }
+  for (SegmentSet* set : {&trusted, &doubtful, &quasibound})
     if (!set->segments.empty()) chart.segment_sets.push_back(std::move(*set));
   // The dissociation limit, where the points reach it.
   if (found.de_cm) {
     Series asymptote;
-    asymptote.legend = "asymptote: De (dissociation energy) " + fixed_text(*found.de_cm, 1) + " " + kWavenumber;
+    asymptote.legend = "asymptote: De (dissociation energy) " + fixed_text(*found.de_cm, 1) +
+                       (found.de_uncertainty_cm && *found.de_uncertainty_cm > 0.0
+                            ? " \u00B1 " + significant_text(*found.de_uncertainty_cm, 2)
+                            : std::string()) +
+                       " " + kWavenumber + (found.asymptote_source == "fitted tail" ? " (fitted tail)" : "");
     asymptote.colour = palette::reddish_purple;
     asymptote.joined = true;
     asymptote.dash = Dash::dotted;

@@ -380,6 +380,23 @@ void points_curve_levels_section(HtmlBuilder& html, const CaseAnalysis& analysis
                         summary("well depth to the dissociation limit", found.well_depth_cm) + "; " +
                         summary("De (dissociation energy)", found.de_cm) + "; " + summary("D0", found.d0_cm) + ".",
                "lead");
+  if (!found.quasibound.empty()) {
+    html.element("h4", "Quasibound levels (above the asymptote, behind the centrifugal barrier)");
+    html.open("table", "quasibound").open("thead").open("tr");
+    for (std::string_view heading : {"v", "J", "E (cm\u207B\u00B9)", "Error (cm\u207B\u00B9)", "Width (cm\u207B\u00B9)",
+                                     "Lifetime (s)", "Barrier (cm\u207B\u00B9)"})
+      html.element("th", heading);
+    html.close().close().open("tbody");
+    for (const analysis::QuasiboundLevel& level : found.quasibound) {
+      html.open("tr").element("td", std::to_string(level.v), "number").element("td", std::to_string(level.j), "number");
+      html.element("td", fixed_text(level.energy_cm, 4), "number");
+      html.element("td", significant_text(level.energy_error_cm, 2), "number");
+      html.element("td", significant_text(level.width_cm, 3), "number");
+      html.element("td", significant_text(level.lifetime_s, 3), "number");
+      html.element("td", fixed_text(level.barrier_cm, 2), "number").close();
+    }
+    html.close().close();
+  }
   if (found.infrared_inactive && found.fundamental_band) {
     html.element("p",
                  "The molecule is homonuclear: it has no infrared band (its fundamental is infrared-inactive, "
