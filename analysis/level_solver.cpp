@@ -395,14 +395,14 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
   const double h = problem.step_bohr, m = problem.mass_me;
   std::vector<double>& b = work.b;
   b.resize(n);
+  double bv = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     const double r = problem.first_bohr + static_cast<double>(i) * h;
     b[i] = 1.0 / (2.0 * m * r * r);
+    bv += psi[i] * psi[i] * b[i] * h;
   }
   CentrifugalConstants out;
   out.hartree.assign(std::size_t(orders), 0.0);
-  double bv = 0.0;
-  for (std::size_t i = 0; i < n; ++i) bv += psi[i] * psi[i] * b[i] * h;
   out.hartree[0] = bv;
   if (orders == 1) return out;  // Bv alone: no equation to solve, no sensitivity
   // The rows -z_(i-1) + a_i(x) z_i - z_(i+1) = 0, a_i = -10 + 12 / (1 - u_i),
@@ -420,8 +420,13 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
   const double q = m * h * h / 6.0;
   const std::size_t lo = rec.first, hi = rec.last, k_max = std::size_t(orders), width = k_max + 1;
   std::size_t pin = lo;
+  double largest = std::abs(psi[lo]);
   for (std::size_t i = lo; i <= hi; ++i) {
-    if (std::abs(psi[i]) > std::abs(psi[pin])) pin = i;
+    const double size = std::abs(psi[i]);
+    if (size > largest) {
+      pin = i;
+      largest = size;
+    }
   }
   // Per point i, the series s and z of orders 0 .. k_max side by side
   // (t_k = w q (b delta_k1 - E_k) and a_k = 12 w s_k from them).
@@ -441,14 +446,23 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
   // Sturm count).
   std::vector<double>& inverse_pivot = work.inverse_pivot;
   inverse_pivot.assign(n, 0.0);
+  // The two sides are independent chains, each bound by the latency of its
+  // own steps: walked side by side they overlap.
+  const std::size_t below_pin = pin - lo, above_pin = hi - pin, both = std::min(below_pin, above_pin);
   if (k_max > 1) {
-    double pivot = 0.0;
-    for (std::size_t i = lo; i <= hi; ++i) {
-      if (i == pin) continue;
-      const double p = i == lo || i == pin + 1 ? rec.diagonal[i] : rec.diagonal[i] - 1.0 / pivot;
-      pivot = p == 0.0 ? 1e-300 : p;
-      inverse_pivot[i] = 1.0 / pivot;
+    const auto eliminate = [&](std::size_t i, double inverse) {
+      const double p = rec.diagonal[i] - inverse;
+      inverse = 1.0 / (p == 0.0 ? 1e-300 : p);
+      inverse_pivot[i] = inverse;
+      return inverse;
+    };
+    double left = 0.0, right = 0.0;
+    for (std::size_t t = 0; t < both; ++t) {
+      left = eliminate(lo + t, left);
+      right = eliminate(pin + 1 + t, right);
     }
+    for (std::size_t t = both; t < below_pin; ++t) left = eliminate(lo + t, left);
+    for (std::size_t t = both; t < above_pin; ++t) right = eliminate(pin + 1 + t, right);
   }
   std::vector<double>&rhs = work.rhs, &coupling = work.coupling;
   rhs.assign(n, 0.0);
@@ -476,30 +490,41 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
     e[k - 1] = ek;
     const double q_ek = q * ek;
     q_e[k - 1] = q_ek;
-    for (std::size_t i = lo; i <= hi; ++i) s[at(i, k)] -= q_ek * w[i];
-    if (k == k_max) break;
+    if (k == k_max) {
+      for (std::size_t i = lo; i <= hi; ++i) s[at(i, k)] -= q_ek * w[i];
+      break;
+    }
     // M_0 z_k = -sum_(j=1..k) a_j z_(k-j) (the coupling less E_k's part):
-    // forward, then back, on each side of the pin.
-    double carried = 0.0;
-    for (std::size_t i = lo; i <= hi; ++i) {
-      if (i == pin) {
-        carried = 0.0;
-        continue;
-      }
+    // forward, then back, on each side of the pin, side by side; s_k gets
+    // its E_k part on the forward walk.
+    s[at(pin, k)] -= q_ek * w[pin];
+    const auto forward = [&](std::size_t i, double carried) {
+      s[at(i, k)] -= q_ek * w[i];
       const double sum = coupling[i] - q_ek * w[i] * z[at(i, 0)];
       carried = (carried - 12.0 * w[i] * sum) * inverse_pivot[i];
       rhs[i] = carried;
-    }
-    double after = 0.0;
-    for (std::size_t i = hi + 1; i-- > lo;) {
-      if (i == pin) {
-        after = 0.0;
-        z[at(i, k)] = 0.0;
-        continue;
-      }
+      return carried;
+    };
+    const auto back = [&](std::size_t i, double after) {
       after = rhs[i] + after * inverse_pivot[i];
       z[at(i, k)] = after;
+      return after;
+    };
+    double left = 0.0, right = 0.0;
+    for (std::size_t t = 0; t < both; ++t) {
+      left = forward(lo + t, left);
+      right = forward(pin + 1 + t, right);
     }
+    for (std::size_t t = both; t < below_pin; ++t) left = forward(lo + t, left);
+    for (std::size_t t = both; t < above_pin; ++t) right = forward(pin + 1 + t, right);
+    left = right = 0.0;
+    for (std::size_t t = 0; t < both; ++t) {
+      right = back(hi - t, right);
+      left = back(pin - 1 - t, left);
+    }
+    for (std::size_t t = both; t < above_pin; ++t) right = back(hi - t, right);
+    for (std::size_t t = both; t < below_pin; ++t) left = back(pin - 1 - t, left);
+    z[at(pin, k)] = 0.0;
   }
   // psi(x) = w(x) z(x) with w_i(x) = w_i s_i(x): psi1 = w (z_1 + s_1 z_0),
   // orthogonalised to psi0 (normalised to sum psi0^2 h = 1).
