@@ -112,13 +112,16 @@ bool OutputSession::run_ended(const RunOutcome& outcome) {
   ended_ = true;
   // Every case handed over is written first: the closing records come after the last.
   if (pipeline_) pipeline_->finish();
-  const RunSummary summary = summarise(outcome, any_lost());
-  for (Output& output : outputs_) {
-    if (output.lost) continue;
+  // The closing parts go last to first, each with the exit status of what
+  // was lost before it: the JSON lines, the first output, end with the run
+  // line programs read, so a page lost at its own end is in that line too.
+  for (auto output = outputs_.rbegin(); output != outputs_.rend(); ++output) {
+    if (output->lost) continue;
+    const RunSummary summary = summarise(outcome, any_lost());
     try {
-      output.lost = output.sink->finish(summary);
+      output->lost = output->sink->finish(summary);
     } catch (const std::exception& error) {
-      output.lost = std::string("the end of the run was not written: ") + error.what();
+      output->lost = std::string("the end of the run was not written: ") + error.what();
     }
   }
   if (!any_lost()) return true;

@@ -122,6 +122,19 @@ def check_closed(what, files, stderr, clean):
         fail(what, "the page is not closed")
 
 
+def check_run_line_status(what, files, status):
+    """The JSON lines, when they end with a run line, give the exit status the
+    program gave: a page lost at its end is not a run line of success."""
+    text = (files["out.json"] or b"").decode("utf-8", "replace")
+    lines = text.split("\n")
+    try:
+        run_line = json.loads(lines[-2]).get("run") if text.endswith("\n") and len(lines) >= 2 else None
+    except ValueError:
+        run_line = None
+    if run_line is not None and run_line.get("exit_status") != status:
+        fail(what, f"the JSON's run line says exit status {run_line.get('exit_status')}, the program {status}")
+
+
 # The seam's variable and the reason the system gives, for each kind of fault.
 KINDS = {"write": ("BREVON_FAULT_WRITE", "No space left on device"),
          "write-from": ("BREVON_FAULT_WRITE_FROM", "No space left on device"),
@@ -184,6 +197,8 @@ def walk(kind, seam, scratch, deck, clean, numerov_states):
             for name in ("report", "numerov.inp"):
                 if files[name] != clean["files"][name]:
                     fail(what, f"{name} differs from the run without the fault")
+            if target != "out.json":
+                check_run_line_status(what, files, status)
             lost_line = f"brevon: lost output: {target}: {reason}\n".encode()
             if stderr != clean["stderr"] + lost_line:
                 fail(what, f"standard error {stderr[-200:]!r}, expected the clean one and {lost_line!r}")
