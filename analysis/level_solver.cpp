@@ -111,43 +111,56 @@ double matched_solution(const Recurrence& rec, std::size_t m, std::vector<double
   z.resize(a.size());
   std::fill(z.begin(), z.begin() + std::ptrdiff_t(rec.first), 0.0);
   std::fill(z.begin() + std::ptrdiff_t(rec.last) + 1, z.end(), 0.0);
-  // Outward: z_first = 1, the value before it 0 (a wall) or folded into the row.
-  double before = 0.0, current = 1.0;
-  z[rec.first] = current;
-  for (std::size_t i = rec.first; i <= m; ++i) {
-    double next = a[i] * current - before;
+  // Outward: z_first = 1, the value before it 0 (a wall) or folded into the
+  // row, up to m; its value past m apart.
+  double before = 0.0, outward_current = 1.0, outward_past_m = 0.0;
+  z[rec.first] = outward_current;
+  const auto outward = [&](std::size_t i) {
+    double next = a[i] * outward_current - before;
     if (std::abs(next) > kRescaleAbove) {
       for (std::size_t j = rec.first; j <= i; ++j) z[j] /= kRescaleAbove;
       next /= kRescaleAbove;
-      current /= kRescaleAbove;
+      outward_current /= kRescaleAbove;
     }
-    z[i + 1] = next;
-    before = current;
-    current = next;
-  }
-  const double to_unit_at_m = 1.0 / z[m];
-  const double outward_after_m = z[m + 1] * to_unit_at_m;
-  for (std::size_t i = rec.first; i <= m; ++i) z[i] *= to_unit_at_m;
+    if (i < m) {
+      z[i + 1] = next;
+    } else {
+      outward_past_m = next;
+    }
+    before = outward_current;
+    outward_current = next;
+  };
   // Inward: z_last = 1, down to m, into z above m; its value at m apart.
-  double after = 0.0;
-  current = 1.0;
-  z[rec.last] = current;
-  double inward_at_m = current;
-  for (std::size_t i = rec.last; i > m; --i) {
-    double next = a[i] * current - after;
+  double after = 0.0, inward_current = 1.0, inward_at_m = 1.0;
+  z[rec.last] = inward_current;
+  const auto inward = [&](std::size_t i) {
+    double next = a[i] * inward_current - after;
     if (std::abs(next) > kRescaleAbove) {
       for (std::size_t j = i; j <= rec.last; ++j) z[j] /= kRescaleAbove;
       next /= kRescaleAbove;
-      current /= kRescaleAbove;
+      inward_current /= kRescaleAbove;
     }
     if (i - 1 > m) {
       z[i - 1] = next;
     } else {
       inward_at_m = next;
     }
-    after = current;
-    current = next;
+    after = inward_current;
+    inward_current = next;
+  };
+  // The two recurrences are independent chains, each bound by the latency of
+  // its own steps: walked side by side they overlap.
+  const std::size_t outward_steps = m - rec.first + 1, inward_steps = rec.last - m;
+  const std::size_t both = std::min(outward_steps, inward_steps);
+  for (std::size_t t = 0; t < both; ++t) {
+    outward(rec.first + t);
+    inward(rec.last - t);
   }
+  for (std::size_t t = both; t < outward_steps; ++t) outward(rec.first + t);
+  for (std::size_t t = both; t < inward_steps; ++t) inward(rec.last - t);
+  const double to_unit_at_m = 1.0 / z[m];
+  const double outward_after_m = outward_past_m * to_unit_at_m;
+  for (std::size_t i = rec.first; i <= m; ++i) z[i] *= to_unit_at_m;
   const double inward_to_unit = 1.0 / inward_at_m;
   for (std::size_t i = m + 1; i <= rec.last; ++i) z[i] *= inward_to_unit;
   return outward_after_m - z[m + 1];
