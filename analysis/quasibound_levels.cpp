@@ -47,47 +47,74 @@ std::optional<Barrier> barrier_of(const EffectiveCurve& curve) {
   return Barrier{i, v[i]};
 }
 
-// q(E) = W / N for the solution regular at the inner wall, or empty where
-// the matching region lies beyond the grid.
-std::optional<double> amplitude_ratio(const EffectiveCurve& curve, std::size_t barrier_top, double energy,
-                                      double asymptote, double mass) {
-  const auto& v = curve.v;
-  const double h = curve.step, h2 = h * h;
-  // The matching region: past the outer turning point, where E - V >= (E - A) / 2.
-  std::size_t m = barrier_top;
-  while (m < v.size() && !(energy - v[m] >= 0.5 * (energy - asymptote))) ++m;
-  if (m >= v.size()) return std::nullopt;
-  const double k_m = std::sqrt(2.0 * mass * (energy - v[m]));
-  const auto wavelength = static_cast<std::size_t>(std::ceil(2.0 * 3.141592653589793 / (k_m * h)));
-  if (m + wavelength + 2 >= v.size()) return std::nullopt;
-  double psi_before = 0.0, psi = 1e-30, inside = 0.0;
-  const auto g = [&](std::size_t i) { return 2.0 * mass * (v[i] - energy); };
-  double y_before = 0.0, y = (1.0 - h2 * g(1) / 12.0) * psi;
-  double w_sum = 0.0;
-  std::size_t w_count = 0;
-  for (std::size_t i = 1; i + 1 < m + wavelength + 2; ++i) {
-    if (i <= barrier_top) inside += psi * psi * h;
-    const double y_next = 2.0 * y - y_before + h2 * g(i) * psi;
-    const double psi_next = y_next / (1.0 - h2 * g(i + 1) / 12.0);
-    if (i >= m && i < m + wavelength) {
-      const double k = std::sqrt(std::max(1e-300, 2.0 * mass * (energy - v[i])));
-      const double slope = (psi_next - psi_before) / (2.0 * h);
-      w_sum += k * psi * psi + slope * slope / k;
-      ++w_count;
+// The walk of q(E) = W / N: the solution regular at the inner wall, its norm
+// N inside the barrier's top and the mean of W over a wavelength of the
+// matching region, past the outer turning point where E - V >= (E - A) / 2.
+// Empty where that region lies beyond the grid. Each step waits on the one
+// before, so walks at several energies are stepped side by side.
+class AmplitudeWalk {
+ public:
+  AmplitudeWalk(const EffectiveCurve& curve, std::size_t barrier_top, double energy, double asymptote, double mass)
+      : v_(curve.v), h_(curve.step), h2_(h_ * h_), top_(barrier_top), energy_(energy), mass_(mass) {
+    std::size_t m = barrier_top;
+    while (m < v_.size() && !(energy - v_[m] >= 0.5 * (energy - asymptote))) ++m;
+    if (m >= v_.size()) return;
+    const double k_m = std::sqrt(2.0 * mass * (energy - v_[m]));
+    const auto wavelength = static_cast<std::size_t>(std::ceil(2.0 * 3.141592653589793 / (k_m * h_)));
+    if (m + wavelength + 2 >= v_.size()) return;
+    m_ = m;
+    wavelength_ = wavelength;
+    end_ = m + wavelength + 1;
+    y_ = (1.0 - h2_ * g(1) / 12.0) * psi_;
+  }
+
+  // The steps are i = 1 .. end() - 1, in turn (none when empty).
+  std::size_t end() const { return end_; }
+
+  void step(std::size_t i) {
+    if (i <= top_) inside_ += psi_ * psi_ * h_;
+    const double y_next = 2.0 * y_ - y_before_ + h2_ * g(i) * psi_;
+    const double psi_next = y_next / (1.0 - h2_ * g(i + 1) / 12.0);
+    if (i >= m_ && i < m_ + wavelength_) {
+      const double k = std::sqrt(std::max(1e-300, 2.0 * mass_ * (energy_ - v_[i])));
+      const double slope = (psi_next - psi_before_) / (2.0 * h_);
+      w_sum_ += k * psi_ * psi_ + slope * slope / k;
+      ++w_count_;
     }
-    y_before = y;
-    y = y_next;
-    psi_before = psi;
-    psi = psi_next;
-    if (std::abs(psi) > 1e100) {  // rescaled, so that no stretch under the barrier overflows
+    y_before_ = y_;
+    y_ = y_next;
+    psi_before_ = psi_;
+    psi_ = psi_next;
+    if (std::abs(psi_) > 1e100) {  // rescaled, so that no stretch under the barrier overflows
       constexpr double kScale = 1e-100;
-      y *= kScale, y_before *= kScale, psi *= kScale, psi_before *= kScale;
-      inside *= kScale * kScale;
-      w_sum *= kScale * kScale;
+      y_ *= kScale, y_before_ *= kScale, psi_ *= kScale, psi_before_ *= kScale;
+      inside_ *= kScale * kScale;
+      w_sum_ *= kScale * kScale;
     }
   }
-  if (!(inside > 0.0) || w_count == 0) return std::nullopt;
-  return (w_sum / static_cast<double>(w_count)) / inside;
+
+  std::optional<double> ratio() const {
+    if (end_ == 0 || !(inside_ > 0.0) || w_count_ == 0) return std::nullopt;
+    return (w_sum_ / static_cast<double>(w_count_)) / inside_;
+  }
+
+ private:
+  double g(std::size_t i) const { return 2.0 * mass_ * (v_[i] - energy_); }
+
+  const std::vector<double>& v_;
+  double h_, h2_;
+  std::size_t top_;
+  double energy_, mass_;
+  std::size_t m_ = 0, wavelength_ = 0, end_ = 0;
+  double psi_before_ = 0.0, psi_ = 1e-30, inside_ = 0.0, y_before_ = 0.0, y_ = 0.0, w_sum_ = 0.0;
+  std::size_t w_count_ = 0;
+};
+
+std::optional<double> amplitude_ratio(const EffectiveCurve& curve, std::size_t barrier_top, double energy,
+                                      double asymptote, double mass) {
+  AmplitudeWalk walk(curve, barrier_top, energy, asymptote, mass);
+  for (std::size_t i = 1; i < walk.end(); ++i) walk.step(i);
+  return walk.ratio();
 }
 
 struct Resonance {
@@ -97,9 +124,16 @@ struct Resonance {
 // E_r and Gamma from q at centre - offset, centre, centre + offset.
 std::optional<Resonance> parabola_through(const EffectiveCurve& curve, std::size_t top, double centre, double offset,
                                           double asymptote, double mass) {
-  const auto below = amplitude_ratio(curve, top, centre - offset, asymptote, mass);
-  const auto at = amplitude_ratio(curve, top, centre, asymptote, mass);
-  const auto above = amplitude_ratio(curve, top, centre + offset, asymptote, mass);
+  AmplitudeWalk walk_below(curve, top, centre - offset, asymptote, mass), walk_at(curve, top, centre, asymptote, mass),
+      walk_above(curve, top, centre + offset, asymptote, mass);
+  if (walk_below.end() == 0 || walk_at.end() == 0 || walk_above.end() == 0) return std::nullopt;
+  const std::size_t steps = std::max({walk_below.end(), walk_at.end(), walk_above.end()});
+  for (std::size_t i = 1; i < steps; ++i) {
+    if (i < walk_below.end()) walk_below.step(i);
+    if (i < walk_at.end()) walk_at.step(i);
+    if (i < walk_above.end()) walk_above.step(i);
+  }
+  const auto below = walk_below.ratio(), at = walk_at.ratio(), above = walk_above.ratio();
   if (!below || !at || !above) return std::nullopt;
   const double alpha = (*above - 2.0 * *at + *below) / (2.0 * offset * offset);
   const double beta = (*above - *below) / (2.0 * offset);
