@@ -608,12 +608,10 @@ void fill_levels(const WellLevels& solved, const WellLevels& points_solved, cons
       if (v < points_solved.result.levels.size()) *level.bv_error_cm += points_solved.result.levels[v].bv_edge_error_cm;
     }
     level.trusted = level.interpolation_error_cm &&
-                    *level.extrapolation_error_cm + *level.interpolation_error_cm < kTrustedCm &&
-                    level.bv_error_cm && *level.bv_error_cm <= kTrustedBvOfBv * level.bv_cm;
+                    *level.extrapolation_error_cm + *level.interpolation_error_cm < kTrustedCm;
     // Trusted but for the rounding: both criteria met without its share.
-    if (!level.trusted && level.interpolation_error_cm && level.bv_error_cm &&
-        *level.extrapolation_error_cm + *level.interpolation_error_cm - rounding * kToCm < kTrustedCm &&
-        *level.bv_error_cm - bv_rounding_cm <= kTrustedBvOfBv * level.bv_cm) {
+    if (!level.trusted && level.interpolation_error_cm &&
+        *level.extrapolation_error_cm + *level.interpolation_error_cm - rounding * kToCm < kTrustedCm) {
       rounding_limited.push_back(level);
     }
     const double offset = walls[v] - row.energy_cm / kToCm;
@@ -709,15 +707,14 @@ void summarise(PointsCurveLevels& out) {
                                                          "dissociation limit, so De and D0 are not given";
   if (!ground || !ground->trusted) {
     warn("The curve through the points has no trusted v = 0 (its interpolation and extrapolation errors together reach " +
-         cm_text(kTrustedCm) + " cm-1, or its Bv's error 1e-5 of Bv), so its zero-point energy, fundamental, B0, band and rotational lines are "
+         cm_text(kTrustedCm) + " cm-1), so its zero-point energy, fundamental, B0, band and rotational lines are "
          "not given" + limit + ".");
     return;
   }
   if (!untrusted.empty()) {
     warn("On the curve through the points, v = " + level_list_text(untrusted) + (untrusted.size() == 1 ? " is" : " are") +
          " not trusted: " + (untrusted.size() == 1 ? "its" : "their") +
-         " interpolation and extrapolation errors together reach " + cm_text(kTrustedCm) + " cm-1 or more, or " +
-         (untrusted.size() == 1 ? "its" : "their") + " Bv's error 1e-5 of Bv" + limit + ".");
+         " interpolation and extrapolation errors together reach " + cm_text(kTrustedCm) + " cm-1 or more" + limit + ".");
   } else if (!limit.empty()) {
     warn("The curve through the points" + limit.substr(1) + ".");
   }

@@ -44,7 +44,7 @@ struct PointsCurveLevel : SolvedLevel {  // energies above the curve's minimum
   std::optional<double> interpolation_error_cm;  // empty when the second curve has no such level
   std::optional<double> extrapolation_error_cm;  // the two continuations' spread, and the grid's ends
   std::optional<double> points_edge_error_cm;    // empty above the points' own top
-  bool trusted = false;                           // both errors below 0.01 cm-1, Bv's at most 1e-5 of Bv
+  bool trusted = false;                           // both errors together below 0.01 cm-1
   std::vector<double> rotational_terms_cm;        // E(v, J) above the minimum, J = 0, 1, ...
   std::vector<bool> rotational_terms_trusted;     // beside each term, by the rule above
   int series_terms_to_j = 0;                      // the terms J = 1 .. this come from the series

@@ -308,8 +308,7 @@ def check_interpolated(found, name: str, problems: list[str]):
         check_bv_error(level, "interpolation_error_cm", name, problems)
         error, beyond = level["interpolation_error_cm"], level["extrapolation_error_cm"]
         both = error + beyond if error is not None and beyond is not None else None
-        bv_held = level["bv_error_cm"] is not None and level["bv_error_cm"] <= 1e-5 * level["bv_cm"]
-        if level["trusted"] != (both is not None and both < 0.01 and bv_held):
+        if level["trusted"] != (both is not None and both < 0.01):
             problems.append("%s: interpolated level %d trusted %r with errors %r and %r" % (
                 name, level["v"], level["trusted"], error, beyond))
         terms = level["rotational_terms_cm"]

@@ -341,8 +341,7 @@ void points_curve_levels_section(HtmlBuilder& html, const CaseAnalysis& analysis
                "From a " + found.method +
                    ". G above that curve's minimum; a level is trusted when its interpolation error (another "
                    "order of the curve, and the rounding of the energies) and its extrapolation error (a second "
-                   "continuation beyond the points) together stay below 0.01 cm\u207B\u00B9 and its Bv's error "
-                   "within 1e\u22125 of Bv; the edge error is the bound of the points alone (the curve held flat "
+                   "continuation beyond the points) together stay below 0.01 cm\u207B\u00B9; the edge error is the bound of the points alone (the curve held flat "
                    "beyond them against hard walls there). The JSON has each level's centrifugal constants (Bv to "
                    "Mv) and its rotational terms E(v, J), from its centrifugal series where that holds, each with "
                    "its own trust.",

@@ -76,19 +76,13 @@ def check_levels(program, scratch):
             found = lt.run(program, scratch, deck(curve, points))["interpolated"]
             last = float(curve(points[-1])) * lt.HARTREE_CM
             verdict = lt.judge_levels(found["levels"], truth)
-            # Below 0.8 of the last point's energy the energies are held: the
-            # interpolation and extrapolation errors together below 0.01 cm-1
-            # (Bv's own rule may still keep a level from trust).
+            # Below 0.8 of the last point's energy every level is trusted.
             verdict["untrusted_low"] = [
-                level["v"] for level in found["levels"]
-                if level["energy_cm"] < 0.8 * last and not (
-                    level["interpolation_error_cm"] is not None and
-                    level["interpolation_error_cm"] + level["extrapolation_error_cm"] < 0.01)]
+                level["v"] for level in found["levels"] if level["energy_cm"] < 0.8 * last and not level["trusted"]]
             for v, error in verdict["wrongly_trusted"] + verdict["loose"]:
                 fail(what, f"trusted v = {v} is {error:+.4f} cm-1 from the truth")
             if verdict["untrusted_low"]:
-                fail(what, f"v = {verdict['untrusted_low']} lie below 0.8 of the last point's energy, their errors "
-                           f"0.01 cm-1 or more")
+                fail(what, f"v = {verdict['untrusted_low']} lie below 0.8 of the last point's energy and are not trusted")
             for key, exact in (("de", de_cm), ("d0", de_cm - truth[0])):
                 got, spread = found[f"{key}_cm"], found[f"{key}_uncertainty_cm"]
                 if key == "d0" and got is None and not found["levels"][0]["trusted"]:
