@@ -278,6 +278,7 @@ void prepare(const ScanSource& source, const ScanOptions& options, ScanResult& r
   }
   result.r_unit = file_settings.distance_unit.name;
   result.e_unit = file_settings.energy_unit.name;
+  if (options.asymptote) result.asymptote_hartree = deck::to_atomic_units(*options.asymptote, file_settings.energy_unit);
   for (const deck::Warning& remark : remarks) {
     warnings.push_back(where(source.name, remark.line) + std::string(remark.kind) + ": " + remark.message);
   }
@@ -381,8 +382,19 @@ ScanOutcome prepare_scan(const ScanSource& source, const ScanOptions& options) {
   return outcome;
 }
 
+namespace {
+
+// The command's analysis options with the scan's own asymptote, in hartree.
+analysis::AnalysisOptions options_of(const ScanResult& result, const analysis::AnalysisOptions& options) {
+  analysis::AnalysisOptions with = options;
+  with.asymptote_hartree = result.asymptote_hartree;
+  return with;
+}
+
+}  // namespace
+
 void analyse_fit(ScanResult& result, const analysis::AnalysisOptions& options) {
-  result.fit = analysis::analyse_case(result.fit_input, options);
+  result.fit = analysis::analyse_case(result.fit_input, options_of(result, options));
   result.fit_json = outputs::case_json_line(result.fit_input, *result.fit);
   if (!result.fit_json.empty() && result.fit_json.back() == '\n') result.fit_json.pop_back();
 }
@@ -390,7 +402,7 @@ void analyse_fit(ScanResult& result, const analysis::AnalysisOptions& options) {
 void analyse_curve(ScanResult& result, const analysis::AnalysisOptions& options) {
   if (!result.masses_u) return;
   result.curve = analysis::levels_of_points(result.distance_bohr, result.energy_hartree, curve_molecule(result),
-                                               options);
+                                               options_of(result, options));
   result.warnings.insert(result.warnings.end(), result.curve->warnings.begin(), result.curve->warnings.end());
 }
 

@@ -31,6 +31,7 @@ struct ScanResult {
   std::optional<deck::Molecule> molecule;  // from --molecule or the file's "# molecule:" line
   std::optional<AtomMasses> masses_u;      // the molecule's, or --masses; empty without either
   std::string r_unit, e_unit;              // the units the file was read in ("angstrom", "cm-1")
+  std::optional<double> asymptote_hartree;  // --asymptote, read in the file's energy unit
   std::vector<double> distance_bohr;       // every point inside --r-range, by increasing distance
   std::vector<double> energy_hartree;
   double window_cm = 0.0;                  // the window asked for or chosen, cm-1 above the lowest point

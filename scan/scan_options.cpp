@@ -66,6 +66,10 @@ constexpr OptionRow kRows[] = {
        o.window_cm = deck::number_value("--window", value);
        if (!(*o.window_cm >= 0.0)) refuse("--window takes an energy of 0 or more, not " + quoted_text(value));
      }},
+    {"--asymptote", "E",
+     "the curve's dissociation limit, in the scan's energy unit\n"
+     "(default: the points', or the fitted tail's)",
+     [](std::string_view value, ScanOptions& o) { o.asymptote = deck::number_value("--asymptote", value); }},
     {"--r-unit", "UNIT", "bohr or angstrom (default: the header's, else bohr)",
      [](std::string_view value, ScanOptions& o) {
        o.settings.distance_unit = deck::unit_value("--r-unit", deck::distance_units(), value);

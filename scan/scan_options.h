@@ -45,6 +45,7 @@ struct ScanOptions {
   deck::ColumnChoice columns;       // --columns
   deck::CaseSettings settings;      // --r-unit, --e-unit, --r-range, --norder, --molecule
   std::optional<double> window_cm;  // --window: the polynomial's window, cm-1 above the lowest point
+  std::optional<double> asymptote;  // --asymptote: the dissociation limit, in each scan's energy unit
   std::optional<AtomMasses> masses;  // --masses A,B: for the scans that name no molecule
   analysis::AnalysisOptions analysis;  // --jmax, --temperature
   std::optional<std::string> json_path;  // --json FILE

@@ -200,6 +200,15 @@ def main():
     check(result["fit"]["npts"] == 9 and any("widened to 9" in w for w in result["warnings"]),
           f"the coarse window: {result['fit']['npts']} points")
 
+    # --asymptote in the scan's own unit (cm-1 here): the tail's limit given, De the depth to it.
+    out = os.path.join(scratch, "asymptote.json")
+    ran = run([scan, "--asymptote", "38000", "--json", out, coarse])
+    curve = json_lines(out)[0]["curve"]
+    check(ran.returncode == 0 and curve["extrapolation"]["asymptote_source"] == "given"
+          and abs(curve["extrapolation"]["asymptote_hartree"] - 38000.0 / 219474.6313632) < 1e-9
+          and abs(curve["de_cm"] - 38000.0) < 1.0 and curve["de_uncertainty_cm"] == 0.0,
+          f"--asymptote 38000 (cm-1): {curve['extrapolation']}, De {curve['de_cm']}")
+
     # GNU-style command line, standard input, --jobs: the same bytes; a failed scan among good ones.
     outs = []
     for jobs in ("1", "8"):
