@@ -816,6 +816,7 @@ std::vector<QuasiboundLevel> quasibound_of(const PointsCurve& curve, const Conti
   };
   const std::vector<Quasibound> levels = on(curve, forms.inner, forms.outer);
   if (levels.empty()) return out;
+  for (const Quasibound& level : levels) search.only.insert({level.v, level.j});  // the others move only these
   const std::vector<Quasibound> other = on(curve, forms.inner_second, forms.outer_second);
   std::vector<Quasibound> refit;
   if (second && second_forms) refit = on(*second, second_forms->inner, second_forms->outer);

@@ -50,34 +50,53 @@ std::optional<Barrier> barrier_of(const EffectiveCurve& curve) {
 // The walk of q(E) = W / N: the solution regular at the inner wall, its norm
 // N inside the barrier's top and the mean of W over a wavelength of the
 // matching region, past the outer turning point where E - V >= (E - A) / 2.
-// Empty where that region lies beyond the grid. Each step waits on the one
-// before, so walks at several energies are stepped side by side.
+// Empty where that region lies beyond the grid. Past the barrier's top the
+// local wavenumber is small, so the walk strides there over several points
+// of the grid (a tenth of a radian of phase or of growth at most a stride),
+// which saves most of its steps. Each step waits on the one before, so walks
+// at several energies are stepped side by side.
 class AmplitudeWalk {
  public:
   AmplitudeWalk(const EffectiveCurve& curve, std::size_t barrier_top, double energy, double asymptote, double mass)
-      : v_(curve.v), h_(curve.step), h2_(h_ * h_), top_(barrier_top), energy_(energy), mass_(mass) {
+      : v_(curve.v), h_(curve.step), top_(barrier_top), energy_(energy), mass_(mass) {
     std::size_t m = barrier_top;
     while (m < v_.size() && !(energy - v_[m] >= 0.5 * (energy - asymptote))) ++m;
     if (m >= v_.size()) return;
     const double k_m = std::sqrt(2.0 * mass * (energy - v_[m]));
     const auto wavelength = static_cast<std::size_t>(std::ceil(2.0 * 3.141592653589793 / (k_m * h_)));
     if (m + wavelength + 2 >= v_.size()) return;
+    double steepest = energy - asymptote;  // the largest |V - E| past the top
+    for (std::size_t i = barrier_top; i <= m + wavelength; ++i) steepest = std::max(steepest, std::abs(v_[i] - energy));
+    constexpr double kMostPhase = 0.1;
+    const double stride = std::floor(kMostPhase / (std::sqrt(2.0 * mass * steepest) * h_));
+    stride_ = static_cast<std::size_t>(std::clamp(stride, 1.0, 32.0));
+    if (barrier_top <= stride_ + 1 || m + wavelength + stride_ + 2 >= v_.size()) stride_ = 1;
     m_ = m;
     wavelength_ = wavelength;
-    end_ = m + wavelength + 1;
-    y_ = (1.0 - h2_ * g(1) / 12.0) * psi_;
+    set_step(1);
+    y_ = d(1) * psi_;
+    reciprocal_ = 1.0 / d(1);
   }
 
-  // The steps are i = 1 .. end() - 1, in turn (none when empty).
-  std::size_t end() const { return end_; }
+  bool empty() const { return wavelength_ == 0; }
 
-  void step(std::size_t i) {
+  // One step outward; false once the matching region is behind (at once when empty).
+  bool step() {
+    if (empty() || i_ >= m_ + wavelength_) return false;
+    const std::size_t i = i_, next = i + n_;
     if (i <= top_) inside_ += psi_ * psi_ * h_;
-    const double y_next = 2.0 * y_ - y_before_ + h2_ * g(i) * psi_;
-    const double psi_next = y_next / (1.0 - h2_ * g(i + 1) / 12.0);
-    if (i >= m_ && i < m_ + wavelength_) {
+    // y_{i+1} = (2 + h^2 g_i / d_i) y_i - y_{i-1} with d = 1 - h^2 g / 12:
+    // the division waits on no earlier step, so it leaves the chain of
+    // dependent operations.
+    const double y_next = (2.0 + hh_ * g(i) * reciprocal_) * y_ - y_before_;
+    reciprocal_ = 1.0 / d(next);
+    const double psi_next = y_next * reciprocal_;
+    if (i >= m_) {
       const double k = std::sqrt(std::max(1e-300, 2.0 * mass_ * (energy_ - v_[i])));
-      const double slope = (psi_next - psi_before_) / (2.0 * h_);
+      // The central difference less its third-derivative term ((g psi)'), so
+      // the slope holds to the fourth order in the stride.
+      const double slope = ((1.0 - hh_ * g(next) / 6.0) * psi_next - (1.0 - hh_ * g(i - n_) / 6.0) * psi_before_) /
+                           (2.0 * static_cast<double>(n_) * h_);
       w_sum_ += k * psi_ * psi_ + slope * slope / k;
       ++w_count_;
     }
@@ -85,27 +104,47 @@ class AmplitudeWalk {
     y_ = y_next;
     psi_before_ = psi_;
     psi_ = psi_next;
+    i_ = next;
+    if (next + stride_ == top_) held_ = psi_;  // the stride's point before the top
     if (std::abs(psi_) > 1e100) {  // rescaled, so that no stretch under the barrier overflows
       constexpr double kScale = 1e-100;
-      y_ *= kScale, y_before_ *= kScale, psi_ *= kScale, psi_before_ *= kScale;
+      y_ *= kScale, y_before_ *= kScale, psi_ *= kScale, psi_before_ *= kScale, held_ *= kScale;
       inside_ *= kScale * kScale;
       w_sum_ *= kScale * kScale;
     }
+    if (i_ == top_ && stride_ > 1) {  // from here on with the stride
+      inside_ += psi_ * psi_ * h_;  // the top's own share, as the fine steps would add it
+      set_step(stride_);
+      psi_before_ = held_;
+      y_before_ = d(top_ - n_) * psi_before_;
+      y_ = d(top_) * psi_;
+      reciprocal_ = 1.0 / d(top_);
+      top_ = 0;  // nothing more inside
+    }
+    return true;
   }
 
   std::optional<double> ratio() const {
-    if (end_ == 0 || !(inside_ > 0.0) || w_count_ == 0) return std::nullopt;
+    if (empty() || !(inside_ > 0.0) || w_count_ == 0) return std::nullopt;
     return (w_sum_ / static_cast<double>(w_count_)) / inside_;
   }
 
  private:
   double g(std::size_t i) const { return 2.0 * mass_ * (v_[i] - energy_); }
+  double d(std::size_t i) const { return 1.0 - hh_ * g(i) / 12.0; }
+  void set_step(std::size_t n) {
+    n_ = n;
+    hh_ = (static_cast<double>(n) * h_) * (static_cast<double>(n) * h_);
+  }
 
   const std::vector<double>& v_;
-  double h_, h2_;
+  double h_;
   std::size_t top_;
   double energy_, mass_;
-  std::size_t m_ = 0, wavelength_ = 0, end_ = 0;
+  std::size_t m_ = 0, wavelength_ = 0, stride_ = 1, i_ = 1, n_ = 1;
+  double hh_ = 0.0;          // the square of the present step
+  double reciprocal_ = 1.0;  // 1 / d at the step's point
+  double held_ = 0.0;
   double psi_before_ = 0.0, psi_ = 1e-30, inside_ = 0.0, y_before_ = 0.0, y_ = 0.0, w_sum_ = 0.0;
   std::size_t w_count_ = 0;
 };
@@ -113,7 +152,8 @@ class AmplitudeWalk {
 std::optional<double> amplitude_ratio(const EffectiveCurve& curve, std::size_t barrier_top, double energy,
                                       double asymptote, double mass) {
   AmplitudeWalk walk(curve, barrier_top, energy, asymptote, mass);
-  for (std::size_t i = 1; i < walk.end(); ++i) walk.step(i);
+  while (walk.step()) {
+  }
   return walk.ratio();
 }
 
@@ -126,12 +166,12 @@ std::optional<Resonance> parabola_through(const EffectiveCurve& curve, std::size
                                           double asymptote, double mass) {
   AmplitudeWalk walk_below(curve, top, centre - offset, asymptote, mass), walk_at(curve, top, centre, asymptote, mass),
       walk_above(curve, top, centre + offset, asymptote, mass);
-  if (walk_below.end() == 0 || walk_at.end() == 0 || walk_above.end() == 0) return std::nullopt;
-  const std::size_t steps = std::max({walk_below.end(), walk_at.end(), walk_above.end()});
-  for (std::size_t i = 1; i < steps; ++i) {
-    if (i < walk_below.end()) walk_below.step(i);
-    if (i < walk_at.end()) walk_at.step(i);
-    if (i < walk_above.end()) walk_above.step(i);
+  if (walk_below.empty() || walk_at.empty() || walk_above.empty()) return std::nullopt;
+  for (bool going = true; going;) {
+    going = false;
+    going |= walk_below.step();
+    going |= walk_at.step();
+    going |= walk_above.step();
   }
   const auto below = walk_below.ratio(), at = walk_at.ratio(), above = walk_above.ratio();
   if (!below || !at || !above) return std::nullopt;
@@ -155,7 +195,13 @@ std::vector<Quasibound> quasibound_levels(const PotentialCurve& curve, const Qua
   still.v.resize(n + 1);
   for (std::size_t i = 0; i <= n; ++i) still.v[i] = curve.height(still.r(i)) - search.minimum_height;
   std::map<int, double> previous;  // the levels of the J before, by v
-  for (int j = 1; j <= search.jmax; ++j) {
+  int jmax = search.jmax;
+  if (!search.only.empty()) {
+    jmax = 0;
+    for (const auto& [v, j] : search.only) jmax = std::max(jmax, std::min(j, search.jmax));
+  }
+  const auto wanted = [&](int v, int j) { return search.only.empty() || search.only.count({v, j}) > 0; };
+  for (int j = 1; j <= jmax; ++j) {
     const double jj = static_cast<double>(j) * (j + 1);
     const EffectiveCurve effective = effective_curve(still, jj, mass);
     const auto barrier = barrier_of(effective);
@@ -186,6 +232,7 @@ std::vector<Quasibound> quasibound_levels(const PotentialCurve& curve, const Qua
       found_here[v] = *guess;
       const double spacing = below ? *guess - *below : *guess - asymptote;
       below = guess;
+      if (!wanted(v, j)) continue;
       auto resonance = parabola_through(effective, barrier->top, *guess, kOffsetOfSpacing * spacing, asymptote, mass);
       if (!resonance) continue;
       if (!(resonance->energy > asymptote && resonance->energy < barrier->height)) continue;

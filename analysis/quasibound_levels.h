@@ -27,6 +27,8 @@
 // Atomic units (hartree, bohr, electron masses). Pure: a curve in, levels out.
 #pragma once
 
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "analysis/potential_curve.h"
@@ -40,6 +42,10 @@ struct QuasiboundSearch {
   int jmax = 0;
   double from_bohr = 0.0;         // where the levels have died out on the inner wall
   double step_bohr = 0.0;         // Numerov's step, fine enough for energies up to the barriers' tops
+  // When not empty, the (v, J) pairs whose resonances are wanted, all others
+  // skipped (their guesses still seed the J after, so a wanted level comes
+  // out the same as in the whole search); J stops at the last wanted one.
+  std::set<std::pair<int, int>> only;
 };
 
 struct Quasibound {
