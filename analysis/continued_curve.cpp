@@ -267,6 +267,16 @@ double ContinuedCurve::height(double r) const {
   return points_->height(r);
 }
 
+void ContinuedCurve::grid_heights(double first_bohr, double step_bohr, std::span<double> out) const {
+  std::size_t interval = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const double r = first_bohr + static_cast<double>(i) * step_bohr;
+    out[i] = r < points_->holds_from_bohr()  ? inner_.height(r)
+             : r > points_->holds_to_bohr() ? outer_.height(r)
+                                            : points_->height_walking(r, interval);
+  }
+}
+
 double ContinuedCurve::slope(double r) const {
   if (r < points_->holds_from_bohr()) return inner_.slope(r);
   if (r > points_->holds_to_bohr()) return outer_.slope(r);

@@ -35,7 +35,9 @@
 //   the continued curve stops at the point, as the points do.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +90,7 @@ class ContinuedCurve final : public PotentialCurve {
   double height(double r) const override;
   double slope(double r) const override;
   double curvature(double r) const override;
+  void grid_heights(double first_bohr, double step_bohr, std::span<double> out) const override;
 
   const EndForm& inner() const { return inner_; }
   const EndForm& outer() const { return outer_; }

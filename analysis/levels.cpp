@@ -63,7 +63,7 @@ double newton_between(const Function& f, const Derivative& df, double a, double 
 std::optional<Well> find_well(const PotentialCurve& curve, double start, double from, double to) {
   const double step = (to - from) / kWellSamples;
   std::vector<double> rise(kWellSamples + 1);
-  for (int i = 0; i <= kWellSamples; ++i) rise[i] = curve.height(from + i * step);
+  curve.grid_heights(from, step, rise);
   const auto r = [&](int i) { return from + i * step; };
   int i = static_cast<int>(std::lround(std::clamp((start - from) / step, 0.0, double(kWellSamples))));
   for (bool moved = true; moved;) {
@@ -226,10 +226,8 @@ std::optional<RadialProblem> well_grid(const PotentialCurve& curve, const Well& 
     wall.step_bohr = width / static_cast<double>(intervals);
     wall.mass_me = mass_me;
     wall.potential_hartree.resize(intervals + 1);
-    for (std::size_t i = 0; i <= intervals; ++i) {
-      wall.potential_hartree[i] = curve.height(wall.first_bohr + static_cast<double>(i) * wall.step_bohr) -
-                                  well.minimum_height;
-    }
+    curve.grid_heights(wall.first_bohr, wall.step_bohr, wall.potential_hartree);
+    for (double& v : wall.potential_hartree) v -= well.minimum_height;
     if (numerov_step_is_valid(wall, 0.0)) return wall;
   }
   return std::nullopt;

@@ -157,43 +157,67 @@ PointsCurve::Made PointsCurve::through(std::span<const double> distance_bohr, st
   return made;
 }
 
-// The quintic Hermite piece of the interval holding r (the end pieces
-// carried on beyond the points): u and its derivatives from the values,
-// slopes and curvatures at the interval's ends, in s = (r - r0) / h.
-PointsCurve::Derivatives PointsCurve::at(double r) const {
+// The interval holding r: the last point at or below it, at most the last
+// but one (the end pieces carried on beyond the points).
+std::size_t PointsCurve::interval_of(double r) const {
   const auto above = std::upper_bound(r_.begin(), r_.end(), r);
-  const std::size_t i = std::min<std::size_t>(above == r_.begin() ? 0 : std::size_t(above - r_.begin()) - 1,
-                                              r_.size() - 2);
+  return std::min<std::size_t>(above == r_.begin() ? 0 : std::size_t(above - r_.begin()) - 1, r_.size() - 2);
+}
+
+// The quintic Hermite piece of interval i: u and its derivatives from the
+// values, slopes and curvatures at the interval's ends, in s = (r - r0) / h.
+template <bool kWithDerivatives>
+PointsCurve::Derivatives PointsCurve::piece(std::size_t i, double r) const {
   const double h = r_[i + 1] - r_[i], s = (r - r_[i]) / h;
   const double s2 = s * s, s3 = s2 * s, s4 = s3 * s, s5 = s4 * s;
-  // The six basis functions and their first and second derivatives in s.
+  // The six basis functions (and their first and second derivatives in s).
   const double h0 = 1.0 - 10.0 * s3 + 15.0 * s4 - 6.0 * s5;
-  const double h0s = -30.0 * s2 + 60.0 * s3 - 30.0 * s4;
-  const double h0ss = -60.0 * s + 180.0 * s2 - 120.0 * s3;
   const double g0 = s - 6.0 * s3 + 8.0 * s4 - 3.0 * s5;
-  const double g0s = 1.0 - 18.0 * s2 + 32.0 * s3 - 15.0 * s4;
-  const double g0ss = -36.0 * s + 96.0 * s2 - 60.0 * s3;
   const double g1 = -4.0 * s3 + 7.0 * s4 - 3.0 * s5;
-  const double g1s = -12.0 * s2 + 28.0 * s3 - 15.0 * s4;
-  const double g1ss = -24.0 * s + 84.0 * s2 - 60.0 * s3;
   const double k0 = 0.5 * (s2 - 3.0 * s3 + 3.0 * s4 - s5);
-  const double k0s = 0.5 * (2.0 * s - 9.0 * s2 + 12.0 * s3 - 5.0 * s4);
-  const double k0ss = 0.5 * (2.0 - 18.0 * s + 36.0 * s2 - 20.0 * s3);
   const double k1 = 0.5 * (s3 - 2.0 * s4 + s5);
-  const double k1s = 0.5 * (3.0 * s2 - 8.0 * s3 + 5.0 * s4);
-  const double k1ss = 0.5 * (6.0 * s - 24.0 * s2 + 20.0 * s3);
   const double rise = u_[i + 1] - u_[i];
   const double p0 = h * du_[i], p1 = h * du_[i + 1];
   const double q0 = h * h * d2u_[i], q1 = h * h * d2u_[i + 1];
   Derivatives d;
   d.u = u_[i] + rise * (1.0 - h0) + p0 * g0 + p1 * g1 + q0 * k0 + q1 * k1;
-  d.du = (-rise * h0s + p0 * g0s + p1 * g1s + q0 * k0s + q1 * k1s) / h;
-  d.d2u = (-rise * h0ss + p0 * g0ss + p1 * g1ss + q0 * k0ss + q1 * k1ss) / (h * h);
+  if constexpr (kWithDerivatives) {
+    const double h0s = -30.0 * s2 + 60.0 * s3 - 30.0 * s4;
+    const double h0ss = -60.0 * s + 180.0 * s2 - 120.0 * s3;
+    const double g0s = 1.0 - 18.0 * s2 + 32.0 * s3 - 15.0 * s4;
+    const double g0ss = -36.0 * s + 96.0 * s2 - 60.0 * s3;
+    const double g1s = -12.0 * s2 + 28.0 * s3 - 15.0 * s4;
+    const double g1ss = -24.0 * s + 84.0 * s2 - 60.0 * s3;
+    const double k0s = 0.5 * (2.0 * s - 9.0 * s2 + 12.0 * s3 - 5.0 * s4);
+    const double k0ss = 0.5 * (2.0 - 18.0 * s + 36.0 * s2 - 20.0 * s3);
+    const double k1s = 0.5 * (3.0 * s2 - 8.0 * s3 + 5.0 * s4);
+    const double k1ss = 0.5 * (6.0 * s - 24.0 * s2 + 20.0 * s3);
+    d.du = (-rise * h0s + p0 * g0s + p1 * g1s + q0 * k0s + q1 * k1s) / h;
+    d.d2u = (-rise * h0ss + p0 * g0ss + p1 * g1ss + q0 * k0ss + q1 * k1ss) / (h * h);
+  }
   return d;
 }
 
+PointsCurve::Derivatives PointsCurve::at(double r) const { return piece<true>(interval_of(r), r); }
+
 // E - E_ref = u / r, and its derivatives: h' = (u' - h) / r, h'' = (u'' - 2 h') / r.
-double PointsCurve::height(double r) const { return at(r).u / r; }
+double PointsCurve::height(double r) const { return piece<false>(interval_of(r), r).u / r; }
+
+double PointsCurve::height_walking(double r, std::size_t& interval) const {
+  if (!(interval + 1 < r_.size() && r >= r_[interval])) {
+    interval = interval_of(r);  // a distance that falls back, before the first point, or not a number
+  } else {
+    while (interval + 2 < r_.size() && r_[interval + 1] <= r) ++interval;
+  }
+  return piece<false>(interval, r).u / r;
+}
+
+void PointsCurve::grid_heights(double first_bohr, double step_bohr, std::span<double> out) const {
+  std::size_t interval = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i] = height_walking(first_bohr + static_cast<double>(i) * step_bohr, interval);
+  }
+}
 
 double PointsCurve::slope(double r) const {
   const Derivatives d = at(r);

@@ -29,6 +29,7 @@
 // finite. The points may come in any order.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,6 +51,12 @@ class PointsCurve final : public PotentialCurve {
   double height(double r) const override;
   double slope(double r) const override;
   double curvature(double r) const override;
+  // height(r) for distances that rise from call to call (a grid, walked
+  // from its first point): the interval holding r is walked on from
+  // `interval` (0 before the first call) instead of searched, with the same
+  // result; a distance that falls back is searched.
+  double height_walking(double r, std::size_t& interval) const;
+  void grid_heights(double first_bohr, double step_bohr, std::span<double> out) const override;
 
   // The points, sorted by distance, their energies as given and less the reference.
   const std::vector<double>& distances_bohr() const { return r_; }
@@ -61,6 +68,10 @@ class PointsCurve final : public PotentialCurve {
     double u = 0.0, du = 0.0, d2u = 0.0;  // h(r) r, and its slope and curvature
   };
   Derivatives at(double r) const;
+  std::size_t interval_of(double r) const;
+  // The piece of interval i at r: u alone, or with its derivatives.
+  template <bool kWithDerivatives>
+  Derivatives piece(std::size_t i, double r) const;
 
   std::vector<double> r_, energies_, heights_;
   std::vector<double> u_, du_, d2u_;  // u, u' and u'' at each point

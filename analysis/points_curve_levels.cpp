@@ -157,9 +157,8 @@ std::optional<Asymptote> reached_asymptote(const PointsCurve& curve) {
 // first curve's minimum.
 RadialProblem on_second_curve(const RadialProblem& wall, const PotentialCurve& second, double minimum_height) {
   RadialProblem other = wall;
-  for (std::size_t i = 0; i < other.potential_hartree.size(); ++i) {
-    other.potential_hartree[i] = second.height(wall.first_bohr + static_cast<double>(i) * wall.step_bohr) - minimum_height;
-  }
+  second.grid_heights(wall.first_bohr, wall.step_bohr, other.potential_hartree);
+  for (double& v : other.potential_hartree) v -= minimum_height;
   return other;
 }
 
@@ -185,28 +184,56 @@ double unsigned_move_hartree(const RadialProblem& wall, const RadialProblem& oth
   return norm > 0.0 ? moved / norm : 0.0;
 }
 
+// A grid's points against the points' intervals: for each grid point the
+// interval holding it (the last point at or below it, at most the last but
+// one) and its place s there, clamped to [0, 1]; found once a grid, for
+// every rounding error weighed on it. The grid's distances rise with i, so
+// each interval is found by walking on from the one before.
+class GridIntervals {
+ public:
+  GridIntervals(const RadialProblem& grid, const PointsCurve& curve) : grid_(&grid), r_(&curve.distances_bohr()) {}
+
+  // The first n grid points' intervals, found where not yet.
+  void cover(std::size_t n) {
+    const std::vector<double>& r = *r_;
+    for (std::size_t i = interval_.size(); i < n; ++i) {
+      const double x = grid_->first_bohr + static_cast<double>(i) * grid_->step_bohr;
+      while (walked_ + 2 < r.size() && r[walked_ + 1] <= x) ++walked_;
+      const double s = std::clamp((x - r[walked_]) / (r[walked_ + 1] - r[walked_]), 0.0, 1.0);
+      interval_.push_back(walked_);
+      below_.push_back(1.0 - s);
+      above_.push_back(s);
+    }
+  }
+  std::size_t points() const { return r_->size(); }
+  std::size_t interval(std::size_t i) const { return interval_[i]; }
+  double below(std::size_t i) const { return below_[i]; }  // 1 - s: the lower point's share
+  double above(std::size_t i) const { return above_[i]; }  // s
+
+ private:
+  const RadialProblem* grid_;
+  const std::vector<double>* r_;
+  std::size_t walked_ = 0;
+  std::vector<std::size_t> interval_;
+  std::vector<double> below_, above_;
+};
+
 // Twice the root-mean-square move of a quantity when each point's energy is
 // uncertain by its half last digit, from the quantity's move per hartree at
 // each grid point (a level's: psi_i^2 h): its weight on point m is the sum
 // of those times hat_m, the linear interpolant's cardinal function.
-double rounding_error_hartree(const RadialProblem& wall, const std::vector<double>& per_hartree,
-                              const PointsCurve& curve, const std::vector<double>& half_digits) {
-  const auto& r = curve.distances_bohr();
-  std::vector<double> weight(r.size(), 0.0);
-  // The grid's distances rise with i, so the interval holding each (the
-  // last point at or below it, at most the last but one) is found by walking
-  // on from the one before.
-  std::size_t j = 0;
+double rounding_error_hartree(GridIntervals& grid, const std::vector<double>& per_hartree,
+                              const std::vector<double>& half_digits) {
+  grid.cover(per_hartree.size());
+  std::vector<double> weight(grid.points(), 0.0);
   for (std::size_t i = 0; i < per_hartree.size(); ++i) {
-    const double x = wall.first_bohr + static_cast<double>(i) * wall.step_bohr;
-    while (j + 2 < r.size() && r[j + 1] <= x) ++j;
-    const double s = std::clamp((x - r[j]) / (r[j + 1] - r[j]), 0.0, 1.0);
+    const std::size_t j = grid.interval(i);
     const double density = per_hartree[i];
-    weight[j] += density * (1.0 - s);
-    weight[j + 1] += density * s;
+    weight[j] += density * grid.below(i);
+    weight[j + 1] += density * grid.above(i);
   }
   double variance = 0.0;
-  for (std::size_t m = 0; m < r.size(); ++m) variance += weight[m] * weight[m] * half_digits[m] * half_digits[m] / 3.0;
+  for (std::size_t m = 0; m < weight.size(); ++m) variance += weight[m] * weight[m] * half_digits[m] * half_digits[m] / 3.0;
   return 2.0 * std::sqrt(variance);
 }
 
@@ -428,10 +455,11 @@ void describe_well(const PointsCurve& curve, const ContinuedCurve& continued, co
   if (!out.minimum_hartree) return;
   const auto& r = curve.distances_bohr();
   const double zero = *out.minimum_hartree - curve.reference_hartree();
+  std::size_t interval = 0;
   for (std::size_t i = 0; i + 1 < r.size(); ++i) {
     for (int k = 0; k < kCurveSamplesPerInterval; ++k) {
       const double x = r[i] + (r[i + 1] - r[i]) * k / kCurveSamplesPerInterval;
-      out.curve.push_back({x, (curve.height(x) - zero) * kToCm});
+      out.curve.push_back({x, (curve.height_walking(x, interval) - zero) * kToCm});
     }
   }
   out.curve.push_back({r.back(), (curve.heights_hartree().back() - zero) * kToCm});
@@ -499,27 +527,61 @@ std::string rounding_limit_sentence(const std::vector<SolvedLevel>& levels, cons
   return sentence;
 }
 
-// The first-order move sum w_i |V2 - V1|_i of a quantity with weights w_i
-// (a level's density, or Bv's dBv/dV_i, taken unsigned) where another
-// continuation differs from the first beyond the points' ends: on the inner
-// wall the larger of the second's and the third's, and the outer second's.
-double continuation_move_hartree(const RadialProblem& wall, const std::vector<double>& weights,
-                                 const Continuation& forms, const PointsCurve& curve) {
-  double second = 0.0, third = 0.0, outer = 0.0;
-  const double first = curve.holds_from_bohr(), last = curve.holds_to_bohr();
-  for (std::size_t i = 0; i < weights.size(); ++i) {
-    const double x = wall.first_bohr + static_cast<double>(i) * wall.step_bohr;
-    const double w = std::abs(weights[i]);
-    if (x < first && forms.inner.kind != EndFormKind::none) {
-      const double own = forms.inner.height(x);
-      second += w * std::abs(forms.inner_second.height(x) - own);
-      third += w * std::abs(forms.inner_third.height(x) - own);
-    } else if (x > last && forms.outer.kind != EndFormKind::none) {
-      outer += w * std::abs(forms.outer_second.height(x) - forms.outer.height(x));
+// Where other continuations differ from the first beyond the points' ends,
+// on a grid: at each grid point before the first point (when the curve has
+// an inner wall) |V2 - V1| and |V3 - V1| of the inner wall's second and
+// third forms, after the last (when it has a tail) the outer second's;
+// found once a grid for every quantity weighed on it.
+class ContinuationGaps {
+ public:
+  ContinuationGaps(const RadialProblem& grid, const Continuation& forms, const PointsCurve& curve)
+      : grid_(&grid), forms_(&forms), first_(curve.holds_from_bohr()), last_(curve.holds_to_bohr()) {}
+
+  // The first n grid points' gaps, found where not yet.
+  void cover(std::size_t n) {
+    const Continuation& forms = *forms_;
+    for (; covered_ < n; ++covered_) {
+      const double x = grid_->first_bohr + static_cast<double>(covered_) * grid_->step_bohr;
+      if (x < first_ && forms.inner.kind != EndFormKind::none) {
+        const double own = forms.inner.height(x);
+        inner_.push_back({covered_, std::abs(forms.inner_second.height(x) - own),
+                          std::abs(forms.inner_third.height(x) - own)});
+      } else if (x > last_ && forms.outer.kind != EndFormKind::none) {
+        outer_.push_back({covered_, std::abs(forms.outer_second.height(x) - forms.outer.height(x)), 0.0});
+      }
     }
   }
-  return std::max(second, third) + outer;
-}
+
+  // The first-order move sum w_i |V2 - V1|_i of a quantity with weights w_i
+  // (a level's density, or Bv's dBv/dV_i, taken unsigned): on the inner
+  // wall the larger of the second's and the third's, and the outer second's.
+  double move_hartree(const std::vector<double>& weights) {
+    cover(weights.size());
+    double second = 0.0, third = 0.0, outer = 0.0;
+    for (const Gap& gap : inner_) {
+      if (gap.i >= weights.size()) break;
+      const double w = std::abs(weights[gap.i]);
+      second += w * gap.second;
+      third += w * gap.third;
+    }
+    for (const Gap& gap : outer_) {
+      if (gap.i >= weights.size()) break;
+      outer += std::abs(weights[gap.i]) * gap.second;
+    }
+    return std::max(second, third) + outer;
+  }
+
+ private:
+  struct Gap {
+    std::size_t i;
+    double second, third;
+  };
+  const RadialProblem* grid_;
+  const Continuation* forms_;
+  double first_, last_;
+  std::size_t covered_ = 0;
+  std::vector<Gap> inner_, outer_;
+};
 
 // Each level of the continued curve with its interpolation and
 // extrapolation errors, trust and terms; the points' own edge bound where
@@ -534,6 +596,8 @@ void fill_levels(const WellLevels& solved, const WellLevels& points_solved, cons
   if (second) other = on_second_curve(wall, *second, solved.well->minimum_height);
   const bool points_grid = second_points && !points_solved.wall.potential_hartree.empty();
   if (points_grid) points_other = on_second_curve(points_solved.wall, *second_points, points_solved.well->minimum_height);
+  GridIntervals wall_intervals(wall, curve), points_intervals(points_solved.wall, curve);
+  ContinuationGaps gaps(wall, forms, curve);
   const EnergyRounding rounding_of_points = energy_roundings(curve.energies_hartree());
   const std::vector<double>& half_digits = rounding_of_points.half_unit_hartree;
   std::vector<SolvedLevel> rounding_limited;  // trusted but for the rounding of the energies
@@ -554,7 +618,7 @@ void fill_levels(const WellLevels& solved, const WellLevels& points_solved, cons
     std::vector<double> density(psi.size());
     for (std::size_t i = 0; i < psi.size(); ++i) density[i] = psi[i] * psi[i] * wall.step_bohr;
     const std::vector<double>& bv_per_hartree = solved.bv_sensitivities[v];
-    double rounding = rounding_error_hartree(wall, density, curve, half_digits);
+    double rounding = rounding_error_hartree(wall_intervals, density, half_digits);
     double bv_rounding_cm = 0.0;
     if (other && v >= points_solved.result.levels.size()) {
       // Above the points' own top: the first-order moves alone.
@@ -564,7 +628,7 @@ void fill_levels(const WellLevels& solved, const WellLevels& points_solved, cons
         bv_unsigned += std::abs(bv_per_hartree[i]) * std::abs(other->potential_hartree[i] - wall.potential_hartree[i]);
       }
       level.bv_error_cm = row.bv_edge_error_cm +
-                          (bv_unsigned + rounding_error_hartree(wall, bv_per_hartree, curve, half_digits)) * kToCm;
+                          (bv_unsigned + rounding_error_hartree(wall_intervals, bv_per_hartree, half_digits)) * kToCm;
     } else if (other) {
       if (const auto moved = level_near(*other, walls, v); moved && std::isfinite(*moved)) {
         const double move = std::max(std::abs(*moved - walls[v]), unsigned_move_hartree(wall, *other, psi));
@@ -576,7 +640,7 @@ void fill_levels(const WellLevels& solved, const WellLevels& points_solved, cons
         for (std::size_t i = 0; i < bv_per_hartree.size(); ++i) {
           bv_unsigned += std::abs(bv_per_hartree[i]) * std::abs(other->potential_hartree[i] - wall.potential_hartree[i]);
         }
-        bv_rounding_cm = rounding_error_hartree(wall, bv_per_hartree, curve, half_digits) * kToCm;
+        bv_rounding_cm = rounding_error_hartree(wall_intervals, bv_per_hartree, half_digits) * kToCm;
         const double bv_move = std::max(std::abs(bv_other - row.centrifugal_hartree[0]), bv_unsigned);
         level.bv_error_cm = row.bv_edge_error_cm + bv_move * kToCm + bv_rounding_cm;
       }
@@ -589,7 +653,7 @@ void fill_levels(const WellLevels& solved, const WellLevels& points_solved, cons
       const std::vector<double>& own_psi = points_solved.wall_wavefunctions[v];
       std::vector<double> own_density(own_psi.size());
       for (std::size_t i = 0; i < own_psi.size(); ++i) own_density[i] = own_psi[i] * own_psi[i] * own.step_bohr;
-      rounding = rounding_error_hartree(own, own_density, curve, half_digits);
+      rounding = rounding_error_hartree(points_intervals, own_density, half_digits);
       level.interpolation_error_cm.reset();
       const auto& own_levels = points_solved.wall_levels_hartree;
       if (const auto moved = level_near(*points_other, own_levels, v); moved && std::isfinite(*moved)) {
@@ -599,9 +663,9 @@ void fill_levels(const WellLevels& solved, const WellLevels& points_solved, cons
       }
     }
     level.extrapolation_error_cm =
-        continuation_move_hartree(wall, density, forms, curve) * kToCm + row.edge_error_cm;
+        gaps.move_hartree(density) * kToCm + row.edge_error_cm;
     if (level.bv_error_cm) {
-      *level.bv_error_cm += continuation_move_hartree(wall, bv_per_hartree, forms, curve) * kToCm;
+      *level.bv_error_cm += gaps.move_hartree(bv_per_hartree) * kToCm;
       // Bv feels the curve beyond the points at first order: where the
       // points hold the level, their own bound on that (hard walls against
       // the curve held flat there) stays in its error.

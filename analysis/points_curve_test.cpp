@@ -1,5 +1,7 @@
 #include "analysis/points_curve.h"
 
+#include "analysis/continued_curve.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,6 +49,47 @@ TEST(PointsCurve, HoldsACoulombWallOnACoarseGrid) {
   for (double x = 0.2; x <= 2.0; x += 0.0123) {
     EXPECT_NEAR(curve.height(x) + curve.reference_hartree(), 1.0 / x - 2.9 + 0.4 * x, 1e-12) << "r = " << x;
   }
+}
+
+// A grid's heights found in one walk are the heights point by point, bit
+// for bit: on a grid reaching beyond both ends, one whose points fall on
+// the curve's own points, a single point, and a distance that falls back
+// or is not a number in a walk.
+TEST(PointsCurve, GridHeightsAreThePointwiseHeights) {
+  const std::vector<double> r = {0.8, 1.0, 1.1, 1.2, 1.35, 1.4, 1.42, 1.5, 1.9, 2.3, 2.9};
+  std::vector<double> e;
+  for (double x : r) e.push_back(quartic(x) + 0.01 * std::sin(7.0 * x));
+  const PointsCurve curve = *PointsCurve::through(r, e, 7).curve;
+  EndForm wall;
+  wall.kind = EndFormKind::power_wall;
+  wall.end_bohr = 0.8;
+  wall.scale = curve.height(0.8);
+  wall.rate = 6.0;
+  EndForm tail;
+  tail.kind = EndFormKind::exponential_approach;
+  tail.end_bohr = 2.9;
+  tail.base = curve.height(2.9) + 0.05;
+  tail.scale = 0.05;
+  tail.rate = 1.3;
+  const ContinuedCurve continued(curve, wall, tail, 0.5, 4.0);
+  struct Grid {
+    double first, step;
+    std::size_t n;
+  };
+  for (const Grid& g : {Grid{0.5, 0.0007, 5000}, Grid{0.8, 0.1, 22}, Grid{0.8, 0.3, 8}, Grid{1.37, 0.1, 1}}) {
+    std::vector<double> points(g.n), continued_heights(g.n);
+    curve.grid_heights(g.first, g.step, points);
+    continued.grid_heights(g.first, g.step, continued_heights);
+    for (std::size_t i = 0; i < g.n; ++i) {
+      const double x = g.first + static_cast<double>(i) * g.step;
+      ASSERT_EQ(points[i], curve.height(x)) << "r = " << x;
+      ASSERT_EQ(continued_heights[i], continued.height(x)) << "r = " << x;
+    }
+  }
+  std::size_t interval = 0;
+  for (double x : {1.45, 2.0, 1.05, 3.5, 0.6, 1.41}) EXPECT_EQ(curve.height_walking(x, interval), curve.height(x)) << x;
+  EXPECT_TRUE(std::isnan(curve.height_walking(NAN, interval)));
+  EXPECT_EQ(curve.height_walking(1.2, interval), curve.height(1.2));
 }
 
 TEST(PointsCurve, SaysWhyThereIsNoCurve) {

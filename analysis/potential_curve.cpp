@@ -5,6 +5,10 @@
 
 namespace brevon::analysis {
 
+void PotentialCurve::grid_heights(double first_bohr, double step_bohr, std::span<double> out) const {
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = height(first_bohr + static_cast<double>(i) * step_bohr);
+}
+
 PolynomialCurve::PolynomialCurve(std::vector<double> coefficients, double centre_bohr, double from_bohr,
                                  double to_bohr)
     : c_(std::move(coefficients)), centre_(centre_bohr), from_(from_bohr), to_(to_bohr) {}

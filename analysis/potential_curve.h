@@ -10,6 +10,7 @@
 // nothing but the object, so one curve may be read from many threads.
 #pragma once
 
+#include <span>
 #include <vector>
 
 namespace brevon::analysis {
@@ -25,6 +26,10 @@ class PotentialCurve {
   virtual double height(double r) const = 0;
   virtual double slope(double r) const = 0;
   virtual double curvature(double r) const = 0;
+  // height(first + i step) for i = 0, 1, ... into each element of `out`
+  // (a grid's potentials): the same values point by point, which a curve
+  // may find faster in one walk along the grid.
+  virtual void grid_heights(double first_bohr, double step_bohr, std::span<double> out) const;
 };
 
 // A polynomial c0 + c1 x + c2 x^2 + ... in x = r - centre, over a window.
