@@ -13,16 +13,22 @@ constexpr double kDeepWellHartree = 0.1;
 // Values past this are scaled down during a recurrence, so that a long
 // classically forbidden stretch cannot overflow.
 constexpr double kRescaleAbove = 1e150;
+// How far a trimmed level's grid reaches past its turning points (trim_to_level).
+constexpr double kTrimDecay = 25.0;
 
-// The recurrence at one energy: the diagonal a_i and the factor w_i with
-// psi_i = w_i z_i, and the rows of the unknowns (the end points are unknowns
-// only at a level continuation).
-struct Recurrence {
-  std::vector<double> diagonal;  // a_i, with the continuation folded into the end rows
-  std::vector<double> weight;    // w_i = 1 / (1 - h^2 g_i / 12)
-  std::size_t first = 0, last = 0;
-  double inner_ratio = 0.0, outer_ratio = 0.0;  // lambda past each end (0 at a hard wall)
+// A problem's grid or a part of it, without a copy of its potential.
+struct Grid {
+  const double* v = nullptr;
+  std::size_t n = 0;
+  double first_bohr = 0.0, step_bohr = 0.0, mass_me = 0.0;
+  GridEnd inner = GridEnd::hard_wall, outer = GridEnd::hard_wall;
 };
+
+Grid grid_of(const RadialProblem& problem) {
+  return {problem.potential_hartree.data(), problem.potential_hartree.size(), problem.first_bohr, problem.step_bohr,
+          problem.mass_me, problem.inner, problem.outer};
+}
+
 
 // The decaying root of lambda^2 - a lambda + 1 = 0, the ratio of successive
 // values where V is constant; 1 at and above that constant potential.
@@ -41,10 +47,10 @@ struct ContinuedEnd {
   double ratio = 0.0, diagonal = 0.0;
 };
 
-ContinuedEnd continued_end(const RadialProblem& problem, double energy, bool outer) {
-  const auto& v = problem.potential_hartree;
-  const std::size_t n = v.size();
-  const double h = problem.step_bohr, two_m = 2.0 * problem.mass_me;
+ContinuedEnd continued_end(const Grid& grid, double energy, bool outer) {
+  const double* v = grid.v;
+  const std::size_t n = grid.n;
+  const double h = grid.step_bohr, two_m = 2.0 * grid.mass_me;
   const std::size_t i = outer ? n - 1 : 0;
   const double g = two_m * (v[i] - energy);
   const double w = 1.0 / (1.0 - h * h * g / 12.0);
@@ -58,59 +64,108 @@ ContinuedEnd continued_end(const RadialProblem& problem, double energy, bool out
   return end;
 }
 
-// Fills rec for the energy, reusing its storage.
-void fill_recurrence(const RadialProblem& problem, double energy, Recurrence& rec) {
-  const std::size_t n = problem.potential_hartree.size();
-  const double h2 = problem.step_bohr * problem.step_bohr;
-  rec.diagonal.resize(n);
-  rec.weight.resize(n);
-  rec.inner_ratio = rec.outer_ratio = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double g = 2.0 * problem.mass_me * (problem.potential_hartree[i] - energy);
-    const double w = 1.0 / (1.0 - h2 * g / 12.0);
-    rec.weight[i] = w;
-    rec.diagonal[i] = 2.0 + h2 * g * w;
-  }
-  rec.first = problem.inner == GridEnd::hard_wall ? 1 : 0;
-  rec.last = problem.outer == GridEnd::hard_wall ? n - 2 : n - 1;
-  if (problem.inner == GridEnd::level_continuation) {
-    const ContinuedEnd end = continued_end(problem, energy, false);
-    rec.inner_ratio = end.ratio;
-    rec.diagonal[0] = end.diagonal;
-  }
-  if (problem.outer == GridEnd::level_continuation) {
-    const ContinuedEnd end = continued_end(problem, energy, true);
-    rec.outer_ratio = end.ratio;
-    rec.diagonal[n - 1] = end.diagonal;
-  }
+// trimmed_to on a grid, as a view into it.
+struct TrimmedGrid {
+  Grid grid;
+  std::size_t offset = 0;
+};
+
+std::optional<TrimmedGrid> trimmed_grid(const Grid& whole, double energy, double decay) {
+  const double* v = whole.v;
+  const std::size_t n = whole.n;
+  // The classically allowed stretch, then outward until the decay is reached.
+  std::size_t first_allowed = 0;
+  while (first_allowed < n && !(v[first_allowed] < energy)) ++first_allowed;
+  std::size_t last_allowed = n;
+  while (last_allowed > first_allowed && !(v[last_allowed - 1] < energy)) --last_allowed;
+  if (first_allowed >= n) return std::nullopt;
+  --last_allowed;
+  const double two_m = 2.0 * whole.mass_me, h = whole.step_bohr;
+  const auto kappa = [&](std::size_t i) { return v[i] > energy ? std::sqrt(two_m * (v[i] - energy)) * h : 0.0; };
+  std::size_t b = last_allowed;
+  for (double decayed = 0.0; b + 1 < n && decayed < decay; ++b) decayed += kappa(b + 1);
+  std::size_t a = first_allowed;
+  for (double decayed = 0.0; a > 0 && decayed < decay; --a) decayed += kappa(a - 1);
+  if (b - a < 8 || (a == 0 && b == n - 1)) return std::nullopt;
+  TrimmedGrid out;
+  out.offset = a;
+  out.grid = whole;
+  out.grid.v = v + a;
+  out.grid.n = b - a + 1;
+  out.grid.first_bohr = whole.first_bohr + static_cast<double>(a) * h;
+  out.grid.inner = a > 0 ? GridEnd::hard_wall : whole.inner;
+  out.grid.outer = b + 1 < n ? GridEnd::hard_wall : whole.outer;
+  return out;
 }
 
-Recurrence recurrence_at(const RadialProblem& problem, double energy) {
-  Recurrence rec;
-  fill_recurrence(problem, energy, rec);
-  return rec;
+// The grid a solution at a level's energy runs on: the part the level
+// lives on when the problem asks for it and one is cut, else the whole.
+TrimmedGrid working_grid(const RadialProblem& problem, double energy) {
+  const Grid whole = grid_of(problem);
+  if (problem.trim_to_level) {
+    if (const auto part = trimmed_grid(whole, energy, kTrimDecay)) return *part;
+  }
+  return {whole, 0};
+}
+
+// The recurrence at one energy (SolverWorkspace::Rows): the diagonal a_i
+// (the continuation folded into the end rows), w_i with psi_i = w_i z_i,
+// and the rows of the unknowns (the end points are unknowns only at a
+// level continuation).
+using Recurrence = SolverWorkspace::Rows;
+
+// Fills rec for the energy, reusing its storage.
+void fill_recurrence(const Grid& grid, double energy, Recurrence& rec) {
+  const std::size_t n = grid.n;
+  const double h2 = grid.step_bohr * grid.step_bohr;
+  double* diagonal = rec.diagonal.hold(n);
+  double* weight = rec.weight.hold(n);
+  rec.n = n;
+  rec.inner_ratio = rec.outer_ratio = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double g = 2.0 * grid.mass_me * (grid.v[i] - energy);
+    const double w = 1.0 / (1.0 - h2 * g / 12.0);
+    weight[i] = w;
+    diagonal[i] = 2.0 + h2 * g * w;
+  }
+  rec.first = grid.inner == GridEnd::hard_wall ? 1 : 0;
+  rec.last = grid.outer == GridEnd::hard_wall ? n - 2 : n - 1;
+  if (grid.inner == GridEnd::level_continuation) {
+    const ContinuedEnd end = continued_end(grid, energy, false);
+    rec.inner_ratio = end.ratio;
+    diagonal[0] = end.diagonal;
+  }
+  if (grid.outer == GridEnd::level_continuation) {
+    const ContinuedEnd end = continued_end(grid, energy, true);
+    rec.outer_ratio = end.ratio;
+    diagonal[n - 1] = end.diagonal;
+  }
 }
 
 // The matching point: the outermost classically allowed point, away from
 // the ends; where none is allowed, the bottom of the well.
-std::size_t matching_point(const RadialProblem& problem, const Recurrence& rec, double energy) {
-  const auto& v = problem.potential_hartree;
+std::size_t matching_point(const Grid& grid, const Recurrence& rec, double energy) {
+  const double* v = grid.v;
   const std::size_t lo = rec.first + 1, hi = rec.last - 1;
   for (std::size_t i = hi + 1; i-- > lo;) {
     if (v[i] < energy) return i;
   }
-  return static_cast<std::size_t>(std::min_element(v.begin() + lo, v.begin() + hi + 1) - v.begin());
+  return static_cast<std::size_t>(std::min_element(v + lo, v + hi + 1) - v);
 }
 
 // The solution z of every row but the matching row m, from the outward
 // recurrence up to m and the inward one down to m, both scaled to z_m = 1
-// (z is 0 outside the unknowns). Returns the mismatch z_out(m+1) - z_in(m+1):
-// the residual of row m.
-double matched_solution(const Recurrence& rec, std::size_t m, std::vector<double>& z) {
-  const auto& a = rec.diagonal;
-  z.resize(a.size());
-  std::fill(z.begin(), z.begin() + std::ptrdiff_t(rec.first), 0.0);
-  std::fill(z.begin() + std::ptrdiff_t(rec.last) + 1, z.end(), 0.0);
+// (z holds at least rec.n values; only the unknowns' are set), with
+// sum psi_i^2 over the unknowns and the geometric tail past a level
+// continuation, psi_(end+k) = lambda^k psi_end.
+struct Matched {
+  double mismatch = 0.0;  // z_out(m+1) - z_in(m+1): the residual of row m
+  double norm_sum = 0.0;
+};
+
+Matched matched_solution(const Recurrence& rec, std::size_t m, Scratch& z_storage) {
+  const double* a = rec.diagonal.data();
+  double* z = z_storage.hold(rec.n);
   // Outward: z_first = 1, the value before it 0 (a wall) or folded into the
   // row, up to m; its value past m apart.
   double before = 0.0, outward_current = 1.0, outward_past_m = 0.0;
@@ -158,43 +213,35 @@ double matched_solution(const Recurrence& rec, std::size_t m, std::vector<double
   }
   for (std::size_t t = both; t < outward_steps; ++t) outward(rec.first + t);
   for (std::size_t t = both; t < inward_steps; ++t) inward(rec.last - t);
+  // Each side scaled to z_m = 1, its psi^2 summed in the same pass.
+  const double* weight = rec.weight.data();
+  double sum = 0.0;
+  const auto scale_and_sum = [&](std::size_t from, std::size_t to, double factor) {
+    for (std::size_t i = from; i <= to; ++i) {
+      z[i] *= factor;
+      const double psi = weight[i] * z[i];
+      sum += psi * psi;
+    }
+  };
   const double to_unit_at_m = 1.0 / z[m];
   const double outward_after_m = outward_past_m * to_unit_at_m;
-  for (std::size_t i = rec.first; i <= m; ++i) z[i] *= to_unit_at_m;
-  const double inward_to_unit = 1.0 / inward_at_m;
-  for (std::size_t i = m + 1; i <= rec.last; ++i) z[i] *= inward_to_unit;
-  return outward_after_m - z[m + 1];
-}
-
-// sum psi_i^2 over the unknowns, with the geometric tail past a level
-// continuation: psi_(end+k) = lambda^k psi_end.
-double norm_sum(const Recurrence& rec, const std::vector<double>& z) {
-  double sum = 0.0;
-  for (std::size_t i = rec.first; i <= rec.last; ++i) {
-    const double psi = rec.weight[i] * z[i];
-    sum += psi * psi;
-  }
+  scale_and_sum(rec.first, m, to_unit_at_m);
+  scale_and_sum(m + 1, rec.last, 1.0 / inward_at_m);
   const auto tail = [&](std::size_t i, double ratio) {
-    const double psi = rec.weight[i] * z[i];
+    const double psi = weight[i] * z[i];
     return ratio == 0.0 || ratio >= 1.0 ? 0.0 : psi * psi * ratio * ratio / (1.0 - ratio * ratio);
   };
-  return sum + tail(rec.first, rec.inner_ratio) + tail(rec.last, rec.outer_ratio);
+  return {outward_after_m - z[m + 1], sum + tail(rec.first, rec.inner_ratio) + tail(rec.last, rec.outer_ratio)};
 }
-
-// The storage of the corrections of one level search, kept across its steps.
-struct Workspace {
-  Recurrence rec;
-  std::vector<double> z;
-};
 
 // Cooley's correction at energy: the Newton step on the residual of the
 // matching row, dE = D / (2 m h^2 sum psi^2) with z_m = 1.
-double cooley_correction(const RadialProblem& problem, double energy, Workspace& work) {
-  fill_recurrence(problem, energy, work.rec);
-  const std::size_t m = matching_point(problem, work.rec, energy);
-  const double mismatch = matched_solution(work.rec, m, work.z);
-  const double h2 = problem.step_bohr * problem.step_bohr;
-  return mismatch / (2.0 * problem.mass_me * h2 * norm_sum(work.rec, work.z));
+double cooley_correction(const Grid& grid, double energy, SolverWorkspace& work) {
+  fill_recurrence(grid, energy, work.recurrence);
+  const std::size_t m = matching_point(grid, work.recurrence, energy);
+  const Matched matched = matched_solution(work.recurrence, m, work.z);
+  const double h2 = grid.step_bohr * grid.step_bohr;
+  return matched.mismatch / (2.0 * grid.mass_me * h2 * matched.norm_sum);
 }
 
 // A correction this small leaves an error of about its square over the
@@ -204,7 +251,7 @@ double tolerance_at(double energy) { return 1e-12 * std::max(1.0, std::abs(energ
 // The sign changes of the matched solution: v for level v, the discrete
 // form of the node theorem (an eigenvector of a tridiagonal matrix with
 // negative off-diagonals changes sign once per level below it).
-int nodes(const Recurrence& rec, const std::vector<double>& z) {
+int nodes(const Recurrence& rec, const double* z) {
   int count = 0;
   double last = 0.0;
   for (std::size_t i = rec.first; i <= rec.last; ++i) {
@@ -220,13 +267,13 @@ int nodes(const Recurrence& rec, const std::vector<double>& z) {
 // v nodes. The corrections shrink quadratically, c(k+1) ~ c(k)^2 / c(k-1)
 // in size, so the search stops once the next one would be below a tenth of
 // the tolerance, without computing it.
-std::optional<double> level_from_guess(const RadialProblem& problem, int v, double energy_low, double energy_high,
-                                       double guess, Workspace& work) {
+std::optional<double> level_from_guess(const Grid& grid, int v, double energy_low, double energy_high, double guess,
+                                       SolverWorkspace& work) {
   constexpr int kSteps = 8;
   double energy = guess, previous = 0.0;
   for (int step = 0; step < kSteps; ++step) {
     if (!(energy > energy_low && energy < energy_high)) return std::nullopt;
-    const double correction = cooley_correction(problem, energy, work);
+    const double correction = cooley_correction(grid, energy, work);
     if (!std::isfinite(correction)) return std::nullopt;
     const double size = std::abs(correction), tolerance = tolerance_at(energy + correction);
     const bool quadratic = step > 0 && size < 0.01 * previous;
@@ -234,46 +281,29 @@ std::optional<double> level_from_guess(const RadialProblem& problem, int v, doub
     energy += correction;
     previous = size;
     if (!converged) continue;
-    if (!(energy > energy_low && energy < energy_high) || nodes(work.rec, work.z) != v) return std::nullopt;
+    if (!(energy > energy_low && energy < energy_high) || nodes(work.recurrence, work.z.data()) != v) return std::nullopt;
     return energy;
   }
   return std::nullopt;
 }
 
-}  // namespace
-
-double numerov_step(double mass_me, double kinetic_hartree) {
-  // The error grows as E (h k)^4: deeper wells get a finer step, so that it
-  // stays below about 3e-5 cm-1 in absolute terms.
-  const double deep = std::min(1.0, std::sqrt(std::sqrt(kDeepWellHartree / kinetic_hartree)));
-  return kStepTimesMomentum * deep / std::sqrt(2.0 * mass_me * kinetic_hartree);
-}
-
-bool numerov_step_is_valid(const RadialProblem& problem, double energy_low) {
-  const double h2 = problem.step_bohr * problem.step_bohr;
-  for (double v : problem.potential_hartree) {
-    if (!(h2 * problem.mass_me * (v - energy_low) / 6.0 < 0.5)) return false;
-  }
-  return true;
-}
-
-int levels_below(const RadialProblem& problem, double energy) {
+int levels_below(const Grid& grid, double energy) {
   // The pivots of the Sturm count on the fly: this runs many times a level.
-  const auto& v = problem.potential_hartree;
-  const std::size_t n = v.size();
-  const double h2 = problem.step_bohr * problem.step_bohr, two_m = 2.0 * problem.mass_me;
+  const double* v = grid.v;
+  const std::size_t n = grid.n;
+  const double h2 = grid.step_bohr * grid.step_bohr, two_m = 2.0 * grid.mass_me;
   const auto diagonal = [&](std::size_t i) {
     const double g = two_m * (v[i] - energy);
     return 2.0 + h2 * g / (1.0 - h2 * g / 12.0);
   };
-  const std::size_t first = problem.inner == GridEnd::hard_wall ? 1 : 0;
-  const std::size_t last = problem.outer == GridEnd::hard_wall ? n - 2 : n - 1;
+  const std::size_t first = grid.inner == GridEnd::hard_wall ? 1 : 0;
+  const std::size_t last = grid.outer == GridEnd::hard_wall ? n - 2 : n - 1;
   int count = 0;
   double pivot = 1.0;
   for (std::size_t i = first; i <= last; ++i) {
     double a = diagonal(i);
-    if (i == 0) a = continued_end(problem, energy, false).diagonal;
-    if (i == n - 1) a = continued_end(problem, energy, true).diagonal;
+    if (i == 0) a = continued_end(grid, energy, false).diagonal;
+    if (i == n - 1) a = continued_end(grid, energy, true).diagonal;
     pivot = i == first ? a : a - 1.0 / pivot;
     if (pivot == 0.0) pivot = -1e-300;  // a zero pivot counts as the level reached
     if (pivot < 0.0) ++count;
@@ -281,60 +311,20 @@ int levels_below(const RadialProblem& problem, double energy) {
   return count;
 }
 
-std::optional<TrimmedProblem> trimmed_to(const RadialProblem& problem, double energy, double decay) {
-  const auto& v = problem.potential_hartree;
-  const std::size_t n = v.size();
-  // The classically allowed stretch, then outward until the decay is reached.
-  std::size_t first_allowed = 0;
-  while (first_allowed < n && !(v[first_allowed] < energy)) ++first_allowed;
-  std::size_t last_allowed = n;
-  while (last_allowed > first_allowed && !(v[last_allowed - 1] < energy)) --last_allowed;
-  if (first_allowed >= n) return std::nullopt;
-  --last_allowed;
-  const double two_m = 2.0 * problem.mass_me, h = problem.step_bohr;
-  const auto kappa = [&](std::size_t i) { return v[i] > energy ? std::sqrt(two_m * (v[i] - energy)) * h : 0.0; };
-  std::size_t b = last_allowed;
-  for (double decayed = 0.0; b + 1 < n && decayed < decay; ++b) decayed += kappa(b + 1);
-  std::size_t a = first_allowed;
-  for (double decayed = 0.0; a > 0 && decayed < decay; --a) decayed += kappa(a - 1);
-  if (b - a < 8 || (a == 0 && b == n - 1)) return std::nullopt;
-  TrimmedProblem out;
-  out.offset = a;
-  out.problem.first_bohr = problem.first_bohr + static_cast<double>(a) * h;
-  out.problem.step_bohr = h;
-  out.problem.mass_me = problem.mass_me;
-  out.problem.potential_hartree.assign(v.begin() + std::ptrdiff_t(a), v.begin() + std::ptrdiff_t(b) + 1);
-  out.problem.inner = a > 0 ? GridEnd::hard_wall : problem.inner;
-  out.problem.outer = b + 1 < n ? GridEnd::hard_wall : problem.outer;
-  out.problem.trim_to_level = false;
-  return out;
-}
-
-std::optional<double> level_energy(const RadialProblem& problem, int v, double energy_low, double energy_high,
-                                   std::optional<double> guess) {
-  assert(problem.potential_hartree.size() >= 4);
-  if (problem.trim_to_level && guess && *guess > energy_low && *guess < energy_high) {
-    // Up to one spacing above the guess (its distance from the bracket's low
-    // end), and at least 1e-6 hartree: a bracket's low end may lie just
-    // below the level (the hard-wall level above the continued one's).
-    const double cap = std::min(energy_high, *guess + std::max(*guess - energy_low, 1e-6));
-    if (const auto part = trimmed_to(problem, cap)) {
-      if (const auto found = level_energy(part->problem, v, energy_low, cap, guess)) return found;
-    }
-  }
+std::optional<double> bracketed_level(const Grid& grid, int v, double energy_low, double energy_high,
+                                      std::optional<double> guess, SolverWorkspace& work) {
   double lo = energy_low, hi = energy_high;
   if (!(lo < hi)) return std::nullopt;
-  Workspace work;
   if (guess) {
-    if (const auto found = level_from_guess(problem, v, lo, hi, *guess, work)) return found;
+    if (const auto found = level_from_guess(grid, v, lo, hi, *guess, work)) return found;
   }
-  int below_lo = levels_below(problem, lo), below_hi = levels_below(problem, hi);
+  int below_lo = levels_below(grid, lo), below_hi = levels_below(grid, hi);
   if (below_lo > v || below_hi <= v) return std::nullopt;
   // Bisection on the count until level v is alone in the bracket.
   for (int step = 0; step < 200 && !(below_lo == v && below_hi == v + 1); ++step) {
     const double mid = 0.5 * (lo + hi);
     if (mid <= lo || mid >= hi) break;
-    const int below_mid = levels_below(problem, mid);
+    const int below_mid = levels_below(grid, mid);
     if (below_mid <= v) {
       lo = mid;
       below_lo = below_mid;
@@ -351,13 +341,13 @@ std::optional<double> level_energy(const RadialProblem& problem, int v, double e
   double previous = hi - lo;
   for (int step = 0; step < 100; ++step) {
     const double tolerance = tolerance_at(energy);
-    const double correction = cooley_correction(problem, energy, work);
+    const double correction = cooley_correction(grid, energy, work);
     if (std::abs(correction) <= tolerance) return energy + correction;
     double next = energy + correction;
     const bool inside = next > lo && next < hi;
     const bool converging = inside && std::abs(correction) < 0.1 * std::abs(previous);
     if (!inside) next = 0.5 * (lo + hi);
-    if (!converging) (levels_below(problem, next) <= v ? lo : hi) = next;
+    if (!converging) (levels_below(grid, next) <= v ? lo : hi) = next;
     if (hi - lo <= tolerance) return 0.5 * (lo + hi);
     previous = correction;
     energy = next;
@@ -365,59 +355,92 @@ std::optional<double> level_energy(const RadialProblem& problem, int v, double e
   return energy;
 }
 
-std::vector<double> level_wavefunction(const RadialProblem& problem, double energy) {
-  if (problem.trim_to_level) {
-    // On the part of the grid where it lives, zero elsewhere.
-    if (const auto part = trimmed_to(problem, energy)) {
-      const std::vector<double> inside = level_wavefunction(part->problem, energy);
-      std::vector<double> psi(problem.potential_hartree.size(), 0.0);
-      std::copy(inside.begin(), inside.end(), psi.begin() + std::ptrdiff_t(part->offset));
-      return psi;
-    }
-  }
-  const Recurrence rec = recurrence_at(problem, energy);
-  const std::size_t m = matching_point(problem, rec, energy);
-  std::vector<double> z;
-  matched_solution(rec, m, z);
-  const double scale = 1.0 / std::sqrt(norm_sum(rec, z) * problem.step_bohr);
-  std::vector<double> psi(z.size(), 0.0);
-  for (std::size_t i = rec.first; i <= rec.last; ++i) psi[i] = rec.weight[i] * z[i] * scale;
-  return psi;
+// The normalised wavefunction on the grid at a converged level's energy,
+// into psi[0 .. grid.n) (zero outside the unknowns), leaving the recurrence
+// at that energy in work.
+void wavefunction_on(const Grid& grid, double energy, SolverWorkspace& work, double* psi) {
+  Recurrence& rec = work.recurrence;
+  fill_recurrence(grid, energy, rec);
+  const std::size_t m = matching_point(grid, rec, energy);
+  const Matched matched = matched_solution(rec, m, work.z);
+  const double scale = 1.0 / std::sqrt(matched.norm_sum * grid.step_bohr);
+  const double* z = work.z.data();
+  const double* weight = rec.weight.data();
+  std::fill(psi, psi + rec.first, 0.0);
+  for (std::size_t i = rec.first; i <= rec.last; ++i) psi[i] = weight[i] * z[i] * scale;
+  std::fill(psi + rec.last + 1, psi + grid.n, 0.0);
 }
 
-CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double energy,
-                                           const std::vector<double>& psi, int orders, CentrifugalWorkspace& work) {
-  assert(orders >= 1);
-  if (problem.trim_to_level) {
-    if (const auto part = trimmed_to(problem, energy)) {
-      const auto from = psi.begin() + std::ptrdiff_t(part->offset);
-      const std::size_t n = part->problem.potential_hartree.size();
-      CentrifugalConstants inside =
-          centrifugal_constants(part->problem, energy, std::vector<double>(from, from + std::ptrdiff_t(n)), orders, work);
-      if (!inside.bv_sensitivity.empty()) {
-        std::vector<double> whole(problem.potential_hartree.size(), 0.0);
-        std::copy(inside.bv_sensitivity.begin(), inside.bv_sensitivity.end(), whole.begin() + std::ptrdiff_t(part->offset));
-        inside.bv_sensitivity = std::move(whole);
-      }
-      return inside;
-    }
+// The first pass of order k of Hutson's chain over the rows lo .. hi, its
+// sums over the orders below unrolled where k is fixed (Fixed = k; 0 for
+// any k): at each point s_k without its E_k part (t_j s_(k-j), j < k) into
+// s, the coupling s_k z_0 + sum_(j=1..k-1) s_j z_(k-j), and their sum
+// weighted by 12 w z_0 (the solvability condition's numerator), each sum in
+// the order of its terms.
+struct OrderRows {
+  std::size_t lo = 0, hi = 0, width = 0;
+  double q = 0.0;
+  double *s = nullptr, *coupling = nullptr;
+  const double *z = nullptr, *w = nullptr, *b = nullptr, *q_b_less_bv = nullptr, *twelve_w_z0 = nullptr;
+  const double* q_e = nullptr;  // q E_j at j - 1
+};
+
+template <std::size_t Fixed>
+double order_pass(std::size_t any_k, const OrderRows& rows) {
+  const std::size_t k = Fixed ? Fixed : any_k;
+  const double* q_e = rows.q_e;
+  double numerator = 0.0;
+  for (std::size_t i = rows.lo; i <= rows.hi; ++i) {
+    double* si = rows.s + i * rows.width;
+    const double* zi = rows.z + i * rows.width;
+    double known = k == 1 ? rows.q * rows.b[i] : rows.q_b_less_bv[i] * si[k - 1];
+#pragma GCC unroll 8
+    for (std::size_t j = 2; j < k; ++j) known -= q_e[j - 1] * si[k - j];
+    known *= rows.w[i];
+    si[k] = known;
+    double sum = known * zi[0];
+#pragma GCC unroll 8
+    for (std::size_t j = 1; j < k; ++j) sum += si[j] * zi[k - j];
+    rows.coupling[i] = sum;
+    numerator += rows.twelve_w_z0[i] * sum;
   }
-  assert(problem.inner == GridEnd::hard_wall && problem.outer == GridEnd::hard_wall);
-  assert(problem.first_bohr > 0.0);
-  const std::size_t n = psi.size();
-  const double h = problem.step_bohr, m = problem.mass_me;
-  std::vector<double>& b = work.b;
-  b.resize(n);
+  return numerator;
+}
+
+double order_pass_of(std::size_t k, const OrderRows& rows) {
+  switch (k) {
+    case 1: return order_pass<1>(k, rows);
+    case 2: return order_pass<2>(k, rows);
+    case 3: return order_pass<3>(k, rows);
+    case 4: return order_pass<4>(k, rows);
+    case 5: return order_pass<5>(k, rows);
+    case 6: return order_pass<6>(k, rows);
+    case 7: return order_pass<7>(k, rows);
+    case 8: return order_pass<8>(k, rows);
+    default: return order_pass<0>(k, rows);
+  }
+}
+
+// Hutson's chain on a grid with hard walls at both ends, from the
+// recurrence at the level's energy and its normalised wavefunction
+// psi[0 .. grid.n). dBv/dV_i goes to bv_sensitivity[0 .. grid.n) when
+// orders >= 2.
+void centrifugal_on(const Grid& grid, const Recurrence& rec, const double* psi, int orders,
+                    CentrifugalWorkspace& work, std::vector<double>& hartree, double* bv_sensitivity) {
+  assert(grid.inner == GridEnd::hard_wall && grid.outer == GridEnd::hard_wall);
+  assert(grid.first_bohr > 0.0);
+  const std::size_t n = grid.n;
+  const double h = grid.step_bohr, m = grid.mass_me;
+  double* b = work.b.hold(n);
   double bv = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    const double r = problem.first_bohr + static_cast<double>(i) * h;
+    const double r = grid.first_bohr + static_cast<double>(i) * h;
     b[i] = 1.0 / (2.0 * m * r * r);
     bv += psi[i] * psi[i] * b[i] * h;
   }
-  CentrifugalConstants out;
-  out.hartree.assign(std::size_t(orders), 0.0);
-  out.hartree[0] = bv;
-  if (orders == 1) return out;  // Bv alone: no equation to solve, no sensitivity
+  hartree.assign(std::size_t(orders), 0.0);
+  hartree[0] = bv;
+  if (orders == 1) return;  // Bv alone: no equation to solve, no sensitivity
   // The rows -z_(i-1) + a_i(x) z_i - z_(i+1) = 0, a_i = -10 + 12 / (1 - u_i),
   // u_i = (m h^2 / 6) (V_i + x b_i - E(x)), as power series in x: with
   // c_i = 1 - u_i(0) = 1 / w_i and t_i(x) = (u_i(x) - u_i(0)) / c_i,
@@ -427,9 +450,7 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
   // a_k linearly). z(x) is fixed only up to a factor that is a series in x,
   // so each z_k is pinned to 0 where psi0 is largest and that row dropped:
   // two regular systems, one each side, factored once for every order.
-  out.bv_sensitivity.assign(n, 0.0);
-  const Recurrence rec = recurrence_at(problem, energy);
-  const auto& w = rec.weight;
+  const double* w = rec.weight.data();
   const double q = m * h * h / 6.0;
   const std::size_t lo = rec.first, hi = rec.last, k_max = std::size_t(orders), width = k_max + 1;
   std::size_t pin = lo;
@@ -442,63 +463,70 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
     }
   }
   // Per point i, the series s and z of orders 0 .. k_max side by side
-  // (t_k = w q (b delta_k1 - E_k) and a_k = 12 w s_k from them).
-  std::vector<double>&s = work.s, &z = work.z;
-  s.assign(n * width, 0.0);
-  z.assign(n * width, 0.0);
+  // (t_k = w q (b delta_k1 - E_k) and a_k = 12 w s_k from them). Only the
+  // rows lo .. hi are read, each order after it is written.
+  double* s = work.s.hold(n * width);
+  double* z = work.z.hold(n * width);
   const auto at = [width](std::size_t i, std::size_t k) { return i * width + k; };
+  // What every order uses at a point, formed once: 12 w_i, 12 w_i z0_i and
+  // q (b_i - Bv), each the same operations as when formed afresh.
+  double* twelve_w = work.twelve_w.hold(n);
+  double* twelve_w_z0 = work.twelve_w_z0.hold(n);
+  double* q_b_less_bv = work.q_b_less_bv.hold(n);
   double denominator = 0.0;
   for (std::size_t i = lo; i <= hi; ++i) {
-    z[at(i, 0)] = psi[i] / w[i];
+    const double z0 = psi[i] / w[i];
+    z[at(i, 0)] = z0;
     s[at(i, 0)] = 1.0;
+    twelve_w[i] = 12.0 * w[i];
+    twelve_w_z0[i] = twelve_w[i] * z0;
+    q_b_less_bv[i] = q * (b[i] - bv);
     denominator += psi[i] * psi[i];
   }
   denominator *= 12.0 * q;
   // The inverse pivots of Thomas's elimination of M_0 from lo up to the pin
   // and from the row after it up to hi (a zero pivot nudged, as in the
   // Sturm count).
-  std::vector<double>& inverse_pivot = work.inverse_pivot;
-  inverse_pivot.assign(n, 0.0);
+  double* inverse_pivot = work.inverse_pivot.hold(n);
+  const double* diagonal = rec.diagonal.data();
   // The two sides are independent chains, each bound by the latency of its
   // own steps: walked side by side they overlap.
   const std::size_t below_pin = pin - lo, above_pin = hi - pin, both = std::min(below_pin, above_pin);
-  if (k_max > 1) {
-    const auto eliminate = [&](std::size_t i, double inverse) {
-      const double p = rec.diagonal[i] - inverse;
-      inverse = 1.0 / (p == 0.0 ? 1e-300 : p);
-      inverse_pivot[i] = inverse;
-      return inverse;
-    };
-    double left = 0.0, right = 0.0;
-    for (std::size_t t = 0; t < both; ++t) {
-      left = eliminate(lo + t, left);
-      right = eliminate(pin + 1 + t, right);
-    }
-    for (std::size_t t = both; t < below_pin; ++t) left = eliminate(lo + t, left);
-    for (std::size_t t = both; t < above_pin; ++t) right = eliminate(pin + 1 + t, right);
+  const auto eliminate = [&](std::size_t i, double inverse) {
+    const double p = diagonal[i] - inverse;
+    inverse = 1.0 / (p == 0.0 ? 1e-300 : p);
+    inverse_pivot[i] = inverse;
+    return inverse;
+  };
+  double left = 0.0, right = 0.0;
+  for (std::size_t t = 0; t < both; ++t) {
+    left = eliminate(lo + t, left);
+    right = eliminate(pin + 1 + t, right);
   }
-  std::vector<double>&rhs = work.rhs, &coupling = work.coupling;
-  rhs.assign(n, 0.0);
-  coupling.assign(n, 0.0);
-  std::vector<double>& e = out.hartree;
+  for (std::size_t t = both; t < below_pin; ++t) left = eliminate(lo + t, left);
+  for (std::size_t t = both; t < above_pin; ++t) right = eliminate(pin + 1 + t, right);
+  double* rhs = work.rhs.hold(n);
+  double* coupling = work.coupling.hold(n);
+  std::vector<double>& e = hartree;
   // q E_j, formed once an order instead of at every point (the same products).
   std::vector<double> q_e(k_max, 0.0);
+  OrderRows rows;
+  rows.lo = lo;
+  rows.hi = hi;
+  rows.width = width;
+  rows.q = q;
+  rows.s = s;
+  rows.coupling = coupling;
+  rows.z = z;
+  rows.w = w;
+  rows.b = b;
+  rows.q_b_less_bv = q_b_less_bv;
+  rows.twelve_w_z0 = twelve_w_z0;
+  rows.q_e = q_e.data();
   for (std::size_t k = 1; k <= k_max; ++k) {
-    // s_k without the E_k part (t_j s_(k-j), j < k), and the solvability
-    // condition for E_k: z_0 . (12 w s_k z_0 + sum_(j<k) a_j z_(k-j)) = 0.
-    double numerator = 0.0;
-    for (std::size_t i = lo; i <= hi; ++i) {
-      double* si = &s[at(i, 0)];
-      const double* zi = &z[at(i, 0)];
-      double known = k == 1 ? q * b[i] : q * (b[i] - e[0]) * si[k - 1];
-      for (std::size_t j = 2; j < k; ++j) known -= q_e[j - 1] * si[k - j];
-      known *= w[i];
-      si[k] = known;
-      double sum = known * zi[0];
-      for (std::size_t j = 1; j < k; ++j) sum += si[j] * zi[k - j];
-      coupling[i] = sum;
-      numerator += 12.0 * w[i] * zi[0] * sum;
-    }
+    // s_k without the E_k part, and the solvability condition for E_k:
+    // z_0 . (12 w s_k z_0 + sum_(j<k) a_j z_(k-j)) = 0.
+    const double numerator = order_pass_of(k, rows);
     const double ek = k == 1 ? bv : numerator / denominator;
     e[k - 1] = ek;
     const double q_ek = q * ek;
@@ -512,9 +540,10 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
     // its E_k part on the forward walk.
     s[at(pin, k)] -= q_ek * w[pin];
     const auto forward = [&](std::size_t i, double carried) {
-      s[at(i, k)] -= q_ek * w[i];
-      const double sum = coupling[i] - q_ek * w[i] * z[at(i, 0)];
-      carried = (carried - 12.0 * w[i] * sum) * inverse_pivot[i];
+      const double q_ek_w = q_ek * w[i];
+      s[at(i, k)] -= q_ek_w;
+      const double sum = coupling[i] - q_ek_w * z[at(i, 0)];
+      carried = (carried - twelve_w[i] * sum) * inverse_pivot[i];
       rhs[i] = carried;
       return carried;
     };
@@ -523,7 +552,7 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
       z[at(i, k)] = after;
       return after;
     };
-    double left = 0.0, right = 0.0;
+    left = right = 0.0;
     for (std::size_t t = 0; t < both; ++t) {
       left = forward(lo + t, left);
       right = forward(pin + 1 + t, right);
@@ -540,23 +569,129 @@ CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double 
     z[at(pin, k)] = 0.0;
   }
   // psi(x) = w(x) z(x) with w_i(x) = w_i s_i(x): psi1 = w (z_1 + s_1 z_0),
-  // orthogonalised to psi0 (normalised to sum psi0^2 h = 1).
-  if (k_max >= 2) {
-    std::vector<double> psi1(n, 0.0);
-    double overlap = 0.0;
-    for (std::size_t i = lo; i <= hi; ++i) {
-      psi1[i] = w[i] * (z[at(i, 1)] + s[at(i, 1)] * z[at(i, 0)]);
-      overlap += psi[i] * psi1[i] * h;
-    }
-    for (std::size_t i = lo; i <= hi; ++i) out.bv_sensitivity[i] = 2.0 * h * psi[i] * (psi1[i] - overlap * psi[i]);
+  // orthogonalised to psi0 (normalised to sum psi0^2 h = 1). psi1 is held
+  // where its sensitivity goes until that replaces it.
+  std::fill(bv_sensitivity, bv_sensitivity + lo, 0.0);
+  std::fill(bv_sensitivity + hi + 1, bv_sensitivity + n, 0.0);
+  double overlap = 0.0;
+  for (std::size_t i = lo; i <= hi; ++i) {
+    const double psi1 = w[i] * (z[at(i, 1)] + s[at(i, 1)] * z[at(i, 0)]);
+    bv_sensitivity[i] = psi1;
+    overlap += psi[i] * psi1 * h;
   }
+  for (std::size_t i = lo; i <= hi; ++i) bv_sensitivity[i] = 2.0 * h * psi[i] * (bv_sensitivity[i] - overlap * psi[i]);
+}
+
+// The constants of a level whose wavefunction psi (whole grid) and the
+// recurrence at its energy on part (work.recurrence) are at hand.
+CentrifugalConstants constants_of(const RadialProblem& problem, const TrimmedGrid& part, const Recurrence& rec,
+                                  const std::vector<double>& psi, int orders, CentrifugalWorkspace& work) {
+  CentrifugalConstants out;
+  double* sensitivity = nullptr;
+  if (orders > 1) {
+    out.bv_sensitivity.assign(problem.potential_hartree.size(), 0.0);
+    sensitivity = out.bv_sensitivity.data() + part.offset;
+  }
+  centrifugal_on(part.grid, rec, psi.data() + part.offset, orders, work, out.hartree, sensitivity);
   return out;
+}
+
+}  // namespace
+
+double* Scratch::hold(std::size_t n) {
+  if (size_ < n) {
+    // Room to grow by half again: a curve's levels widen one by one.
+    const std::size_t size = n + n / 2;
+    values_ = std::make_unique_for_overwrite<double[]>(size);
+    size_ = size;
+  }
+  return values_.get();
+}
+
+double numerov_step(double mass_me, double kinetic_hartree) {
+  // The error grows as E (h k)^4: deeper wells get a finer step, so that it
+  // stays below about 3e-5 cm-1 in absolute terms.
+  const double deep = std::min(1.0, std::sqrt(std::sqrt(kDeepWellHartree / kinetic_hartree)));
+  return kStepTimesMomentum * deep / std::sqrt(2.0 * mass_me * kinetic_hartree);
+}
+
+bool numerov_step_is_valid(const RadialProblem& problem, double energy_low) {
+  const double h2 = problem.step_bohr * problem.step_bohr;
+  for (double v : problem.potential_hartree) {
+    if (!(h2 * problem.mass_me * (v - energy_low) / 6.0 < 0.5)) return false;
+  }
+  return true;
+}
+
+int levels_below(const RadialProblem& problem, double energy) { return levels_below(grid_of(problem), energy); }
+
+std::optional<TrimmedProblem> trimmed_to(const RadialProblem& problem, double energy, double decay) {
+  const auto part = trimmed_grid(grid_of(problem), energy, decay);
+  if (!part) return std::nullopt;
+  TrimmedProblem out;
+  out.offset = part->offset;
+  out.problem.first_bohr = part->grid.first_bohr;
+  out.problem.step_bohr = part->grid.step_bohr;
+  out.problem.mass_me = part->grid.mass_me;
+  out.problem.potential_hartree.assign(part->grid.v, part->grid.v + part->grid.n);
+  out.problem.inner = part->grid.inner;
+  out.problem.outer = part->grid.outer;
+  out.problem.trim_to_level = false;
+  return out;
+}
+
+std::optional<double> level_energy(const RadialProblem& problem, int v, double energy_low, double energy_high,
+                                   std::optional<double> guess, SolverWorkspace& work) {
+  assert(problem.potential_hartree.size() >= 4);
+  const Grid whole = grid_of(problem);
+  if (problem.trim_to_level && guess && *guess > energy_low && *guess < energy_high) {
+    // Up to one spacing above the guess (its distance from the bracket's low
+    // end), and at least 1e-6 hartree: a bracket's low end may lie just
+    // below the level (the hard-wall level above the continued one's).
+    const double cap = std::min(energy_high, *guess + std::max(*guess - energy_low, 1e-6));
+    if (const auto part = trimmed_grid(whole, cap, kTrimDecay)) {
+      if (const auto found = bracketed_level(part->grid, v, energy_low, cap, guess, work)) return found;
+    }
+  }
+  return bracketed_level(whole, v, energy_low, energy_high, guess, work);
+}
+
+std::optional<double> level_energy(const RadialProblem& problem, int v, double energy_low, double energy_high,
+                                   std::optional<double> guess) {
+  SolverWorkspace work;
+  return level_energy(problem, v, energy_low, energy_high, guess, work);
+}
+
+std::vector<double> level_wavefunction(const RadialProblem& problem, double energy) {
+  SolverWorkspace work;
+  const TrimmedGrid part = working_grid(problem, energy);
+  std::vector<double> psi(problem.potential_hartree.size(), 0.0);
+  wavefunction_on(part.grid, energy, work, psi.data() + part.offset);
+  return psi;
+}
+
+CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double energy,
+                                           const std::vector<double>& psi, int orders, CentrifugalWorkspace& work) {
+  assert(orders >= 1);
+  const TrimmedGrid part = working_grid(problem, energy);
+  Recurrence rec;
+  fill_recurrence(part.grid, energy, rec);
+  return constants_of(problem, part, rec, psi, orders, work);
 }
 
 CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double energy,
                                            const std::vector<double>& psi, int orders) {
   CentrifugalWorkspace work;
   return centrifugal_constants(problem, energy, psi, orders, work);
+}
+
+CentrifugalConstants level_series(const RadialProblem& problem, double energy, int orders, SolverWorkspace& work,
+                                  std::vector<double>& wavefunction) {
+  assert(orders >= 1);
+  const TrimmedGrid part = working_grid(problem, energy);
+  wavefunction.assign(problem.potential_hartree.size(), 0.0);
+  wavefunction_on(part.grid, energy, work, wavefunction.data() + part.offset);
+  return constants_of(problem, part, work.recurrence, wavefunction, orders, work.centrifugal);
 }
 
 double mean_centrifugal(const RadialProblem& problem, double energy, const std::vector<double>& psi) {
@@ -568,9 +703,36 @@ double mean_centrifugal(const RadialProblem& problem, double energy, const std::
   };
   double bv = 0.0;
   for (std::size_t i = 0; i < n; ++i) bv += psi[i] * psi[i] * b(i) * h;
+  const Grid grid = grid_of(problem);
   const auto tail = [&](std::size_t i, bool outer) {
-    const double ratio = continued_end(problem, energy, outer).ratio;
+    const double ratio = continued_end(grid, energy, outer).ratio;
     return ratio >= 1.0 ? 0.0 : psi[i] * psi[i] * ratio * ratio / (1.0 - ratio * ratio) * b(i) * h;
+  };
+  if (problem.inner == GridEnd::level_continuation) bv += tail(0, false);
+  if (problem.outer == GridEnd::level_continuation) bv += tail(n - 1, true);
+  return bv;
+}
+
+double level_mean_centrifugal(const RadialProblem& problem, double energy, SolverWorkspace& work) {
+  const TrimmedGrid part = working_grid(problem, energy);
+  const std::size_t n = problem.potential_hartree.size(), from = part.offset, to = part.offset + part.grid.n;
+  double* psi = work.psi.hold(part.grid.n);
+  wavefunction_on(part.grid, energy, work, psi);
+  // mean_centrifugal of the whole grid's wavefunction, which is zero
+  // outside the part: those terms are +0 and leave every partial sum as it
+  // was, so the sum runs over the part alone (b_i at the whole grid's r_i).
+  const double h = problem.step_bohr;
+  const auto b = [&](std::size_t i) {
+    const double r = problem.first_bohr + static_cast<double>(i) * h;
+    return 1.0 / (2.0 * problem.mass_me * r * r);
+  };
+  const auto whole_psi = [&](std::size_t i) { return i >= from && i < to ? psi[i - from] : 0.0; };
+  double bv = 0.0;
+  for (std::size_t i = from; i < to; ++i) bv += psi[i - from] * psi[i - from] * b(i) * h;
+  const Grid grid = grid_of(problem);
+  const auto tail = [&](std::size_t i, bool outer) {
+    const double ratio = continued_end(grid, energy, outer).ratio;
+    return ratio >= 1.0 ? 0.0 : whole_psi(i) * whole_psi(i) * ratio * ratio / (1.0 - ratio * ratio) * b(i) * h;
   };
   if (problem.inner == GridEnd::level_continuation) bv += tail(0, false);
   if (problem.outer == GridEnd::level_continuation) bv += tail(n - 1, true);

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -116,16 +117,55 @@ struct CentrifugalConstants {
 };
 CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double energy,
                                            const std::vector<double>& wavefunction, int orders);
+// Doubles that grow as needed and are never cleared: each solve writes
+// every value it reads first, so a level's storage costs no zeroing.
+class Scratch {
+ public:
+  double* hold(std::size_t n);  // at least n values, their contents unspecified
+  double* data() { return values_.get(); }
+  const double* data() const { return values_.get(); }
+
+ private:
+  std::unique_ptr<double[]> values_;
+  std::size_t size_ = 0;
+};
+
 // The same with its storage kept for the next level (a whole scan's many).
 struct CentrifugalWorkspace {
-  std::vector<double> b, s, z, rhs, coupling, inverse_pivot;
+  Scratch b, s, z, rhs, coupling, inverse_pivot, twelve_w, twelve_w_z0, q_b_less_bv;
 };
 CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double energy,
                                            const std::vector<double>& wavefunction, int orders,
                                            CentrifugalWorkspace& work);
 
+// Storage of the solves, kept from one call to the next so that a curve's
+// many levels do not allocate and clear it afresh; what it holds between
+// calls is of no use to the caller.
+struct SolverWorkspace {
+  struct Rows {  // the recurrence at one energy
+    Scratch diagonal, weight;
+    std::size_t n = 0, first = 0, last = 0;
+    double inner_ratio = 0.0, outer_ratio = 0.0;
+  } recurrence;
+  Scratch z, psi;
+  CentrifugalWorkspace centrifugal;
+};
+// level_energy with its storage kept in work.
+std::optional<double> level_energy(const RadialProblem& problem, int v, double energy_low, double energy_high,
+                                   std::optional<double> guess, SolverWorkspace& work);
+
+// A level's wavefunction (level_wavefunction, into wavefunction) and its
+// centrifugal constants (centrifugal_constants) from one recurrence at its
+// energy: the same values as the two calls, for half the passes.
+CentrifugalConstants level_series(const RadialProblem& problem, double energy, int orders, SolverWorkspace& work,
+                                  std::vector<double>& wavefunction);
+
 // Bv = <v| 1 / (2 m r^2) |v> of a normalised wavefunction (level_wavefunction),
 // with the tail past a level continuation counted at the end point's B.
 double mean_centrifugal(const RadialProblem& problem, double energy, const std::vector<double>& wavefunction);
+
+// mean_centrifugal(problem, energy, level_wavefunction(problem, energy)),
+// the same value without the whole grid's wavefunction.
+double level_mean_centrifugal(const RadialProblem& problem, double energy, SolverWorkspace& work);
 
 }  // namespace brevon::analysis

@@ -163,6 +163,154 @@ TEST(LevelSolver, HutsonsSeriesIsTheTaylorSeriesOfTheRotatingLevels) {
   }
 }
 
+// Hutson's chain written plainly, one point and one order at a time with
+// every product formed where it is used: the solver's chain, which forms
+// what the orders share once and unrolls its sums, must give the same bits.
+CentrifugalConstants plain_centrifugal_chain(const RadialProblem& p, double energy, const std::vector<double>& psi,
+                                             std::size_t orders) {
+  const std::size_t n = psi.size();
+  const double h = p.step_bohr, m = p.mass_me, h2 = h * h;
+  std::vector<double> b(n), w(n), a(n);
+  double bv = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double r = p.first_bohr + static_cast<double>(i) * h;
+    b[i] = 1.0 / (2.0 * m * r * r);
+    bv += psi[i] * psi[i] * b[i] * h;
+    const double g = 2.0 * m * (p.potential_hartree[i] - energy);
+    w[i] = 1.0 / (1.0 - h2 * g / 12.0);
+    a[i] = 2.0 + h2 * g * w[i];
+  }
+  CentrifugalConstants out;
+  out.hartree.assign(orders, 0.0);
+  out.hartree[0] = bv;
+  if (orders == 1) return out;
+  const std::size_t lo = 1, hi = n - 2;
+  std::size_t pin = lo;
+  for (std::size_t i = lo; i <= hi; ++i) {
+    if (std::abs(psi[i]) > std::abs(psi[pin])) pin = i;
+  }
+  const double q = m * h * h / 6.0;
+  std::vector<std::vector<double>> s(orders + 1, std::vector<double>(n, 0.0)), z = s;
+  double denominator = 0.0;
+  for (std::size_t i = lo; i <= hi; ++i) {
+    z[0][i] = psi[i] / w[i];
+    s[0][i] = 1.0;
+    denominator += psi[i] * psi[i];
+  }
+  denominator *= 12.0 * q;
+  std::vector<double> inverse(n, 0.0), coupling(n, 0.0), rhs(n, 0.0);
+  for (std::size_t i = lo; i <= hi; ++i) {
+    if (i == pin) continue;
+    const double pivot = a[i] - (i == lo || i == pin + 1 ? 0.0 : inverse[i - 1]);
+    inverse[i] = 1.0 / (pivot == 0.0 ? 1e-300 : pivot);
+  }
+  std::vector<double>& e = out.hartree;
+  for (std::size_t k = 1; k <= orders; ++k) {
+    double numerator = 0.0;
+    for (std::size_t i = lo; i <= hi; ++i) {
+      double known = k == 1 ? q * b[i] : q * (b[i] - e[0]) * s[k - 1][i];
+      for (std::size_t j = 2; j < k; ++j) known -= q * e[j - 1] * s[k - j][i];
+      known *= w[i];
+      s[k][i] = known;
+      double sum = known * z[0][i];
+      for (std::size_t j = 1; j < k; ++j) sum += s[j][i] * z[k - j][i];
+      coupling[i] = sum;
+      numerator += 12.0 * w[i] * z[0][i] * sum;
+    }
+    e[k - 1] = k == 1 ? bv : numerator / denominator;
+    for (std::size_t i = lo; i <= hi; ++i) s[k][i] -= q * e[k - 1] * w[i];
+    if (k == orders) break;
+    for (std::size_t i = lo; i <= hi; ++i) {
+      if (i == pin) continue;
+      const double sum = coupling[i] - q * e[k - 1] * w[i] * z[0][i];
+      const double before = i == lo || i == pin + 1 ? 0.0 : rhs[i - 1];
+      rhs[i] = (before - 12.0 * w[i] * sum) * inverse[i];
+    }
+    for (std::size_t i = hi + 1; i-- > lo;) {
+      if (i == pin) continue;
+      const double after = i == hi || i + 1 == pin ? 0.0 : z[k][i + 1];
+      z[k][i] = rhs[i] + after * inverse[i];
+    }
+    z[k][pin] = 0.0;
+  }
+  std::vector<double> psi1(n, 0.0);
+  double overlap = 0.0;
+  for (std::size_t i = lo; i <= hi; ++i) {
+    psi1[i] = w[i] * (z[1][i] + s[1][i] * z[0][i]);
+    overlap += psi[i] * psi1[i] * h;
+  }
+  out.bv_sensitivity.assign(n, 0.0);
+  for (std::size_t i = lo; i <= hi; ++i) out.bv_sensitivity[i] = 2.0 * h * psi[i] * (psi1[i] - overlap * psi[i]);
+  return out;
+}
+
+// The chain's shortcuts against the plain chain, bit for bit, for every
+// number of orders the unrolled sums cover and beyond; and a level's
+// wavefunction and constants solved together (level_series) against the
+// two solved apart, on the whole grid and on the part a level lives on.
+TEST(LevelSolver, HutsonsChainAndTheLevelSeriesGiveTheBitsOfThePlainChain) {
+  for (const Morse& morse : kMorseCurves) {
+    const double top = 0.8 * morse.depth_hartree;
+    RadialProblem problem = wide_morse_problem(morse);
+    for (int v : {0, 4}) {
+      const double energy = *level_energy(problem, v, 0.0, top);
+      const std::vector<double> psi = level_wavefunction(problem, energy);
+      for (std::size_t orders : {1u, 2u, 3u, 5u, 8u, 10u}) {
+        const CentrifugalConstants chain = centrifugal_constants(problem, energy, psi, int(orders));
+        const CentrifugalConstants plain = plain_centrifugal_chain(problem, energy, psi, orders);
+        EXPECT_EQ(chain.hartree, plain.hartree) << morse.name << " v = " << v << ", " << orders << " orders";
+        EXPECT_EQ(chain.bv_sensitivity, plain.bv_sensitivity) << morse.name << " v = " << v << ", " << orders;
+      }
+    }
+    // One workspace from level to level and between the whole grid and its
+    // parts, as a curve's levels use it: nothing left from one solve may
+    // reach the next.
+    SolverWorkspace work;
+    for (bool trim : {true, false, true}) {
+      problem.trim_to_level = trim;
+      for (int v : {5, 0, 2}) {
+        const double energy = *level_energy(problem, v, 0.0, top, morse.level(v), work);
+        EXPECT_EQ(energy, *level_energy(problem, v, 0.0, top, morse.level(v))) << morse.name << " v = " << v;
+        if (trim) {
+          EXPECT_TRUE(trimmed_to(problem, energy).has_value()) << morse.name << " v = " << v;
+        }
+        for (int orders : {1, 8}) {
+          std::vector<double> psi;
+          const CentrifugalConstants together = level_series(problem, energy, orders, work, psi);
+          const std::vector<double> apart_psi = level_wavefunction(problem, energy);
+          const CentrifugalConstants apart = centrifugal_constants(problem, energy, apart_psi, orders);
+          EXPECT_EQ(psi, apart_psi) << morse.name << " v = " << v << (trim ? " trimmed" : "");
+          EXPECT_EQ(together.hartree, apart.hartree) << morse.name << " v = " << v << (trim ? " trimmed" : "");
+          EXPECT_EQ(together.bv_sensitivity, apart.bv_sensitivity) << morse.name << " v = " << v;
+        }
+      }
+    }
+  }
+}
+
+// Bv of a level straight from its energy against Bv of its whole-grid
+// wavefunction, bit for bit, with either model at either end and with the
+// grid trimmed to the level or not.
+TEST(LevelSolver, ALevelsMeanCentrifugalTermIsThatOfItsWholeWavefunction) {
+  for (const Morse& morse : kMorseCurves) {
+    const double top = 0.8 * morse.depth_hartree;
+    SolverWorkspace work;
+    for (GridEnd end : {GridEnd::hard_wall, GridEnd::level_continuation}) {
+      for (bool trim : {false, true}) {
+        RadialProblem problem = wide_morse_problem(morse);
+        problem.inner = problem.outer = end;
+        problem.trim_to_level = trim;
+        for (int v : {0, 3, 9}) {
+          const double energy = *level_energy(problem, v, 0.0, top, morse.level(v), work);
+          const double whole = mean_centrifugal(problem, energy, level_wavefunction(problem, energy));
+          EXPECT_EQ(level_mean_centrifugal(problem, energy, work), whole)
+              << morse.name << " v = " << v << (trim ? " trimmed" : "");
+        }
+      }
+    }
+  }
+}
+
 // A returned level is the discrete problem's root to the stated 1e-12 hartree
 // (relative to max(1, |E|)): the Sturm count, exact for the discrete problem,
 // must change within that distance of it, on either side. Checked from no

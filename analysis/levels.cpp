@@ -178,14 +178,14 @@ double wall_level_guess(const std::vector<Bracketed>& below, double flat_energy)
 // Each search starts from a guess (above); the hard-wall level lies above
 // the level-continuation one.
 std::vector<Bracketed> bracketed_levels(const RadialProblem& wall, const RadialProblem& flat, double top,
-                                        double harmonic_quantum) {
+                                        double harmonic_quantum, SolverWorkspace& work) {
   std::vector<Bracketed> found;
   double flat_below = 0.0, wall_below = 0.0;
   for (int v = 0;; ++v) {
-    const auto flat_energy = level_energy(flat, v, flat_below, top, next_level_guess(found, harmonic_quantum));
+    const auto flat_energy = level_energy(flat, v, flat_below, top, next_level_guess(found, harmonic_quantum), work);
     if (!flat_energy) break;
     const auto wall_energy = level_energy(wall, v, std::max(wall_below, *flat_energy - 1e-12),
-                                          2.0 * top - *flat_energy, wall_level_guess(found, *flat_energy));
+                                          2.0 * top - *flat_energy, wall_level_guess(found, *flat_energy), work);
     if (!wall_energy || 0.5 * (*flat_energy + *wall_energy) >= top) break;
     found.push_back({*flat_energy, *wall_energy});
     flat_below = *flat_energy;
@@ -238,7 +238,7 @@ std::optional<RadialProblem> well_grid(const PotentialCurve& curve, const Well& 
 VibrationalLevel level_row(const PotentialCurve& curve, const RadialProblem& wall, const RadialProblem& flat,
                            const Well& well, int v, const Bracketed& level, int orders,
                            std::vector<double>& bv_sensitivity, std::vector<double>& psi,
-                           CentrifugalWorkspace& work) {
+                           SolverWorkspace& work) {
   const double to_cm = physical::kReportConstantsCmPerHartree;
   VibrationalLevel row;
   row.v = v;
@@ -246,8 +246,7 @@ VibrationalLevel level_row(const PotentialCurve& curve, const RadialProblem& wal
   row.energy_cm = energy * to_cm;
   // The two models are solved far below 1e-12 hartree: a difference below 0 is rounding.
   row.edge_error_cm = std::max(0.0, 0.5 * (level.wall - level.flat)) * to_cm;
-  psi = level_wavefunction(wall, level.wall);
-  CentrifugalConstants series = centrifugal_constants(wall, level.wall, psi, orders, work);
+  CentrifugalConstants series = level_series(wall, level.wall, orders, work, psi);
   const auto coefficient_cm = [&](std::size_t k, double sign) {
     return k < series.hartree.size() ? sign * series.hartree[k] * to_cm : 0.0;
   };
@@ -257,7 +256,7 @@ VibrationalLevel level_row(const PotentialCurve& curve, const RadialProblem& wal
   row.lv_cm = coefficient_cm(3, 1.0);
   row.mv_cm = coefficient_cm(4, 1.0);
   row.centrifugal_hartree = std::move(series.hartree);
-  const double flat_bv = mean_centrifugal(flat, level.flat, level_wavefunction(flat, level.flat));
+  const double flat_bv = level_mean_centrifugal(flat, level.flat, work);
   // Bv is the hard-wall solution's, not the two models' mean: its error is
   // their whole difference.
   row.bv_edge_error_cm = std::abs(row.centrifugal_hartree[0] - flat_bv) * to_cm;
@@ -288,8 +287,8 @@ std::vector<VibrationalLevel> solved_levels(const PotentialCurve& curve, const W
   const double curvature_at_minimum = curve.curvature(well.minimum_bohr);
   const double quantum = curvature_at_minimum > 0.0 ? std::sqrt(curvature_at_minimum / wall.mass_me) : 0.0;
   std::vector<VibrationalLevel> rows;
-  CentrifugalWorkspace work;
-  for (const Bracketed& level : bracketed_levels(wall, flat, top, quantum)) {
+  SolverWorkspace work;
+  for (const Bracketed& level : bracketed_levels(wall, flat, top, quantum, work)) {
     solved.bv_sensitivities.emplace_back();
     solved.wall_wavefunctions.emplace_back();
     rows.push_back(level_row(curve, wall, flat, well, static_cast<int>(rows.size()), level, orders,
