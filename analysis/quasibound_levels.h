@@ -3,7 +3,9 @@
 // centrifugal barrier, which tunnel out through it.
 //
 // The method. At a real energy E the solution regular at the inner wall is
-// integrated outward by Numerov's method past the barrier to r_m, where the
+// integrated outward by Numerov's method (its step doubled past the well
+// wherever the phase or growth a step stays below the well's deepest
+// point's) past the barrier to r_m, where the
 // kinetic energy is at least half of E above the asymptote; there its
 // asymptotic amplitude follows from the WKB invariant
 // W = k psi^2 + psi'^2 / k (k the local wavenumber; W = k A^2 for
