@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "fit/case_checks.h"
-#include "fit/powers.h"
 #include "textio/edit_list.h"
 #include "textio/report_stream.h"
 
@@ -11,6 +10,34 @@ namespace brevon {
 namespace {
 
 constexpr int kMaxTableItems = 5 * kMaxPoints;
+
+// The points taken side by side: their products are independent chains.
+constexpr int kPointsSideBySide = 4;
+
+// The predicted energies of `count` points from `k` on and their residuals:
+// the terms in increasing power, each power formed afresh (no nesting), added
+// to 0.0 in turn.
+template <int count>
+void predict_points(const double* r, const double* e, int n, const double* c, int k, double* p, double* d) {
+  double x[count];
+  double sum[count];
+  for (int j = 0; j < count; ++j) {
+    x[j] = r[k + j];
+    sum[j] = 0.0;
+  }
+  for (int i = 0; i < n; ++i) {
+    double term[count];
+    for (int j = 0; j < count; ++j) term[j] = c[i];
+    for (int m = 0; m < i; ++m) {
+      for (int j = 0; j < count; ++j) term[j] = term[j] * x[j];
+    }
+    for (int j = 0; j < count; ++j) sum[j] = sum[j] + term[j];
+  }
+  for (int j = 0; j < count; ++j) {
+    p[k + j] = sum[j];
+    d[k + j] = sum[j] - e[k + j];
+  }
+}
 
 }  // namespace
 
@@ -27,14 +54,11 @@ void write_potential_constants(ReportStream& report, double shift, int n, const 
 
 ResidualStatistics write_residual_report(ReportStream& report, int npts, const double* r, const double* e, int n,
                                          const double* c, double* p, double* d) {
+  int k = 0;
+  for (; k + kPointsSideBySide <= npts; k += kPointsSideBySide) predict_points<kPointsSideBySide>(r, e, n, c, k, p, d);
+  for (; k < npts; ++k) predict_points<1>(r, e, n, c, k, p, d);
   double sum_of_squares = 0.0;
-  for (int k = 0; k < npts; ++k) {
-    p[k] = 0.0;
-    // Terms in increasing power, each power formed afresh (no nesting).
-    for (int i = 0; i < n; ++i) p[k] = p[k] + times_power(c[i], r[k], i);
-    d[k] = p[k] - e[k];
-    sum_of_squares = d[k] * d[k] + sum_of_squares;
-  }
+  for (k = 0; k < npts; ++k) sum_of_squares = d[k] * d[k] + sum_of_squares;
   // The divisor is the number of points itself.
   double deviation = std::sqrt(sum_of_squares / npts);
 

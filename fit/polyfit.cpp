@@ -8,7 +8,6 @@
 #include "fit/equilibrium.h"
 #include "fit/fit_report.h"
 #include "fit/numerov_file.h"
-#include "fit/powers.h"
 #include "fit/solvlin.h"
 
 namespace brevon {
@@ -24,24 +23,62 @@ std::string singular_sentence(int n, int npts) {
 
 }  // namespace
 
+namespace {
+
+// The points taken side by side: their chains of products are independent,
+// and each sum still adds the points' terms one after another in their order.
+constexpr int kPointsSideBySide = 4;
+
+// Adds the terms of `count` points from `k` on: R^t to power_sums[t] for t
+// below `powers`, E R^i to energy_sums[i] for i below n. Each power is
+// formed from the one before by one more multiplication, none past the last.
+template <int count>
+void add_point_terms(const double* r, const double* e, int k, int powers, int n, double* power_sums,
+                     double* energy_sums) {
+  double x[count];
+  double term[count];
+  for (int j = 0; j < count; ++j) {
+    x[j] = r[k + j];
+    term[j] = 1.0;
+  }
+  for (int t = 0; t < powers; ++t) {
+    if (t > 0) {
+      for (int j = 0; j < count; ++j) term[j] = term[j] * x[j];
+    }
+    double sum = power_sums[t];
+    for (int j = 0; j < count; ++j) sum = sum + term[j];
+    power_sums[t] = sum;
+  }
+  for (int j = 0; j < count; ++j) term[j] = e[k + j];
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) {
+      for (int j = 0; j < count; ++j) term[j] = term[j] * x[j];
+    }
+    double sum = energy_sums[i];
+    for (int j = 0; j < count; ++j) sum = sum + term[j];
+    energy_sums[i] = sum;
+  }
+}
+
+}  // namespace
+
 void build_normal_equations(int npts, const double* r, const double* e, int n, double* a, double* c, double* b) {
   assert(n >= 1 && n <= kSolvlinMaxOrder);
-  // The powers of one point's displacement, R^0 .. R^(2n-2), and its energy
-  // times R^0 .. R^(n-1); the sums over the points of R^t, t = 0 .. 2n-2.
-  double point_powers[2 * kSolvlinMaxOrder - 1];
-  double energy_powers[kSolvlinMaxOrder];
+  // The sums over the points of R^t, t = 0 .. 2n-2, and of E R^i, i = 0 ..
+  // n-1, the terms of each point in increasing power as repeated products.
   double power_sums[2 * kSolvlinMaxOrder - 1];
+  double energy_sums[kSolvlinMaxOrder];
   const int powers = 2 * n - 1;
   for (int t = 0; t < powers; ++t) power_sums[t] = 0.0;
+  for (int i = 0; i < n; ++i) energy_sums[i] = 0.0;
+  int k = 0;
+  for (; k + kPointsSideBySide <= npts; k += kPointsSideBySide) {
+    add_point_terms<kPointsSideBySide>(r, e, k, powers, n, power_sums, energy_sums);
+  }
+  for (; k < npts; ++k) add_point_terms<1>(r, e, k, powers, n, power_sums, energy_sums);
   for (int i = 0; i < n; ++i) {
     c[i] = 0.0;
-    b[i] = 0.0;
-  }
-  for (int k = 0; k < npts; ++k) {
-    repeated_powers(1.0, r[k], powers, point_powers);
-    repeated_powers(e[k], r[k], n, energy_powers);
-    for (int t = 0; t < powers; ++t) power_sums[t] = power_sums[t] + point_powers[t];
-    for (int i = 0; i < n; ++i) b[i] = b[i] + energy_powers[i];
+    b[i] = energy_sums[i];
   }
   // A(i, j) is the sum of the same terms in the same order for every i + j,
   // so each sum is formed once: the same doubles as summing element by element.

@@ -65,25 +65,30 @@ TEST(PolyfitTest, ExactCubicComesBackToTheLastBits) {
 }
 
 // Displacements whose powers round at every step: each sum must be the one
-// that forming every power afresh, for each (i, j), gives to the last bit.
+// that forming every power afresh, for each (i, j), and adding the points in
+// their order gives to the last bit; for every count of points from one to
+// more than two of the blocks the sums take side by side.
 TEST(PolyfitTest, NormalEquationsEqualThoseOfPowersFormedAfresh) {
-  Points data;
-  data.npts = 7;
-  for (int k = 0; k < data.npts; ++k) {
-    data.R[k] = (k - 3) * 0.1 + 1.0 / 3.0;
-    data.E[k] = 0.1745 / (k + 1.7);
-  }
-  constexpr int n = 9;
-  double a[n * n], c[n], b[n];
-  build_normal_equations(data.npts, data.R, data.E, n, a, c, b);
-  for (int i = 0; i < n; ++i) {
-    double want_b = 0.0;
-    for (int k = 0; k < data.npts; ++k) want_b = want_b + times_power(data.E[k], data.R[k], i);
-    EXPECT_EQ(b[i], want_b) << "B(" << i + 1 << ")";
-    for (int j = 0; j < n; ++j) {
-      double want_a = 0.0;
-      for (int k = 0; k < data.npts; ++k) want_a = want_a + times_power(1.0, data.R[k], i + j);
-      EXPECT_EQ(a[i + j * n], want_a) << "A(" << i + 1 << ", " << j + 1 << ")";
+  for (int npts = 1; npts <= 11; ++npts) {
+    Points data;
+    data.npts = npts;
+    for (int k = 0; k < data.npts; ++k) {
+      data.R[k] = (k - 3) * 0.1 + 1.0 / 3.0;
+      data.E[k] = 0.1745 / (k + 1.7);
+    }
+    constexpr int n = 9;
+    double a[n * n], c[n], b[n];
+    build_normal_equations(data.npts, data.R, data.E, n, a, c, b);
+    for (int i = 0; i < n; ++i) {
+      double want_b = 0.0;
+      for (int k = 0; k < data.npts; ++k) want_b = want_b + times_power(data.E[k], data.R[k], i);
+      EXPECT_EQ(b[i], want_b) << npts << " points, B(" << i + 1 << ")";
+      EXPECT_EQ(c[i], 0.0);
+      for (int j = 0; j < n; ++j) {
+        double want_a = 0.0;
+        for (int k = 0; k < data.npts; ++k) want_a = want_a + times_power(1.0, data.R[k], i + j);
+        EXPECT_EQ(a[i + j * n], want_a) << npts << " points, A(" << i + 1 << ", " << j + 1 << ")";
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -51,7 +52,105 @@ struct KeptDigits {
   std::uint64_t digits = 0;
   int exponent = 0;
 };
-KeptDigits kept_digits(double value);
+
+namespace digits_detail {
+
+// The first kCutDigits significant digits of a value, as one integer in
+// [10^17, 10^18), and its decimal exponent (value = 0.d1d2... x 10^exponent).
+struct CutDigits {
+  std::uint64_t digits;
+  int exponent;
+};
+
+inline constexpr std::uint64_t kTenTo16 = 10'000'000'000'000'000;
+inline constexpr std::uint64_t kTenTo17 = 10 * kTenTo16;
+inline constexpr std::uint64_t kTenTo18 = 10 * kTenTo17;
+
+// 5^k for k = 0 .. kMaxCutScale: 5^55 is still below 2^128.
+inline constexpr int kMaxCutScale = 55;
+using Wide = unsigned __int128;
+inline constexpr std::array<Wide, kMaxCutScale + 1> kPowersOfFive = [] {
+  std::array<Wide, kMaxCutScale + 1> powers{};
+  powers[0] = 1;
+  for (int k = 1; k <= kMaxCutScale; ++k) powers[k] = powers[k - 1] * 5;
+  return powers;
+}();
+
+// floor(log10(2^b)) for |b| <= 2620, exactly (315653 / 2^20 is log10 2 to
+// enough places for that range).
+inline int floor_log10_of_power_of_two(int b) { return (b * 315653) >> 20; }
+
+// The cut by one exact product, for the magnitudes from about 1e-38 to 1e18:
+// with k = 18 minus the decimal exponent, the cut is floor(value x 10^k) =
+// floor(mantissa x 5^k x 2^(binary_exponent + k)), and mantissa x 5^k (at
+// most 53 + 128 bits) is formed whole in three 64-bit limbs. Returns false
+// outside that range (k below 0 or above kMaxCutScale).
+[[gnu::always_inline]] inline bool cut_by_multiplication(std::uint64_t mantissa, int binary_exponent, CutDigits& cut) {
+  // 2^b <= value < 2^(b+1), so the value has `low` or `low` + 1 digits
+  // before the point.
+  const int b = binary_exponent + 63 - std::countl_zero(mantissa);
+  const int low = floor_log10_of_power_of_two(b) + 1;
+  const int k = kCutDigits - low;
+  if (k < 0 || k > kMaxCutScale) return false;
+
+  // mantissa x 5^k = high x 2^64 + low_limb.
+  const Wide power = kPowersOfFive[static_cast<std::size_t>(k)];
+  const Wide low_product = Wide{mantissa} * static_cast<std::uint64_t>(power);
+  const Wide high = Wide{mantissa} * static_cast<std::uint64_t>(power >> 64) + (low_product >> 64);
+  const auto low_limb = static_cast<std::uint64_t>(low_product);
+
+  // Times 2^shift, cut to an integer; it lies in [10^17, 10^19), below 2^64.
+  const int shift = binary_exponent + k;
+  std::uint64_t digits = 0;
+  if (shift >= 0) {
+    assert(high == 0 && shift < 64);
+    digits = low_limb << shift;
+  } else if (shift > -64) {
+    digits = static_cast<std::uint64_t>(high << (64 + shift)) | (low_limb >> -shift);
+  } else {
+    assert(shift > -192);
+    digits = static_cast<std::uint64_t>(high >> (-shift - 64));
+  }
+  cut = {digits, low};
+  if (digits >= kTenTo18) cut = {digits / 10, low + 1};  // floor(floor(y) / 10) = floor(y / 10)
+  assert(cut.digits >= kTenTo17 && cut.digits < kTenTo18);
+  return true;
+}
+
+// The digit rule on the cut: the first 17 digits rounded half up on the
+// 18th (a carry through seventeen nines raises the exponent), trailing zeros
+// dropped.
+inline KeptDigits kept_of_cut(bool negative, CutDigits cut) {
+  std::uint64_t kept = (cut.digits + 5) / 10;
+  int exponent = cut.exponent;
+  if (kept == kTenTo17) {
+    kept = kTenTo16;
+    ++exponent;
+  }
+  return {negative, kept, exponent};
+}
+
+}  // namespace digits_detail
+
+// kept_digits for every finite value (zero, subnormals, the magnitudes the
+// one product does not reach), out of line.
+KeptDigits kept_digits_of_any(double value);
+
+// The one product in the caller's own code for normal values within its
+// reach, the rest out of line: the same digits either way.
+[[gnu::always_inline]] inline KeptDigits kept_digits(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto biased_exponent = static_cast<int>((bits >> 52) & 0x7ff);
+  if (biased_exponent != 0 && biased_exponent != 0x7ff) {
+    constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << 52;
+    const std::uint64_t mantissa = (bits & (kHiddenBit - 1)) | kHiddenBit;
+    digits_detail::CutDigits cut{};
+    if (digits_detail::cut_by_multiplication(mantissa, biased_exponent - 1075, cut)) {
+      return digits_detail::kept_of_cut((bits >> 63) != 0, cut);
+    }
+  }
+  return kept_digits_of_any(value);
+}
 
 // `value` (below 10^8) as exactly eight digit characters, leading zeros
 // included, all eight at once in the bytes of one 64-bit word, the first

@@ -1,9 +1,11 @@
 #include "textio/edit_list.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "textio/fields.h"
 
@@ -177,132 +179,136 @@ class Parser {
   std::size_t depth_ = 0;  // groups open at the current place, the outer parentheses not counted
 };
 
-// The walking state of one write statement over its (immutable) edit list.
-class Cursor {
- public:
-  Cursor(RecordSink& sink, const EditList& list) : sink_(sink), ops_(list.ops()), list_(list) {
-    record_.clear();
-  }
-
-  // Performs control descriptors from the current place up to the next data
-  // descriptor, reverting at the final ')': an item remains to be written.
-  const EditOp& next_field() {
-    while (true) {
-      if (pc_ == ops_.size()) {
-        if (!data_since_reversion_) layout_fault("items left over without a data descriptor", "");
-        finish_record();
-        pc_ = list_.reversion_point();
-        data_since_reversion_ = false;
-        continue;
-      }
-      const EditOp& op = ops_[pc_];
-      if (op.is_data()) return op;
-      perform_control(op);
-    }
-  }
-
-  // The statement's end, once every item is written: performs the control
-  // descriptors up to the next data descriptor or the final ')', and hands
-  // over the last record.
-  void finish() {
-    while (pc_ < ops_.size() && !ops_[pc_].is_data()) perform_control(ops_[pc_]);
-    finish_record();
-  }
-
-  // Writes the item's field straight into the record.
-  void render(const EditOp& op, const WriteItem& item) {
-    put_pending_blanks();
-    const bool at_first_column = record_.empty();
-    append_field(op, item);
-    if (at_first_column && !record_.empty() && record_[0] != ' ') starts_with_field_ = true;
-    data_since_reversion_ = true;
-    ++pc_;
-  }
-
- private:
-  void finish_record() {
-    sink_.emit(record_, starts_with_field_);
-    record_.clear();
-    pending_blanks_ = 0;
-    starts_with_field_ = false;
-  }
-
-  void perform_control(const EditOp& op) {
-    switch (op.kind) {
-      case EditOp::Kind::Literal:
-        put(op.text);
-        break;
-      case EditOp::Kind::Slash:
-        finish_record();
-        break;
-      case EditOp::Kind::Skip:
-        pending_blanks_ += op.count;
-        break;
-      case EditOp::Kind::Scale:
-        scale_ = op.count;
-        break;
-      case EditOp::Kind::GroupBegin:
-        groups_[open_groups_++] = {pc_, op.count};
-        break;
-      case EditOp::Kind::GroupEnd:
-        if (--groups_[open_groups_ - 1].repetitions_left > 0) {
-          pc_ = groups_[open_groups_ - 1].begin;  // ++pc_ below lands on the group's first descriptor
-        } else {
-          --open_groups_;
-        }
-        break;
-      default:
-        break;
-    }
-    ++pc_;
-  }
-
-  void append_field(const EditOp& op, const WriteItem& item) {
-    using K = EditOp::Kind;
-    using I = WriteItem::Kind;
-    if (op.kind == K::IntegerField && item.kind == I::Integer) {
-      append_integer_field(record_, item.integer, op.width);
-    } else if (op.kind == K::FixedField && item.kind == I::Real) {
-      append_fixed_field(record_, item.real, op.width, op.decimals, scale_);
-    } else if (op.kind == K::ExponentField && item.kind == I::Real) {
-      append_exponent_field(record_, item.real, op.width, op.decimals, scale_);
-    } else if (op.kind == K::CharacterField && item.kind == I::Text) {
-      append_character_field(record_, item.text, op.width);
-    } else {
-      layout_fault("item of the wrong kind for its field", "");
-    }
-  }
-
-  // Pending skip blanks become blanks only when something follows them.
-  void put_pending_blanks() {
-    record_.append(static_cast<std::size_t>(pending_blanks_), ' ');
-    pending_blanks_ = 0;
-  }
-
-  void put(std::string_view text) {
-    put_pending_blanks();
-    record_ += text;
-  }
-
+// The unrolled operations of one pass, from `start` to the final ')': the
+// groups walked through their repetitions, leaving the literals, slashes,
+// skips, scale factors and data descriptors in the order a walk meets them.
+std::vector<const EditOp*> unrolled_pass(const std::vector<EditOp>& ops, std::size_t start, std::string_view layout) {
+  constexpr std::size_t kMaxUnrolled = 1 << 16;
   struct OpenGroup {
     std::size_t begin;
     int repetitions_left;
   };
+  std::array<OpenGroup, kMaxGroupDepth> groups{};
+  std::size_t open_groups = 0;
+  std::vector<const EditOp*> flat;
+  for (std::size_t pc = start; pc < ops.size(); ++pc) {
+    const EditOp& op = ops[pc];
+    if (op.kind == EditOp::Kind::GroupBegin) {
+      groups[open_groups++] = {pc, op.count};
+    } else if (op.kind == EditOp::Kind::GroupEnd) {
+      if (--groups[open_groups - 1].repetitions_left > 0) {
+        pc = groups[open_groups - 1].begin;  // the loop's ++pc lands on the group's first descriptor
+      } else {
+        --open_groups;
+      }
+    } else {
+      flat.push_back(&op);
+      if (flat.size() > kMaxUnrolled) layout_fault("groups repeated beyond any record", layout);
+    }
+  }
+  return flat;
+}
 
-  RecordSink& sink_;
-  const std::span<const EditOp> ops_;  // its size held, not recomputed at every step
-  const EditList& list_;
-  std::size_t pc_ = 0;
-  std::string& record_ = sink_.statement_buffer();
-  int pending_blanks_ = 0;
-  int scale_ = 0;
-  bool starts_with_field_ = false;
-  bool data_since_reversion_ = false;
-  // The open groups, innermost last: the parser keeps the nesting within
-  // kMaxGroupDepth, so a walk needs no storage of its own.
-  std::array<OpenGroup, kMaxGroupDepth> groups_{};
-  std::size_t open_groups_ = 0;
-};
+// One pass compiled into steps; the record's column is known at every step,
+// as every field has its width.
+void compile_pass(const std::vector<const EditOp*>& flat, WalkPlan& plan, std::vector<PlanStep>& steps,
+                  bool& has_field) {
+  std::string text;
+  int pending_blanks = 0;
+  std::size_t column = 0;
+  int scale = PlanStep::kScaleKept;
+  const auto step = [&](PlanStep::Kind kind) {
+    PlanStep next;
+    next.kind = kind;
+    next.scale = scale;
+    scale = PlanStep::kScaleKept;
+    next.text = static_cast<std::uint32_t>(plan.pool.size());
+    next.text_length = static_cast<std::uint32_t>(text.size());
+    plan.pool += text;
+    text.clear();
+    return next;
+  };
+  for (const EditOp* op : flat) {
+    switch (op->kind) {
+      case EditOp::Kind::Literal:
+        text.append(static_cast<std::size_t>(pending_blanks), ' ');
+        text += op->text;
+        column += static_cast<std::size_t>(pending_blanks) + op->text.size();
+        pending_blanks = 0;
+        break;
+      case EditOp::Kind::Skip:
+        pending_blanks += op->count;
+        break;
+      case EditOp::Kind::Scale:
+        scale = op->count;
+        break;
+      case EditOp::Kind::Slash:
+        steps.push_back(step(PlanStep::Kind::kRecordEnd));
+        plan.longest_record = std::max(plan.longest_record, column);
+        column = 0;
+        pending_blanks = 0;
+        break;
+      default: {
+        PlanStep field = step(PlanStep::Kind::kField);
+        field.field = op->kind;
+        field.width = op->width;
+        field.decimals = op->decimals;
+        field.blanks = static_cast<std::uint32_t>(pending_blanks);
+        field.at_first_column = column == 0 && pending_blanks == 0;
+        plan.pool.append(static_cast<std::size_t>(pending_blanks), ' ');
+        column += static_cast<std::size_t>(pending_blanks + op->width);
+        pending_blanks = 0;
+        steps.push_back(field);
+        has_field = true;
+        break;
+      }
+    }
+  }
+  steps.push_back(step(PlanStep::Kind::kListEnd));
+  plan.longest_record = std::max(plan.longest_record, column);
+}
+
+// Copies a step's text in whole blocks: the pool has room to read past its
+// end, the record room to write past its longest length, and whatever the
+// last block writes past the text is overwritten next or lies past the end
+// of the record.
+constexpr std::size_t kTextBlock = 16;
+
+void put_text(char* to, const char* from, std::size_t length) {
+  for (std::size_t done = 0; done < length; done += kTextBlock) std::memcpy(to + done, from + done, kTextBlock);
+}
+
+// The item's field, `width` characters at `out`; false when the item is of
+// the wrong kind for it.
+bool put_field(char* out, const PlanStep& step, const WriteItem& item, int scale) {
+  using K = EditOp::Kind;
+  using I = WriteItem::Kind;
+  switch (step.field) {
+    case K::IntegerField:
+      if (item.kind != I::Integer) return false;
+      put_integer_field(out, item.integer, step.width);
+      return true;
+    case K::FixedField:
+      if (item.kind != I::Real) return false;
+      put_fixed_field(out, item.real, step.width, step.decimals, scale);
+      return true;
+    case K::ExponentField:
+      if (item.kind != I::Real) return false;
+      put_exponent_field(out, item.real, step.width, step.decimals, scale);
+      return true;
+    default:
+      if (item.kind != I::Text) return false;
+      put_character_field(out, item.text, step.width);
+      return true;
+  }
+}
+
+// A fault in the middle of a statement: the records it finished are handed
+// over first, as each would have been on its own.
+[[noreturn]] void statement_fault(RecordSink& sink, StatementRecords& records, std::string_view what) {
+  sink.emit_records(records);
+  layout_fault(what, "");
+}
 
 }  // namespace
 
@@ -318,12 +324,64 @@ EditList::EditList(std::string_view text) {
       --depth;
     }
   }
+  compile_pass(unrolled_pass(ops_, 0, text), plan_, plan_.first_pass, plan_.first_has_field);
+  compile_pass(unrolled_pass(ops_, reversion_point_, text), plan_, plan_.later_pass, plan_.later_has_field);
+  plan_.pool.append(kTextBlock, ' ');
 }
 
+// The walk of the plan: every step's text, a record closed at each record
+// end, the passes after the first from the reversion point, the scale factor
+// carried from step to step (and from pass to pass, not from statement to
+// statement). After the last item the walk goes on up to the next field or
+// the end of the list, and the records go to the sink together.
 void write_statement(RecordSink& sink, const EditList& list, std::span<const WriteItem> items) {
-  Cursor cursor(sink, list);
-  for (const WriteItem& item : items) cursor.render(cursor.next_field(), item);
-  cursor.finish();
+  const WalkPlan& plan = list.plan();
+  const char* const pool = plan.pool.data();
+  StatementRecords& records = sink.statement_records();
+  records.clear();
+  const PlanStep* step = plan.first_pass.data();
+  bool pass_has_field = plan.first_has_field;
+  char* record = records.open(plan.longest_record);
+  std::size_t length = 0;
+  bool starts_with_field = false;
+  int scale = 0;
+  const auto next_record = [&] {
+    records.close(length, starts_with_field);
+    record = records.open(plan.longest_record);
+    length = 0;
+    starts_with_field = false;
+  };
+  for (const WriteItem& item : items) {
+    for (;;) {
+      if (step->scale != PlanStep::kScaleKept) scale = step->scale;
+      if (step->kind == PlanStep::Kind::kField) break;
+      put_text(record + length, pool + step->text, step->text_length);
+      length += step->text_length;
+      if (step->kind == PlanStep::Kind::kListEnd) {
+        if (!pass_has_field) statement_fault(sink, records, "items left over without a data descriptor");
+        step = plan.later_pass.data();
+        pass_has_field = plan.later_has_field;
+      } else {
+        ++step;
+      }
+      next_record();
+    }
+    put_text(record + length, pool + step->text, step->text_length + step->blanks);
+    length += step->text_length + step->blanks;
+    char* const field = record + length;
+    if (!put_field(field, *step, item, scale)) statement_fault(sink, records, "item of the wrong kind for its field");
+    if (step->at_first_column && field[0] != ' ') starts_with_field = true;
+    length += static_cast<std::size_t>(step->width);
+    ++step;
+  }
+  for (;; ++step) {
+    put_text(record + length, pool + step->text, step->text_length);
+    length += step->text_length;
+    if (step->kind != PlanStep::Kind::kRecordEnd) break;
+    next_record();
+  }
+  records.close(length, starts_with_field);
+  sink.emit_records(records);
 }
 
 }  // namespace brevon

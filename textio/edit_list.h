@@ -1,6 +1,6 @@
 // Edit lists: the parenthesised layouts of every report line and every
-// coefficient line of numerov.inp, parsed once into operations and walked
-// against the items of one write statement.
+// coefficient line of numerov.inp, parsed once into operations and compiled
+// into a plan of columns, which each write statement walks with its items.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +51,38 @@ struct EditOp {
   bool is_data() const { return kind >= Kind::IntegerField; }
 };
 
+// A step of a compiled walk: the operations from one data descriptor to the
+// next, groups unrolled, as one constant text (literals, and the skips that
+// something follows in the same record) and what ends the step: a record end
+// (a slash), a field, or the end of the list. A field's skips just before it
+// are its `blanks`, written only when the field is; at the end of a record
+// they are dropped.
+struct PlanStep {
+  static constexpr int kScaleKept = -1000;  // no scale factor set since the step before
+  enum class Kind : std::uint8_t { kRecordEnd, kField, kListEnd };
+  Kind kind = Kind::kListEnd;
+  EditOp::Kind field = EditOp::Kind::IntegerField;
+  bool at_first_column = false;  // a field with nothing before it in its record
+  int scale = kScaleKept;        // the scale factor the step's operations leave, or kScaleKept
+  std::uint32_t text = 0;        // where the text (then the blanks) starts in the plan's pool
+  std::uint32_t text_length = 0;
+  std::uint32_t blanks = 0;
+  int width = 0;
+  int decimals = 0;
+};
+
+// The whole walk: the steps of the first pass (from the beginning) and of
+// every later pass (from the reversion point), the texts they write, and the
+// longest record any of them makes.
+struct WalkPlan {
+  std::vector<PlanStep> first_pass;
+  std::vector<PlanStep> later_pass;
+  bool first_has_field = false;
+  bool later_has_field = false;
+  std::string pool;  // the steps' texts, with room to read past the last in whole blocks
+  std::size_t longest_record = 0;
+};
+
 // Groups nest at most this deep (the outer parentheses not counted); a
 // deeper edit list is a fault of the program.
 inline constexpr std::size_t kMaxGroupDepth = 8;
@@ -65,10 +97,12 @@ class EditList {
   // Where the walk goes on when the items outlast the list: the start of the
   // last group directly inside the outer parentheses, else the beginning.
   std::size_t reversion_point() const { return reversion_point_; }
+  const WalkPlan& plan() const { return plan_; }
 
  private:
   std::vector<EditOp> ops_;
   std::size_t reversion_point_ = 0;
+  WalkPlan plan_;
 };
 
 // One write statement: renders the items through the edit list and hands

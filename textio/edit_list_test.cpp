@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,56 @@ TEST(EditListTest, TextItemsInCharacterFields) {
   EXPECT_EQ(run("(1X,A3)", {std::string_view("abcdef")}), Records{" abc"});
 }
 
+// The walk is compiled once: groups unrolled with the record ends inside
+// them, the skips before a record end dropped, a scale factor carried over a
+// record end as over a reversion.
+TEST(EditListTest, GroupsAndRecordEndsOfTheCompiledWalk) {
+  EXPECT_EQ(run("(2('a',/),I1)", {1, 2}), (Records{"a", "a", "|1", "a", "a", "|2"}));
+  EXPECT_EQ(run("(1X,2(I2,2X),'|')", {1, 2}), Records{"  1   2  |"});
+  EXPECT_EQ(run("(2(1X,I1,3X,/))", {1, 2}), (Records{" 1", " 2", ""}));
+  EXPECT_EQ(run("(1P,/,E11.3)", {1.23}), (Records{"", "  1.230E+00"}));
+  EXPECT_EQ(run("(1X,I1,/,E11.3,1P)", {5, 1.23, 6, 1.23}), (Records{" 5", "   .123E+01", " 6", "  1.230E+00"}));
+}
+
+// A statement of many records, and records longer than any before, in one
+// sink: every record whole and in order.
+TEST(EditListTest, ManyAndLongRecordsOfOneStatement) {
+  std::vector<WriteItem> items;
+  Records expected;
+  for (int i = 1; i <= 300; ++i) {
+    items.emplace_back(i);
+    const std::string digits = std::to_string(i);
+    expected.push_back(std::string(4 - digits.size(), ' ') + digits);
+  }
+  LoggingSink sink;
+  write_statement(sink, EditList("(I4)"), items);
+  EXPECT_EQ(sink.records, expected);
+
+  const std::string title(80, 't');
+  sink.records.clear();
+  write_statement(sink, EditList("(1X,A80,I3,/,'x')"), {std::string_view(title), 7});
+  EXPECT_EQ(sink.records, (Records{" " + title + "  7", "x"}));
+}
+
 using EditListDeathTest = ::testing::Test;
+
+// Writes each record to standard error, where a death test sees it.
+class StandardErrorSink final : public RecordSink {
+ public:
+  void emit(std::string_view text, bool) override {
+    std::fprintf(stderr, "record [%.*s]\n", static_cast<int>(text.size()), text.data());
+  }
+};
+
+// A fault in the middle of a statement comes after the records it finished.
+TEST(EditListDeathTest, AFaultFollowsTheRecordsFinishedBeforeIt) {
+  const auto statement = [](std::string_view layout, std::initializer_list<WriteItem> items) {
+    StandardErrorSink sink;
+    write_statement(sink, EditList(layout), items);
+  };
+  EXPECT_DEATH(statement("(I2,/,I2)", {1, 2.5}), "record \\[ 1\\].*wrong kind");
+  EXPECT_DEATH(statement("('x',/,'y')", {1}), "record \\[x\\].*items left over");
+}
 
 TEST(EditListDeathTest, ProgramFaultsAreLoud) {
   EXPECT_DEATH(run("('no field')", {1}), "items left over");

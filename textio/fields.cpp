@@ -17,12 +17,13 @@ namespace {
 // No field shows more significant digits than this; places past them are 0.
 constexpr int kMaxShownDigits = 16;
 
-void append_overflow_field(std::string& record, int width) { record.append(static_cast<std::size_t>(width), '*'); }
+void put_overflow_field(char* out, int width) { std::memset(out, '*', static_cast<std::size_t>(width)); }
 
-void append_right_justified(std::string& record, std::string_view text, int width) {
-  if (text.size() > static_cast<std::size_t>(width)) return append_overflow_field(record, width);
-  record.append(static_cast<std::size_t>(width) - text.size(), ' ');
-  record.append(text);
+void put_right_justified(char* out, std::string_view text, int width) {
+  if (text.size() > static_cast<std::size_t>(width)) return put_overflow_field(out, width);
+  const std::size_t blanks = static_cast<std::size_t>(width) - text.size();
+  std::memset(out, ' ', blanks);
+  std::memcpy(out + blanks, text.data(), text.size());
 }
 
 constexpr std::array<std::uint64_t, 18> kPowersOfTen = [] {
@@ -44,17 +45,6 @@ std::uint64_t rounded_digits(const KeptDigits& kept, int keep) {
   return divide_by_power_of_ten(kept.digits + power_of_ten(17 - keep) / 2, 17 - keep);
 }
 
-// The digits of `value` (below 10^17) before and after its last `decimals`.
-struct SplitDigits {
-  std::uint64_t before;
-  std::uint64_t after;
-};
-
-SplitDigits split_digits(std::uint64_t value, int decimals) {
-  const std::uint64_t before = divide_by_power_of_ten(value, decimals);
-  return {before, value - before * power_of_ten(decimals)};
-}
-
 // Significant digits in place, with room to read past them: a field copies
 // them in whole blocks of 16 from any digit in use.
 struct DigitRun {
@@ -64,19 +54,40 @@ struct DigitRun {
 
 DigitRun run_of(const DecimalDigits& number) { return {number.digits.data(), number.count}; }
 
+// The 17 decimal places of an integer below 10^17, leading zeros included,
+// with room to read on past them: a field copies them in whole blocks of 16.
+// Formed in place, in the caller's frame (the tail past them is blanks).
+struct Places {
+  static constexpr int kCount = 17;
+  static constexpr int kReadAhead = 16;
+
+  Places() = default;
+  [[gnu::always_inline]] explicit Places(std::uint64_t value) {
+    const auto leading_nine = static_cast<std::uint32_t>(value / 100'000'000);
+    text[0] = static_cast<char>('0' + leading_nine / 100'000'000);
+    const std::uint64_t middle = eight_digit_characters(leading_nine % 100'000'000);
+    const std::uint64_t last = eight_digit_characters(static_cast<std::uint32_t>(value % 100'000'000));
+    std::memcpy(text.data() + 1, &middle, 8);
+    std::memcpy(text.data() + 9, &last, 8);
+    std::memset(text.data() + kCount, ' ', kReadAhead);
+  }
+  const char* last(int count) const { return text.data() + kCount - count; }
+
+  std::array<char, kCount + kReadAhead> text;
+};
+
 // What a numeric field shows of a value: its 17 kept digits rounded half up
 // once more, on the integer, to `keep` significant digits (0 to
 // kMaxShownDigits). A carry through all nines gives "1" and `keep` zeros a
 // decade up; rounding to nothing gives no digits or that "1". Zero shows
 // zeros only.
 struct ShownDigits {
-  static constexpr int kPlaces = 17;
-  std::array<char, kPlaces + 16> text{};  // the digits end at kPlaces; room to read on
+  Places places;  // the digits are its last `count`
   int count = 0;
   int exponent = 0;
   bool shows_minus = false;  // negative, and some shown digit is not 0
 
-  DigitRun run() const { return {text.data() + kPlaces - count, count}; }
+  DigitRun run() const { return {places.last(count), count}; }
 };
 
 ShownDigits shown_digits(const KeptDigits& kept, int keep) {
@@ -92,48 +103,46 @@ ShownDigits shown_digits(const KeptDigits& kept, int keep) {
       ++shown.count;
     }
   }
-  const auto leading_nine = static_cast<std::uint32_t>(value / 100'000'000);
-  shown.text[0] = static_cast<char>('0' + leading_nine / 100'000'000);
-  const std::uint64_t middle = eight_digit_characters(leading_nine % 100'000'000);
-  const std::uint64_t last = eight_digit_characters(static_cast<std::uint32_t>(value % 100'000'000));
-  std::memcpy(shown.text.data() + 1, &middle, 8);
-  std::memcpy(shown.text.data() + 9, &last, 8);
+  shown.places = Places(value);
   shown.shows_minus = kept.negative && value != 0;
   return shown;
 }
 
-// The text of a numeric field, written piece by piece into its columns at
-// the end of the record. Every piece is written in whole blocks of kBlock
-// characters, each one fixed-size copy, and the field is opened with kBlock
-// columns of room past its end: a block that reaches past its piece is
-// overwritten by the next piece or cut off by close().
+// The text of a numeric field, written piece by piece into its columns.
+// Every piece is written in whole blocks of kBlock characters, each one
+// fixed-size copy, into the field's scratch room past its end: a block that
+// reaches past its piece is overwritten by the next piece or lies past the
+// field.
 class FieldText {
  public:
   static constexpr int kBlock = 16;
+  static_assert(kBlock <= kFieldScratch);
 
-  // Opens `width` blank columns; the text, `total` characters, ends at the
-  // last of them (total <= width).
-  FieldText(std::string& record, int width, int total)
-      : record_(record), end_(record.size() + static_cast<std::size_t>(width)) {
-    record.resize(end_ + kBlock, ' ');
-    next_ = record.data() + end_ - total;
+  // Blanks the `width` columns at `out`; the text, `total` characters, ends
+  // at the last of them (total <= width).
+  FieldText(char* out, int width, int total) {
+    for (int done = 0; done < width; done += kBlock) std::memset(out + done, ' ', kBlock);
+    next_ = out + width - total;
   }
-  void close() { record_.resize(end_); }
 
   void put(char c) { *next_++ = c; }
+  // A character kept only when `keep`: otherwise the next piece, which
+  // starts at the same column, writes over it.
+  void put_if(char c, bool keep) {
+    *next_ = c;
+    next_ += keep ? 1 : 0;
+  }
+  // `count` characters from `from`, which has room to read on past them.
+  // The first block is copied whatever the count (one copy for every count
+  // up to kBlock, as no loop is turned into a call of memmove).
+  void put_places(const char* from, int count) {
+    std::memcpy(next_, from, kBlock);
+    for (int done = kBlock; done < count; done += kBlock) std::memcpy(next_ + done, from + done, kBlock);
+    next_ += count;
+  }
   void repeat(char c, int count) {
     for (int done = 0; done < count; done += kBlock) std::memset(next_ + done, c, kBlock);
     next_ += count;
-  }
-  // An integer below 10^count as exactly `count` digits (0 to 16), leading
-  // zeros included, in whole words of eight.
-  void put_integer(std::uint64_t value, int count) {
-    if (count > 8) {
-      put_eight(static_cast<std::uint32_t>(value / 100'000'000), count - 8);
-      value %= 100'000'000;
-      count = 8;
-    }
-    put_eight(static_cast<std::uint32_t>(value), count);
   }
   // `count` significant digits of the number from position `from` (0 is the
   // first); positions past the end of its string are zeros.
@@ -167,17 +176,6 @@ class FieldText {
   }
 
  private:
-  // The last `count` (0 to 8) of the eight digits of `value`, in one word:
-  // dropping the leading digits is a shift towards the low bytes.
-  void put_eight(std::uint32_t value, int count) {
-    if (count == 0) return;
-    const std::uint64_t characters = eight_digit_characters(value) >> (8 * (8 - count));
-    std::memcpy(next_, &characters, 8);
-    next_ += count;
-  }
-
-  std::string& record_;
-  std::size_t end_;
   char* next_ = nullptr;
 };
 
@@ -190,7 +188,7 @@ bool is_finite(double value) {
 
 // "1#INF", "1#QNAN", "1#SNAN" or "1#IND" (the NaN of invalid operations:
 // negative, quiet, no payload), left-aligned and filled with '.' or cut.
-void append_nonfinite_field(std::string& record, double value, int width) {
+void put_nonfinite_field(char* out, double value, int width) {
   constexpr std::uint64_t kMantissaMask = (std::uint64_t{1} << 52) - 1;
   constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 51;
   constexpr std::uint64_t kDefaultNan = 0xfff8'0000'0000'0000;
@@ -206,15 +204,18 @@ void append_nonfinite_field(std::string& record, double value, int width) {
     text = "1#SNAN";
   }
   const std::size_t shown = std::min(text.size(), static_cast<std::size_t>(width));
-  record.append(text.substr(0, shown));
-  record.append(static_cast<std::size_t>(width) - shown, '.');
+  std::memcpy(out, text.data(), shown);
+  std::memset(out + shown, '.', static_cast<std::size_t>(width) - shown);
 }
 
+// A field appended to a record: written in place into room made for it and
+// its scratch, the scratch then cut off again.
 template <class... Arguments>
-std::string field_of(void (*append)(std::string&, Arguments...), Arguments... arguments) {
-  std::string field;
-  append(field, arguments...);
-  return field;
+void append_field(std::string& record, void (*put)(char*, Arguments...), int width, Arguments... arguments) {
+  const std::size_t at = record.size();
+  record.resize(at + static_cast<std::size_t>(width) + kFieldScratch);
+  put(record.data() + at, arguments...);
+  record.resize(at + static_cast<std::size_t>(width));
 }
 
 
@@ -222,31 +223,29 @@ std::string field_of(void (*append)(std::string&, Arguments...), Arguments... ar
 // `decimals` digits, the digits and point put by `put_number`. F3.0 of 0.2
 // is " 0.": a field is never a lone point.
 template <class PutNumber>
-void append_point_field(std::string& record, int width, int decimals, bool minus, int integer_len,
-                        const PutNumber& put_number) {
+void put_point_field(char* out, int width, int decimals, bool minus, int integer_len, const PutNumber& put_number) {
   const int sign_len = minus ? 1 : 0;
   const int lone_zero_len = (integer_len == 0 && decimals == 0) ? 1 : 0;
   const int total = sign_len + lone_zero_len + integer_len + 1 + decimals;
-  if (total > width) return append_overflow_field(record, width);
-  FieldText text(record, width, total);
+  if (total > width) return put_overflow_field(out, width);
+  FieldText text(out, width, total);
   text.repeat('-', sign_len);
   text.repeat('0', lone_zero_len);
   put_number(text);
-  text.close();
 }
 
 }  // namespace
 
-void append_integer_field(std::string& record, std::int32_t value, int width) {
+void put_integer_field(char* out, std::int32_t value, int width) {
   char digits[11];  // "-2147483648"
   const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  append_right_justified(record, std::string_view(digits, static_cast<std::size_t>(end - digits)), width);
+  put_right_justified(out, std::string_view(digits, static_cast<std::size_t>(end - digits)), width);
 }
 
 
-void append_fixed_field(std::string& record, double value, int width, int decimals, int scale) {
+void put_fixed_field(char* out, double value, int width, int decimals, int scale) {
   assert(width >= 0 && decimals >= 0);
-  if (!is_finite(value)) return append_nonfinite_field(record, value, width);
+  if (!is_finite(value)) return put_nonfinite_field(out, value, width);
   KeptDigits kept = kept_digits(value);
   if (kept.digits != 0) kept.exponent += scale;  // zero keeps no digit before the point
 
@@ -255,12 +254,11 @@ void append_fixed_field(std::string& record, double value, int width, int decima
   if (kept.exponent < -decimals) {
     const int lone_zero_len = decimals == 0 ? 1 : 0;
     const int total = lone_zero_len + 1 + decimals;
-    if (total > width) return append_overflow_field(record, width);
-    FieldText text(record, width, total);
+    if (total > width) return put_overflow_field(out, width);
+    FieldText text(out, width, total);
     text.repeat('0', lone_zero_len);
     text.put('.');
     text.repeat('0', decimals);
-    text.close();
     return;
   }
 
@@ -271,29 +269,35 @@ void append_fixed_field(std::string& record, double value, int width, int decima
     // times 10^decimals, their integer part before the point.
     const std::uint64_t shown = rounded_digits(kept, keep);
     const int carry = shown == power_of_ten(keep) ? 1 : 0;
-    const SplitDigits parts = split_digits(shown, decimals);
-    append_point_field(record, width, decimals, kept.negative && shown != 0, std::max(kept.exponent + carry, 0),
-                       [&](FieldText& text) {
-                         text.put_integer(parts.before, std::max(kept.exponent + carry, 0));
-                         text.put('.');
-                         text.put_integer(parts.after, decimals);
-                       });
+    const int integer_len = std::max(kept.exponent + carry, 0);
+    const bool minus = kept.negative && shown != 0;
+    const bool lone_zero = integer_len == 0 && decimals == 0;
+    const int total = (minus ? 1 : 0) + (lone_zero ? 1 : 0) + integer_len + 1 + decimals;
+    if (total > width) return put_overflow_field(out, width);
+    // The shown places are the integer's last integer_len + decimals.
+    const Places places(shown);
+    FieldText text(out, width, total);
+    text.put_if('-', minus);
+    text.put_if('0', lone_zero);
+    text.put_places(places.last(decimals + integer_len), integer_len);
+    text.put('.');
+    text.put_places(places.last(decimals), decimals);
     return;
   }
   const ShownDigits number = shown_digits(kept, std::min(keep, kMaxShownDigits));
   const int digits_before_point = std::max(number.exponent, 0);
   const int zeros_after_point = std::max(-number.exponent, 0);
-  append_point_field(record, width, decimals, number.shows_minus, digits_before_point, [&](FieldText& text) {
+  put_point_field(out, width, decimals, number.shows_minus, digits_before_point, [&](FieldText& text) {
     text.put_point_form(number.run(), digits_before_point, zeros_after_point, decimals - zeros_after_point);
   });
 }
 
-void append_exponent_field(std::string& record, double value, int width, int decimals, int scale) {
+void put_exponent_field(char* out, double value, int width, int decimals, int scale) {
   assert(width >= 0 && decimals >= 0);
-  if (!is_finite(value)) return append_nonfinite_field(record, value, width);
+  if (!is_finite(value)) return put_nonfinite_field(out, value, width);
   // A scale factor outside -d < k < d + 2 leaves no significant digit for
   // the mantissa (or a negative count of them); such a field cannot be shown.
-  if (scale <= -decimals || scale >= decimals + 2) return append_overflow_field(record, width);
+  if (scale <= -decimals || scale >= decimals + 2) return put_overflow_field(out, width);
   const KeptDigits kept = kept_digits(value);
   const int needed_digits = scale > 0 ? decimals + 1 : decimals + scale;
   const int digits_before_point = std::max(scale, 0);
@@ -311,59 +315,85 @@ void append_exponent_field(std::string& record, double value, int width, int dec
       ++exponent;
     }
     const int printed_exponent = kept.digits == 0 ? 0 : exponent - scale;
-    if (std::abs(printed_exponent) > 999) return append_overflow_field(record, width);
+    if (std::abs(printed_exponent) > 999) return put_overflow_field(out, width);
     const int sign_len = (kept.negative && shown != 0) ? 1 : 0;
-    if (sign_len + total > width) return append_overflow_field(record, width);
-    FieldText text(record, width, sign_len + total);
-    text.repeat('-', sign_len);
-    const SplitDigits parts = split_digits(shown, digits_after_point);
-    text.put_integer(parts.before, digits_before_point);
+    if (sign_len + total > width) return put_overflow_field(out, width);
+    // The significant places are the integer's last needed_digits.
+    const Places places(shown);
+    const char* const digits = places.last(needed_digits);
+    FieldText text(out, width, sign_len + total);
+    text.put_if('-', sign_len != 0);
+    text.put_places(digits, digits_before_point);
     text.put('.');
     text.repeat('0', zeros_after_point);
-    text.put_integer(parts.after, digits_after_point);
+    text.put_places(digits + digits_before_point, digits_after_point);
     const bool two_digits = std::abs(printed_exponent) <= 99;
     text.put_exponent(printed_exponent, two_digits, two_digits ? 2 : 3);
-    text.close();
     return;
   }
   const ShownDigits number = shown_digits(kept, kMaxShownDigits);
 
   const int printed_exponent = kept.digits == 0 ? 0 : number.exponent - scale;
-  if (std::abs(printed_exponent) > 999) return append_overflow_field(record, width);
+  if (std::abs(printed_exponent) > 999) return put_overflow_field(out, width);
   const int sign_len = number.shows_minus ? 1 : 0;
-  if (sign_len + total > width) return append_overflow_field(record, width);
+  if (sign_len + total > width) return put_overflow_field(out, width);
 
   // The exponent part is always four characters: "E+05", "E-99", and
   // without the letter past 99: "-100".
-  FieldText text(record, width, sign_len + total);
+  FieldText text(out, width, sign_len + total);
   text.repeat('-', sign_len);
   text.put_point_form(number.run(), digits_before_point, zeros_after_point, digits_after_point);
   const bool two_digits = std::abs(printed_exponent) <= 99;
   text.put_exponent(printed_exponent, two_digits, two_digits ? 2 : 3);
-  text.close();
 }
 
-void append_character_field(std::string& record, std::string_view text, int width) {
+void put_character_field(char* out, std::string_view text, int width) {
   assert(width >= 0);
   if (text.size() >= static_cast<std::size_t>(width)) {
-    record.append(text.substr(0, static_cast<std::size_t>(width)));
+    std::memcpy(out, text.data(), static_cast<std::size_t>(width));
   } else {
-    append_right_justified(record, text, width);
+    put_right_justified(out, text, width);
   }
 }
 
-std::string integer_field(std::int32_t value, int width) { return field_of(append_integer_field, value, width); }
+void append_integer_field(std::string& record, std::int32_t value, int width) {
+  append_field(record, put_integer_field, width, value, width);
+}
+
+void append_fixed_field(std::string& record, double value, int width, int decimals, int scale) {
+  append_field(record, put_fixed_field, width, value, width, decimals, scale);
+}
+
+void append_exponent_field(std::string& record, double value, int width, int decimals, int scale) {
+  append_field(record, put_exponent_field, width, value, width, decimals, scale);
+}
+
+void append_character_field(std::string& record, std::string_view text, int width) {
+  append_field(record, put_character_field, width, text, width);
+}
+
+std::string integer_field(std::int32_t value, int width) {
+  std::string field;
+  append_integer_field(field, value, width);
+  return field;
+}
 
 std::string fixed_field(double value, int width, int decimals, int scale) {
-  return field_of(append_fixed_field, value, width, decimals, scale);
+  std::string field;
+  append_fixed_field(field, value, width, decimals, scale);
+  return field;
 }
 
 std::string exponent_field(double value, int width, int decimals, int scale) {
-  return field_of(append_exponent_field, value, width, decimals, scale);
+  std::string field;
+  append_exponent_field(field, value, width, decimals, scale);
+  return field;
 }
 
 std::string character_field(std::string_view text, int width) {
-  return field_of(append_character_field, text, width);
+  std::string field;
+  append_character_field(field, text, width);
+  return field;
 }
 
 std::string freeform_double_text(double value) {
@@ -378,12 +408,12 @@ std::string freeform_double_text(double value) {
   const int digits_before_point = fixed_form ? number.exponent : 1;
   const int exponent_len = fixed_form ? 0 : 5;
   const int total = sign_len + digits_before_point + 1 + kDigitsAfterPoint + exponent_len;
-  std::string text;
-  FieldText field(text, total, total);
+  std::string text(static_cast<std::size_t>(total + kFieldScratch), ' ');
+  FieldText field(text.data(), total, total);
   field.repeat('-', sign_len);
   field.put_point_form(run_of(number), digits_before_point, 0, kDigitsAfterPoint);
   if (!fixed_form) field.put_exponent(is_zero(number) ? 0 : number.exponent - 1, true, 3);
-  field.close();
+  text.resize(static_cast<std::size_t>(total));
   return text;
 }
 

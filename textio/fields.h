@@ -13,6 +13,15 @@
 
 namespace brevon {
 
+// The fields written in place: exactly `width` characters at `out`, and up
+// to kFieldScratch bytes of scratch past them (whatever is written next
+// overwrites them), so that a field's pieces go in whole blocks.
+inline constexpr int kFieldScratch = 32;
+void put_integer_field(char* out, std::int32_t value, int width);
+void put_fixed_field(char* out, double value, int width, int decimals, int scale);
+void put_exponent_field(char* out, double value, int width, int decimals, int scale);
+void put_character_field(char* out, std::string_view text, int width);
+
 void append_integer_field(std::string& record, std::int32_t value, int width);
 void append_fixed_field(std::string& record, double value, int width, int decimals, int scale);
 void append_exponent_field(std::string& record, double value, int width, int decimals, int scale);

@@ -10,6 +10,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -440,6 +441,46 @@ TEST(FreeformDoubleText, Table) {
     ASSERT_LE(text.size(), 24u) << describe(c.value);
     const std::string field = std::string(24 - text.size(), ' ') + text;
     EXPECT_EQ(field + std::string(kEnd), c.expected) << describe(c.value);
+  }
+}
+
+// A field written in place touches its own columns and, past them, at most
+// its scratch room: the text before it and anything beyond the scratch stay
+// as they were, and the columns hold the field's text.
+TEST(FieldsInPlace, WriteTheirColumnsAndNothingBeforeThemOrPastTheirScratch) {
+  struct InPlaceCase {
+    const char* field;
+    int width;
+    std::function<void(char*)> put;
+    std::string expected;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const InPlaceCase cases[] = {
+      {"I1", 1, [](char* out) { put_integer_field(out, 7, 1); }, "7"},
+      {"I4 overflow", 4, [](char* out) { put_integer_field(out, -12345, 4); }, "****"},
+      {"F15.8", 15, [](char* out) { put_fixed_field(out, -112.891022453, 15, 8, 0); }, "  -112.89102245"},
+      {"F3.0", 3, [](char* out) { put_fixed_field(out, 0.2, 3, 0, 0); }, " 0."},
+      {"F10.6 tiny", 10, [](char* out) { put_fixed_field(out, 1e-9, 10, 6, 0); }, "   .000000"},
+      {"F40.30", 40, [](char* out) { put_fixed_field(out, 1.0 / 3.0, 40, 30, 0); },
+       std::string(9, ' ') + "." + std::string(16, '3') + std::string(14, '0')},
+      {"F5.2 overflow", 5, [](char* out) { put_fixed_field(out, 123.4, 5, 2, 0); }, "*****"},
+      {"F9.1 of NaN", 9, [nan](char* out) { put_fixed_field(out, nan, 9, 1, 0); }, "1#QNAN..."},
+      {"1PE14.3", 14, [](char* out) { put_exponent_field(out, -2.062e-7, 14, 3, 1); }, "    -2.062E-07"},
+      {"E15.6 of 1e-120", 15, [](char* out) { put_exponent_field(out, 1e-120, 15, 6, 0); }, "    .100000-119"},
+      {"-20PE40.30", 40, [](char* out) { put_exponent_field(out, 0.5, 40, 30, -20); },
+       std::string(5, ' ') + "." + std::string(20, '0') + "5" + std::string(9, '0') + "E+20"},
+      {"A80 of a short text", 80, [](char* out) { put_character_field(out, "abc", 80); },
+       std::string(77, ' ') + "abc"},
+      {"A2 of a long text", 2, [](char* out) { put_character_field(out, "abc", 2); }, "ab"},
+  };
+  constexpr std::size_t kBefore = 40;
+  for (const InPlaceCase& c : cases) {
+    std::string buffer(kBefore + static_cast<std::size_t>(c.width) + kFieldScratch + 40, '#');
+    c.put(buffer.data() + kBefore);
+    EXPECT_EQ(buffer.substr(0, kBefore), std::string(kBefore, '#')) << c.field;
+    EXPECT_EQ(buffer.substr(kBefore, static_cast<std::size_t>(c.width)), c.expected) << c.field;
+    const std::size_t beyond = kBefore + static_cast<std::size_t>(c.width) + kFieldScratch;
+    EXPECT_EQ(buffer.substr(beyond), std::string(buffer.size() - beyond, '#')) << c.field;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -96,14 +97,19 @@ void FileUnit::emit(std::string_view text, bool /*starts_with_field*/) {
     bytes_.clear();
     cut_ = true;
   }
-  for (char byte : text) put_byte(byte);
-  put_byte('\r');
-  put_byte('\n');
+  put_bytes(text);
+  put_bytes("\r\n");
 }
 
-void FileUnit::put_byte(char byte) {
-  if (buffered_ == kBufferSize) flush();
-  buffer_[buffered_++] = byte;
+// A full buffer is written out only when another byte comes.
+void FileUnit::put_bytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (buffered_ == kBufferSize) flush();
+    const std::size_t taken = std::min(bytes.size(), kBufferSize - buffered_);
+    std::memcpy(buffer_ + buffered_, bytes.data(), taken);
+    buffered_ += taken;
+    bytes.remove_prefix(taken);
+  }
 }
 
 void FileUnit::flush() {

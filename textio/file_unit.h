@@ -48,7 +48,7 @@ class FileUnit final : public RecordSink {
   const std::string& bytes() const { return bytes_; }
 
  private:
-  void put_byte(char byte);
+  void put_bytes(std::string_view bytes);
   void flush();
   [[noreturn]] void fail_write(int error) const;
 

@@ -1,5 +1,6 @@
 #include "textio/report_stream.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -25,12 +26,16 @@ std::string_view control_prefix(char control, bool line_open) {
 
 }  // namespace
 
+void ReportStream::fail_write(int error) {
+  throw make_error(write_error_number(error), kWriteConsole, write_error_message(error));
+}
+
 // Inline: the record written from emit itself, one function fewer to return
 // through after the system call.
 inline void ReportStream::write_bytes(std::string_view bytes) {
   const int fd = sink_.descriptor();
   const int error = fd >= 0 ? write_all(fd, bytes.data(), bytes.size()) : sink_.write(bytes);
-  if (error != 0) throw make_error(write_error_number(error), kWriteConsole, write_error_message(error));
+  if (error != 0) fail_write(error);
 }
 
 void ReportStream::emit(std::string_view text, bool starts_with_field) {
@@ -47,6 +52,51 @@ void ReportStream::emit(std::string_view text, bool starts_with_field) {
   if (!body.empty()) std::memcpy(record_bytes_.data() + prefix.size(), body.data(), body.size());
   write_bytes(std::string_view(record_bytes_.data(), size));
   line_open_ = true;
+}
+
+// A prefix at the end of a word of kRoomBefore bytes, so that it is put in
+// front of a record by one copy of the whole word, which ends where the
+// record's body begins.
+struct PrefixWord {
+  std::array<char, StatementRecords::kRoomBefore> bytes;
+  std::size_t size;
+};
+
+constexpr PrefixWord prefix_word(std::string_view prefix) {
+  PrefixWord word{};
+  word.size = prefix.size();
+  for (std::size_t i = 0; i < prefix.size(); ++i) word.bytes[word.bytes.size() - prefix.size() + i] = prefix[i];
+  return word;
+}
+
+void ReportStream::emit_records(StatementRecords& records) {
+  static_assert(StatementRecords::kRoomBefore >= 7, "room for the longest prefix, the page eject's, and more");
+  const int fd = sink_.descriptor();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    char* const text = records.data(i);
+    const std::size_t length = records.text(i).size();
+    const bool has_control = !records.starts_with_field(i) && length > 0;
+    const char control = has_control ? text[0] : ' ';
+    // The prefixes of the record rules, by the control character and the
+    // line end owed.
+    static constexpr PrefixWord kNewLine = prefix_word("\r\n");
+    static constexpr PrefixWord kNone = prefix_word("");
+    static constexpr PrefixWord kBlankLine = prefix_word("\r\n\r\n");
+    static constexpr PrefixWord kPageEject = prefix_word("\r\n\f\r \r");
+    static constexpr PrefixWord kOverprint = prefix_word("\r");
+    const PrefixWord* word = line_open_ ? &kNewLine : &kNone;
+    if (control == '0') word = line_open_ ? &kBlankLine : &kNewLine;
+    if (control == '1') word = &kPageEject;
+    if (control == '+') word = &kOverprint;
+    // The body starts after the control character; the prefix goes in front.
+    char* const body = has_control ? text + 1 : text;
+    std::memcpy(body - word->bytes.size(), word->bytes.data(), word->bytes.size());
+    char* const start = body - word->size;
+    const std::size_t size = word->size + length - (has_control ? 1 : 0);
+    const int error = fd >= 0 ? write_all(fd, start, size) : sink_.write(std::string_view(start, size));
+    if (error != 0) fail_write(error);
+    line_open_ = true;
+  }
 }
 
 void ReportStream::write_stop_line(std::string_view text) {

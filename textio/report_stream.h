@@ -24,6 +24,11 @@ class ReportStream final : public RecordSink {
   // for. Throws RunError F6421/F6422 ": WRITE(CON)" when the write fails.
   void emit(std::string_view text, bool starts_with_field) override;
 
+  // A statement's records, each written as by emit, one write(2) a record,
+  // from one loop: the prefix is put in front of each record in place. A
+  // failed write ends the loop (the records after it are not written).
+  void emit_records(StatementRecords& records) override;
+
   // A line of its own outside the record rules (the stop texts): the owed
   // line end first, then the text and CR LF.
   void write_stop_line(std::string_view text);
@@ -34,6 +39,7 @@ class ReportStream final : public RecordSink {
 
  private:
   void write_bytes(std::string_view bytes);
+  [[noreturn]] static void fail_write(int error);
 
   FdSink own_sink_{-1};
   ByteSink& sink_;
