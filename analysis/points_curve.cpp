@@ -1,10 +1,11 @@
 #include "analysis/points_curve.h"
 
-#include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <optional>
+
+#include "analysis/small_qr.h"
 
 namespace brevon::analysis {
 namespace {
@@ -73,36 +74,31 @@ std::vector<std::size_t> stencil_points(const std::vector<double>& r, std::size_
   return chosen;
 }
 
-// The derivatives at every knot, each stencil's Vandermonde matrix and its
-// factorisation in storage kept from knot to knot (the same arithmetic as
-// fresh objects, without their allocations).
+// The derivatives at every knot, each from its stencil's Vandermonde
+// system solved by column-pivoting QR (small_qr_solve: Eigen's arithmetic
+// on fixed storage).
 class KnotSolver {
  public:
-  explicit KnotSolver(std::size_t stencil)
-      : k_(static_cast<Eigen::Index>(stencil)), vandermonde_(k_, k_), values_(k_), qr_(k_, k_), c_(k_) {}
+  explicit KnotSolver(std::size_t stencil) : k_(stencil) {}
 
-  KnotDerivatives at(const std::vector<double>& r, const std::vector<double>& u, std::size_t i) {
-    const std::vector<std::size_t> points = stencil_points(r, i, static_cast<std::size_t>(k_), kStencilSpacingBohr);
+  KnotDerivatives at(const std::vector<double>& r, const std::vector<double>& u, std::size_t i) const {
+    const std::vector<std::size_t> points = stencil_points(r, i, k_, kStencilSpacingBohr);
     double reach = 0.0;
     for (std::size_t j : points) reach = std::max(reach, std::abs(r[j] - r[i]));
-    for (Eigen::Index row = 0; row < k_; ++row) {
-      const std::size_t j = points[static_cast<std::size_t>(row)];
+    double vandermonde[kSmallQrMost * kSmallQrMost], values[kSmallQrMost], c[kSmallQrMost];
+    for (std::size_t row = 0; row < k_; ++row) {
+      const std::size_t j = points[row];
       const double t = (r[j] - r[i]) / reach;
       double power = 1.0;
-      for (Eigen::Index column = 0; column < k_; ++column, power *= t) vandermonde_(row, column) = power;
-      values_(row) = u[j];
+      for (std::size_t column = 0; column < k_; ++column, power *= t) vandermonde[row + k_ * column] = power;
+      values[row] = u[j];
     }
-    qr_.compute(vandermonde_);
-    c_ = qr_.solve(values_);
-    return {c_(1) / reach, 2.0 * c_(2) / (reach * reach)};
+    small_qr_solve(vandermonde, values, k_, c);
+    return {c[1] / reach, 2.0 * c[2] / (reach * reach)};
   }
 
  private:
-  Eigen::Index k_;
-  Eigen::MatrixXd vandermonde_;
-  Eigen::VectorXd values_;
-  Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr_;
-  Eigen::VectorXd c_;
+  std::size_t k_;
 };
 
 }  // namespace
