@@ -5,8 +5,6 @@
 #include <map>
 #include <optional>
 
-#include "analysis/level_solver.h"
-
 namespace brevon::analysis {
 namespace {
 
@@ -92,8 +90,9 @@ Effective effective_of(const Grid& grid, double jj) {
 }
 
 struct Barrier {
-  std::size_t top = 0;  // index of the barrier's top
-  double height = 0.0;  // above the minimum
+  std::size_t top = 0;    // index of the barrier's top
+  double height = 0.0;    // above the minimum
+  std::size_t least = 0;  // index of the well's least point
 };
 
 // The barrier: the first maximum of the effective curve past its well (the
@@ -105,6 +104,7 @@ std::optional<Barrier> barrier_of(const Effective& curve, std::size_t still_leas
   std::size_t i = still_least;
   while (i + 1 < n && curve.at(i + 1) < curve.at(i)) ++i;
   while (i > 0 && curve.at(i - 1) < curve.at(i)) --i;
+  const std::size_t least = i;
   const double margin = curve.jj * (1.0 + 1e-6) + 1e-300;
   while (i + 1 < n) {
     if (i % kBlock == 0 && i + kBlock < n && grid.block_falls_from[i / kBlock] > margin) {
@@ -115,7 +115,7 @@ std::optional<Barrier> barrier_of(const Effective& curve, std::size_t still_leas
     ++i;
   }
   if (i + 1 >= n) return std::nullopt;
-  return Barrier{i, curve.at(i)};
+  return Barrier{i, curve.at(i), least};
 }
 
 // The points the walks of one J step through: from the inner wall with the
@@ -167,8 +167,22 @@ class Stepper {
   Stepper(const Effective& curve, const Lattice& lattice, double energy)
       : curve_(curve), lattice_(lattice), energy_(energy), h_(curve.grid->step), two_m_(2.0 * curve.grid->mass) {
     set_stride(1);
+    g_ = g(1);
     y_ = d(1) * psi_;
     reciprocal_ = 1.0 / d(1);
+  }
+
+  // Resumed at a point of the lattice past the doublings before it, with
+  // psi there and one step back.
+  Stepper(const Effective& curve, const Lattice& lattice, double energy, std::size_t at, double psi_back, double psi)
+      : curve_(curve), lattice_(lattice), energy_(energy), h_(curve.grid->step), two_m_(2.0 * curve.grid->mass) {
+    i_ = at;
+    while (doubling_ < lattice.doublings.size() && lattice.doublings[doubling_] <= at) ++doubling_;
+    set_stride(std::size_t{1} << doubling_);
+    psi_ = psi;
+    if (at + lattice.outside == lattice.top) held_ = psi;
+    g_ = g(at);
+    restride(n_, psi_back);
   }
 
   std::size_t index() const { return i_; }
@@ -179,13 +193,14 @@ class Stepper {
   double g(std::size_t i) const { return two_m_ * (curve_.at(i) - energy_); }
 
   // One step outward; true when the solution was scaled by kScale after it.
-  bool step() {
-    const std::size_t i = i_, next = i + n_;
+  [[gnu::always_inline]] bool step() {
+    const std::size_t next = i_ + n_;
     // y_{i+1} = (2 + H^2 g_i / d_i) y_i - y_{i-1} with d = 1 - H^2 g / 12:
     // the division waits on no earlier step, so it leaves the chain of
     // dependent operations.
-    const double y_next = (2.0 + hh_ * g(i) * reciprocal_) * y_ - y_before_;
-    reciprocal_ = 1.0 / d(next);
+    const double y_next = (2.0 + hh_ * g_ * reciprocal_) * y_ - y_before_;
+    g_ = g(next);
+    reciprocal_ = 1.0 / (1.0 - hh12_ * g_);
     y_before_ = y_;
     y_ = y_next;
     psi_two_before_ = psi_before_;
@@ -209,10 +224,11 @@ class Stepper {
   }
 
  private:
-  double d(std::size_t i) const { return 1.0 - hh_ * g(i) / 12.0; }
+  double d(std::size_t i) const { return 1.0 - hh12_ * g(i); }
   void set_stride(std::size_t n) {
     n_ = n;
     hh_ = (static_cast<double>(n) * h_) * (static_cast<double>(n) * h_);
+    hh12_ = hh_ / 12.0;
   }
   // The step changed to n at the present point, from psi n points back.
   void restride(std::size_t n, double psi_back) {
@@ -227,7 +243,8 @@ class Stepper {
   const Lattice& lattice_;
   double energy_, h_, two_m_;
   std::size_t i_ = 1, n_ = 1, doubling_ = 0;
-  double hh_ = 0.0;          // the square of the present step
+  double hh_ = 0.0, hh12_ = 0.0;  // the square of the present step, and its twelfth
+  double g_ = 0.0;                 // g at the present point
   double reciprocal_ = 1.0;  // 1 / d at the present point
   double held_ = 0.0;        // psi where the step from the top on reaches back to
   double psi_two_before_ = 0.0, psi_before_ = 0.0, psi_ = 1e-30, y_before_ = 0.0, y_ = 0.0;
@@ -248,7 +265,11 @@ void walk_together(Walk&... walks) {
 class AmplitudeWalk {
  public:
   AmplitudeWalk(const Effective& curve, const Lattice& lattice, double energy, double asymptote)
-      : stepper_(curve, lattice, energy), curve_(curve), top_(lattice.top), h_(curve.grid->step) {
+      : AmplitudeWalk(curve, lattice, energy, asymptote, Stepper(curve, lattice, energy), 0.0) {}
+  // From a point inside the top where the solution and its norm up to it are known.
+  AmplitudeWalk(const Effective& curve, const Lattice& lattice, double energy, double asymptote, const Stepper& start,
+                double inside)
+      : stepper_(start), curve_(curve), top_(lattice.top), h_(curve.grid->step), inside_(inside) {
     const std::size_t n = curve.size(), stride = lattice.outside;
     const auto matching = [&](std::size_t i) { return energy - curve.at(i) >= 0.5 * (energy - asymptote); };
     // Along the walk's points past the top, then back to the first grid
@@ -308,15 +329,358 @@ class AmplitudeWalk {
   std::size_t w_count_ = 0;
 };
 
+// The walks about one resonance share the well: the solution at a junction
+// inside the top (where the step has grown to kJunctionStride) and its norm
+// up to there, walked at three energies across the energies wanted, give
+// them at any energy between by the parabolas in E through the angle of
+// (psi_(c-n), psi_c) and the norm over psi_(c-n)^2 + psi_c^2 (both smooth:
+// the well's phase moves a small part of pi across a resonance's walks).
+// Walks outside the span start from the wall.
+constexpr std::size_t kJunctionStride = 8;
+constexpr double kJunctionSpan = 0.025;  // of a level spacing, each way
+
+class InnerWalk {
+ public:
+  InnerWalk(const Effective& curve, const Lattice& lattice, double energy, std::size_t junction)
+      : stepper_(curve, lattice, energy), junction_(junction), h_(curve.grid->step) {}
+  bool step() {
+    if (stepper_.index() >= junction_) return false;
+    const std::size_t n = stepper_.stride();
+    const double psi = stepper_.psi();
+    const bool scaled = stepper_.step();
+    const double psi_next = scaled ? stepper_.psi() / kScale : stepper_.psi();
+    inside_ += 0.5 * static_cast<double>(n) * h_ * (psi * psi + psi_next * psi_next);
+    if (scaled) inside_ *= kScale * kScale;
+    return true;
+  }
+  // The phase and norm of psi = A sin(phase), psi' = A k cos(phase) at the
+  // junction, with the slope over the step before it and a fixed k.
+  double angle(double k) const { return std::atan2(k * stepper_.psi(), slope()); }
+  double norm(double k) const {
+    const double value = stepper_.psi(), slope_over_k = slope() / k;
+    return inside_ / (value * value + slope_over_k * slope_over_k);
+  }
+  double slope() const {
+    return (stepper_.psi() - stepper_.psi_before()) / (static_cast<double>(stepper_.stride()) * h_);
+  }
+
+ private:
+  Stepper stepper_;
+  std::size_t junction_;
+  double h_;
+  double inside_ = 0.0;
+};
+
+// The step the walks take from point i of the lattice (i before the top).
+std::size_t stride_at(const Lattice& lattice, std::size_t i) {
+  std::size_t stride = 1;
+  for (std::size_t at : lattice.doublings) {
+    if (at > i) break;
+    stride *= 2;
+  }
+  return stride;
+}
+
+class SharedWell {
+ public:
+  SharedWell(const Effective& curve, const Lattice& lattice, double centre, double spacing, double asymptote)
+      : curve_(curve), lattice_(lattice), centre_(centre), span_(kJunctionSpan * spacing), asymptote_(asymptote) {
+    std::size_t stride = 1;
+    for (std::size_t at : lattice.doublings) {
+      stride *= 2;
+      if (stride >= kJunctionStride) {
+        junction_ = at;
+        break;
+      }
+    }
+    const double kinetic = centre - curve.at(junction_);
+    if (junction_ == 0 || junction_ + lattice.outside >= lattice.top || !(span_ > 0.0) || !(kinetic > span_)) {
+      junction_ = 0;
+      return;
+    }
+    k_ = std::sqrt(2.0 * curve.grid->mass * kinetic);
+    step_ = static_cast<double>(stride_at(lattice, junction_)) * curve.grid->step;
+    InnerWalk below(curve, lattice, centre - span_, junction_), at(curve, lattice, centre, junction_),
+        above(curve, lattice, centre + span_, junction_);
+    walk_together(below, at, above);
+    angle_[1] = at.angle(k_);
+    // Unwrapped about the middle one.
+    const auto near_middle = [&](double a) {
+      while (a - angle_[1] > 3.141592653589793) a -= 2.0 * 3.141592653589793;
+      while (a - angle_[1] < -3.141592653589793) a += 2.0 * 3.141592653589793;
+      return a;
+    };
+    angle_[0] = near_middle(below.angle(k_));
+    angle_[2] = near_middle(above.angle(k_));
+    norm_[0] = below.norm(k_), norm_[1] = at.norm(k_), norm_[2] = above.norm(k_);
+  }
+
+  AmplitudeWalk walk(double energy) const {
+    const double t = (energy - centre_) / span_;
+    if (junction_ == 0 || !(std::abs(t) <= 1.0)) return AmplitudeWalk(curve_, lattice_, energy, asymptote_);
+    const auto parabola = [&](const double (&y)[3]) {
+      return y[1] + 0.5 * t * (y[2] - y[0]) + 0.5 * t * t * (y[2] - 2.0 * y[1] + y[0]);
+    };
+    const double angle = parabola(angle_), value = std::sin(angle), slope = k_ * std::cos(angle);
+    return AmplitudeWalk(curve_, lattice_, energy, asymptote_,
+                         Stepper(curve_, lattice_, energy, junction_, value - step_ * slope, value), parabola(norm_));
+  }
+
+ private:
+  const Effective& curve_;
+  const Lattice& lattice_;
+  double centre_, span_, asymptote_;
+  std::size_t junction_ = 0;
+  double k_ = 0.0, step_ = 0.0;  // the junction's wavenumber at the centre, and the step before it
+  double angle_[3] = {}, norm_[3] = {};
+};
+
+// The walk to the barrier's top at an energy for the Sturm count of the
+// curve held level at the top beyond it: the solution's sign changes and
+// the last pivot, the residual of the top's row with psi_(top+n) = lambda
+// psi_top past it (lambda the decaying root of lambda + 1 / lambda = the
+// top's diagonal), over y_top.
+class CountWalk {
+ public:
+  CountWalk(const Effective& curve, const Lattice& lattice, double energy)
+      : stepper_(curve, lattice, energy), top_(lattice.top), h_(curve.grid->step) {}
+
+  bool step() {
+    if (stepper_.index() >= top_) return false;
+    const std::size_t i = stepper_.index(), n = stepper_.stride();
+    const double psi = stepper_.psi();
+    const bool scaled = stepper_.step();
+    const double psi_next = stepper_.psi();
+    if (psi_next != 0.0) {
+      if ((psi_next < 0.0) != (last_sign_ < 0.0)) ++nodes_;
+      last_sign_ = psi_next;
+    }
+    if (i + n == top_) {
+      last_stride_ = n;
+      at_top_ = psi_next;
+      before_top_ = scaled ? psi * kScale : psi;
+    }
+    return true;
+  }
+
+  // The count of the levels below the energy.
+  int count() const {
+    const double H = static_cast<double>(last_stride_) * h_;
+    const auto d = [&](std::size_t i) { return 1.0 - H * H * stepper_.g(i) / 12.0; };
+    const double a = 2.0 + H * H * stepper_.g(top_) / d(top_);
+    const double lambda = a > 2.0 ? 0.5 * (a - std::sqrt((a - 2.0) * (a + 2.0))) : 1.0;
+    const double pivot = (a - lambda) - d(top_ - last_stride_) * before_top_ / (d(top_) * at_top_);
+    return nodes_ + (pivot <= 0.0 ? 1 : 0);
+  }
+
+ private:
+  Stepper stepper_;
+  std::size_t top_, last_stride_ = 1;
+  double h_;
+  double last_sign_ = 1.0, at_top_ = 1.0, before_top_ = 0.0;
+  int nodes_ = 0;
+};
+
+
+// A level of the curve held level at the barrier's top, by Cooley's
+// corrections on the lattice: the solution regular at the inner wall walked
+// outward to the well's outer turning point m (the last point before the
+// curve rises above E), the one held at the top (psi_(top+n) = lambda
+// psi_top) walked inward to it, both scaled to psi_m = 1; the correction is
+// their mismatch one step past m over 2 mu H N, N the norm of the matched
+// solution (with the geometric tail past the top).
+struct MatchedSolution {
+  double correction = 0.0;
+  int nodes = 0;
+  double rise = 0.0;  // <1 / (2 mu r^2)>: the level's rise per unit of J (J + 1)
+};
+
+class OutwardToTurn {
+ public:
+  OutwardToTurn(const Effective& curve, const Lattice& lattice, std::size_t least, double energy)
+      : stepper_(curve, lattice, energy), curve_(curve), top_(lattice.top), least_(least), energy_(energy),
+        h_(curve.grid->step) {}
+
+  bool step() {
+    if (done_) return false;
+    const std::size_t i = stepper_.index(), n = stepper_.stride();
+    const double psi = stepper_.psi();
+    if (i > least_ && (i + n >= top_ || curve_.at(i + n) >= energy_)) {  // i is m: one step on, apart
+      const bool scaled = stepper_.step();
+      match_ = i;
+      after_stride_ = n;
+      at_ = psi;
+      after_ = scaled ? stepper_.psi() / kScale : stepper_.psi();
+      done_ = true;
+      return true;
+    }
+    const bool scaled = stepper_.step();
+    const double psi_next = stepper_.psi(), before = scaled ? psi * kScale : psi;
+    const double w = 0.5 * static_cast<double>(n) * h_;
+    const auto& b = curve_.grid->centrifugal;
+    norm_ = norm_ * (scaled ? kScale * kScale : 1.0) + w * (before * before + psi_next * psi_next);
+    centrifugal_ = centrifugal_ * (scaled ? kScale * kScale : 1.0) +
+                   w * (before * before * b[i] + psi_next * psi_next * b[i + n]);
+    if (psi_next != 0.0) {
+      if ((psi_next < 0.0) != (last_sign_ < 0.0)) ++nodes_;
+      last_sign_ = psi_next;
+    }
+    return true;
+  }
+
+  std::size_t match_ = 0, after_stride_ = 1;
+  double at_ = 1.0, after_ = 1.0, norm_ = 0.0, centrifugal_ = 0.0;
+  int nodes_ = 0;
+
+ private:
+  Stepper stepper_;
+  const Effective& curve_;
+  std::size_t top_, least_;
+  double energy_, h_;
+  double last_sign_ = 1.0;
+  bool done_ = false;
+};
+
+// The solution held at the top, walked inward on the lattice to `to`: each
+// doubling point passed inward halves the step, the point half-way back
+// taken from the finer step's own row.
+struct Inward {
+  double at = 1.0, after = 1.0, norm = 0.0, centrifugal = 0.0;
+  int nodes = 0;
+};
+
+Inward inward_to(const Effective& curve, const Lattice& lattice, double energy, std::size_t to) {
+  const double h = curve.grid->step, two_m = 2.0 * curve.grid->mass;
+  const auto& b = curve.grid->centrifugal;
+  std::size_t k = lattice.doublings.size(), s = std::size_t{1} << k, p = lattice.top;
+  const auto g = [&](std::size_t i) { return two_m * (curve.at(i) - energy); };
+  const auto d = [&](std::size_t i, std::size_t n) {
+    const double H = static_cast<double>(n) * h;
+    return 1.0 - H * H * g(i) / 12.0;
+  };
+  const auto a = [&](std::size_t i, std::size_t n) {
+    const double H = static_cast<double>(n) * h;
+    return 2.0 + H * H * g(i) / d(i, n);
+  };
+  Inward out;
+  const double a_top = a(p, s);
+  const double lambda = a_top > 2.0 ? 0.5 * (a_top - std::sqrt((a_top - 2.0) * (a_top + 2.0))) : 1.0;
+  double psi = 1.0, psi_after = lambda;
+  double y = d(p, s) * psi, y_after = lambda * y;
+  out.norm = lambda < 1.0 ? static_cast<double>(s) * h * lambda * lambda / (1.0 - lambda * lambda) : 0.0;
+  out.centrifugal = out.norm * b[p];
+  double last_sign = 1.0;
+  while (p > to) {
+    const double y_before = a(p, s) * y - y_after;
+    const std::size_t q = p - s;
+    const double psi_before = y_before / d(q, s);
+    const double w = 0.5 * static_cast<double>(s) * h;
+    out.norm += w * (psi * psi + psi_before * psi_before);
+    out.centrifugal += w * (psi * psi * b[p] + psi_before * psi_before * b[q]);
+    if (psi_before != 0.0) {
+      if ((psi_before < 0.0) != (last_sign < 0.0)) ++out.nodes;
+      last_sign = psi_before;
+    }
+    psi_after = psi;
+    psi = psi_before;
+    y_after = y;
+    y = y_before;
+    p = q;
+    if (std::abs(psi) > 1e100) {
+      psi *= kScale, psi_after *= kScale, y *= kScale, y_after *= kScale;
+      out.norm *= kScale * kScale, out.centrifugal *= kScale * kScale;
+    }
+    if (p > to && k > 0 && lattice.doublings[k - 1] == p) {  // the step halves
+      --k;
+      const std::size_t half = s / 2;
+      const double psi_mid = (d(p + s, half) * psi_after + d(p, half) * psi) / (a(p + half, half) * d(p + half, half));
+      s = half;
+      psi_after = psi_mid;
+      y = d(p, s) * psi;
+      y_after = d(p + s, s) * psi_after;
+    }
+  }
+  out.at = psi;
+  out.after = psi_after;
+  return out;
+}
+
+std::optional<MatchedSolution> matched_at(const Effective& curve, const Lattice& lattice, std::size_t least,
+                                          double energy) {
+  OutwardToTurn outward(curve, lattice, least, energy);
+  walk_together(outward);
+  if (outward.match_ == 0 || outward.at_ == 0.0) return std::nullopt;
+  const Inward inward = inward_to(curve, lattice, energy, outward.match_);
+  if (inward.at == 0.0) return std::nullopt;
+  const double out_scale = 1.0 / outward.at_, in_scale = 1.0 / inward.at;
+  const double norm = outward.norm_ * out_scale * out_scale + inward.norm * in_scale * in_scale;
+  const double mismatch = outward.after_ * out_scale - inward.after * in_scale;
+  const double H = static_cast<double>(outward.after_stride_) * curve.grid->step;
+  MatchedSolution out;
+  out.correction = mismatch / (2.0 * curve.grid->mass * H * norm);
+  out.nodes = outward.nodes_ + inward.nodes;
+  out.rise = (outward.centrifugal_ * out_scale * out_scale + inward.centrifugal * in_scale * in_scale) / norm;
+  return out;
+}
+
+struct WalledLevel {
+  double energy = 0.0;
+  double rise = 0.0;  // per unit of J (J + 1)
+};
+
+// Level v of the curve held level at the barrier's top, between low and
+// high: Cooley's corrections from the guess, confirmed by the solution's
+// sign changes; else bisection on the count until v is alone in the bracket
+// and the corrections from its middle, kept inside.
+std::optional<WalledLevel> walled_level(const Effective& curve, const Lattice& lattice, std::size_t least, int v,
+                                        double low, double high, std::optional<double> guess) {
+  const auto tolerance = [](double e) { return 1e-12 * std::max(1.0, std::abs(e)); };
+  const auto corrected = [&](double energy, double lo, double hi) -> std::optional<WalledLevel> {
+    for (int step = 0; step < 12; ++step) {
+      if (!(energy > lo && energy < hi)) return std::nullopt;
+      const auto solution = matched_at(curve, lattice, least, energy);
+      if (!solution || !std::isfinite(solution->correction)) return std::nullopt;
+      if (std::abs(solution->correction) <= tolerance(energy)) {
+        const double level = energy + solution->correction;
+        if (solution->nodes != v || !(level > lo && level < hi)) return std::nullopt;
+        return WalledLevel{level, solution->rise};
+      }
+      energy += solution->correction;
+    }
+    return std::nullopt;
+  };
+  if (guess) {
+    if (const auto found = corrected(*guess, low, high)) return found;
+  }
+  const auto count = [&](double energy) {
+    CountWalk walk(curve, lattice, energy);
+    walk_together(walk);
+    return walk.count();
+  };
+  double lo = low, hi = high;
+  int below_lo = count(lo), below_hi = count(hi);
+  if (below_lo > v || below_hi <= v) return std::nullopt;
+  for (int step = 0; step < 200; ++step) {
+    if (below_lo == v && below_hi == v + 1) {
+      if (const auto found = corrected(0.5 * (lo + hi), lo, hi)) return found;
+    }
+    const double mid = 0.5 * (lo + hi);
+    if (mid <= lo || mid >= hi || hi - lo <= tolerance(mid)) break;
+    const int below_mid = count(mid);
+    (below_mid <= v ? lo : hi) = mid;
+    (below_mid <= v ? below_lo : below_hi) = below_mid;
+  }
+  return std::nullopt;
+}
+
 struct Resonance {
   double energy = 0.0, width = 0.0;
 };
 
 // E_r and Gamma from q at centre - offset, centre, centre + offset.
-std::optional<Resonance> parabola_through(const Effective& curve, const Lattice& lattice, double centre, double offset,
-                                          double asymptote) {
-  AmplitudeWalk walk_below(curve, lattice, centre - offset, asymptote), walk_at(curve, lattice, centre, asymptote),
-      walk_above(curve, lattice, centre + offset, asymptote);
+std::optional<Resonance> parabola_through(const SharedWell& well, double centre, double offset, double mass) {
+  AmplitudeWalk walk_below = well.walk(centre - offset), walk_at = well.walk(centre),
+                walk_above = well.walk(centre + offset);
   if (walk_below.empty() || walk_at.empty() || walk_above.empty()) return std::nullopt;
   walk_together(walk_below, walk_at, walk_above);
   const auto below = walk_below.ratio(), at = walk_at.ratio(), above = walk_above.ratio();
@@ -325,7 +689,7 @@ std::optional<Resonance> parabola_through(const Effective& curve, const Lattice&
   const double beta = (*above - *below) / (2.0 * offset);
   if (!(alpha > 0.0) || !std::isfinite(alpha)) return std::nullopt;
   const double shift = -beta / (2.0 * alpha);
-  return Resonance{centre + shift, 4.0 * curve.grid->mass / alpha};
+  return Resonance{centre + shift, 4.0 * mass / alpha};
 }
 
 }  // namespace
@@ -340,7 +704,8 @@ std::vector<Quasibound> quasibound_levels(const PotentialCurve& curve, const Qua
   const Grid grid = grid_of(curve, search, n + 1);
   const auto still_least =
       static_cast<std::size_t>(std::min_element(grid.still.begin(), grid.still.end()) - grid.still.begin());
-  std::map<int, double> previous;  // the levels of the J before, by v
+  std::map<int, WalledLevel> previous;  // the levels of the J before, by v
+  int previous_j = 0;
   int jmax = search.jmax;
   if (!search.only.empty()) {
     jmax = 0;
@@ -359,54 +724,61 @@ std::vector<Quasibound> quasibound_levels(const PotentialCurve& curve, const Qua
       valid = h2 * mass * (grid.block_high[b] + jj * grid.centrifugal[b * kBlock]) / 6.0 < 0.5;
     }
     if (!valid) continue;
-    // Each level from the same level of the J before (a few of Cooley's
-    // corrections where a bisection takes fifty passes).
+    // Each level from the same level of the J before, carried by its
+    // <1 / (2 mu r^2)> (a few of Cooley's corrections where a bisection
+    // takes fifty passes).
+    const double x_before = static_cast<double>(previous_j) * (previous_j + 1);
     const auto near = [&](int v) -> std::optional<double> {
       const auto known = previous.find(v);
-      return known == previous.end() ? std::nullopt : std::optional<double>(known->second);
+      if (known == previous.end()) return std::nullopt;
+      return known->second.energy + (jj - x_before) * known->second.rise;
     };
     // The lowest energy walked: the level below the asymptote, about as far
     // below it as the J before had it.
     double low = asymptote - 0.02 * asymptote;
-    if (!previous.empty()) low = std::min(asymptote, previous.begin()->second) - (barrier->height - asymptote);
+    if (!previous.empty()) low = std::min(asymptote, previous.begin()->second.energy) - (barrier->height - asymptote);
     const Lattice lattice = lattice_of(effective, barrier->top, std::max(low, 0.5 * asymptote), asymptote);
     // The guesses: the levels of the grid held level at the barrier's top.
-    RadialProblem walled;
-    walled.first_bohr = grid.first;
-    walled.step_bohr = grid.step;
-    walled.mass_me = mass;
-    walled.potential_hartree.resize(barrier->top + 1);
-    for (std::size_t i = 0; i <= barrier->top; ++i) walled.potential_hartree[i] = effective.at(i);
-    walled.trim_to_level = true;
-    walled.outer = GridEnd::level_continuation;  // held at the barrier's top beyond it
-    const int first = levels_below(walled, asymptote), last = levels_below(walled, barrier->height);
+    int first = 0, last = 0;
+    {
+      CountWalk at_asymptote(effective, lattice, asymptote), at_top(effective, lattice, barrier->height);
+      walk_together(at_asymptote, at_top);
+      first = at_asymptote.count();
+      last = at_top.count();
+    }
     std::optional<double> below;
-    std::map<int, double> found_here;
+    std::map<int, WalledLevel> found_here;
     if (first > 0) {
-      if (const auto level = level_energy(walled, first - 1, 0.0, asymptote, near(first - 1))) {
-        below = *level;
+      const std::optional<double> guess = near(first - 1);
+      double floor = 0.0;  // a level new below the asymptote: three spacings of the two above it
+      if (const auto above = near(first + 1), at = near(first); !guess && above && at) floor = *at - 3.0 * (*above - *at);
+      auto level = walled_level(effective, lattice, barrier->least, first - 1, std::max(0.0, floor), asymptote, guess);
+      if (!level && floor > 0.0) level = walled_level(effective, lattice, barrier->least, first - 1, 0.0, asymptote, guess);
+      if (level) {
+        below = level->energy;
         found_here[first - 1] = *level;
       }
     }
     for (int v = first; v < last; ++v) {
-      const auto level = level_energy(walled, v, asymptote, barrier->height, near(v));
+      const auto level = walled_level(effective, lattice, barrier->least, v, asymptote, barrier->height, near(v));
       if (!level) break;
-      const double guess = *level;
-      found_here[v] = guess;
+      const double guess = level->energy;
+      found_here[v] = *level;
       const double spacing = below ? guess - *below : guess - asymptote;
       below = guess;
       if (!wanted(v, j)) continue;
-      auto resonance = parabola_through(effective, lattice, guess, kOffsetOfSpacing * spacing, asymptote);
+      const SharedWell well(effective, lattice, guess, spacing, asymptote);
+      auto resonance = parabola_through(well, guess, kOffsetOfSpacing * spacing, mass);
       if (!resonance) continue;
       if (!(resonance->energy > asymptote && resonance->energy < barrier->height)) continue;
       for (const double least : {1e-5, 1e-7}) {  // twice about E_r, closer in for a narrow one
         const double offset = std::clamp(2.0 * resonance->width, least * spacing, 1e-2 * spacing);
-        if (const auto refined = parabola_through(effective, lattice, resonance->energy, offset, asymptote)) {
+        if (const auto refined = parabola_through(well, resonance->energy, offset, mass)) {
           resonance = refined;
         }
       }
       const double width = resonance->width;
-      AmplitudeWalk check(effective, lattice, resonance->energy, asymptote);
+      AmplitudeWalk check = well.walk(resonance->energy);
       walk_together(check);
       const auto at = check.ratio();
       const bool isolated = width < 0.5 * spacing && resonance->energy > asymptote &&
@@ -417,6 +789,7 @@ std::vector<Quasibound> quasibound_levels(const PotentialCurve& curve, const Qua
       found.push_back({v, j, resonance->energy, width, barrier->height});
     }
     previous = std::move(found_here);
+    previous_j = j;
   }
   return found;
 }

@@ -16,8 +16,12 @@
 // inside is the Lorentzian of the resonance; equivalently d delta / dE,
 // Wigner's time delay), so q(E) = W / N = (4 mu / Gamma)((E - E_r)^2 +
 // Gamma^2 / 4) is a parabola in E: three values about a guess (the level of
-// the grid walled at the barrier's top) give E_r and Gamma, refined once
-// about E_r. No cancellation limits the width: the values are taken a
+// the grid held level at the barrier's top beyond it, by Cooley's
+// corrections on the same steps from the level of the J before carried by
+// its <1 / (2 mu r^2)>) give E_r and Gamma, refined twice about E_r. The
+// walks about one guess share the well: the solution's phase and norm at a
+// point past it, walked at three energies, give them at the others by
+// parabolas in E. No cancellation limits the width: the values are taken a
 // thousandth of a level spacing from E_r, so widths down to 1e-12 cm-1 and
 // below come out as well as wide ones. A level is a resonance, and listed,
 // while E_r lies between the asymptote and the barrier's top, Gamma is below
