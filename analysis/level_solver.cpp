@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 namespace brevon::analysis {
 namespace {
@@ -15,6 +17,22 @@ constexpr double kDeepWellHartree = 0.1;
 constexpr double kRescaleAbove = 1e150;
 // How far a trimmed level's grid reaches past its turning points (trim_to_level).
 constexpr double kTrimDecay = 25.0;
+
+// Two doubles in the lanes of one vector: the same operation on each lane
+// as on a double, two at once where a loop's points are independent.
+using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+
+template <class T>
+T load(const double* from) {
+  T values;
+  std::memcpy(&values, from, sizeof values);
+  return values;
+}
+
+template <class T>
+void store(double* to, const T& values) {
+  std::memcpy(to, &values, sizeof values);
+}
 
 // A problem's grid or a part of it, without a copy of its potential.
 struct Grid {
@@ -122,8 +140,17 @@ void fill_recurrence(const Grid& grid, double energy, Recurrence& rec) {
   double* weight = rec.weight.hold(n);
   rec.n = n;
   rec.inner_ratio = rec.outer_ratio = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double g = 2.0 * grid.mass_me * (grid.v[i] - energy);
+  const double two_m = 2.0 * grid.mass_me;
+  // Two points at a time: both points' divisions, which the fill waits on, at once.
+  std::size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const Pair g = two_m * (load<Pair>(grid.v + i) - energy);
+    const Pair w = 1.0 / (1.0 - h2 * g / 12.0);
+    store(weight + i, w);
+    store(diagonal + i, 2.0 + h2 * g * w);
+  }
+  for (; i < n; ++i) {
+    const double g = two_m * (grid.v[i] - energy);
     const double w = 1.0 / (1.0 - h2 * g / 12.0);
     weight[i] = w;
     diagonal[i] = 2.0 + h2 * g * w;
@@ -376,34 +403,47 @@ void wavefunction_on(const Grid& grid, double energy, SolverWorkspace& work, dou
 // any k): at each point s_k without its E_k part (t_j s_(k-j), j < k) into
 // s, the coupling s_k z_0 + sum_(j=1..k-1) s_j z_(k-j), and their sum
 // weighted by 12 w z_0 (the solvability condition's numerator), each sum in
-// the order of its terms.
+// the order of its terms. Order j of s and z is at j n + i.
 struct OrderRows {
-  std::size_t lo = 0, hi = 0, width = 0;
+  std::size_t lo = 0, hi = 0, n = 0;
   double q = 0.0;
   double *s = nullptr, *coupling = nullptr;
   const double *z = nullptr, *w = nullptr, *b = nullptr, *q_b_less_bv = nullptr, *twelve_w_z0 = nullptr;
   const double* q_e = nullptr;  // q E_j at j - 1
 };
 
-template <std::size_t Fixed>
-double order_pass(std::size_t any_k, const OrderRows& rows) {
-  const std::size_t k = Fixed ? Fixed : any_k;
-  const double* q_e = rows.q_e;
-  double numerator = 0.0;
-  for (std::size_t i = rows.lo; i <= rows.hi; ++i) {
-    double* si = rows.s + i * rows.width;
-    const double* zi = rows.z + i * rows.width;
-    double known = k == 1 ? rows.q * rows.b[i] : rows.q_b_less_bv[i] * si[k - 1];
+// One point (T = double) or two (T = Pair) of the pass, numerator added to
+// point by point.
+template <std::size_t Fixed, class T>
+void order_point(std::size_t k, const OrderRows& rows, std::size_t i, double& numerator) {
+  if constexpr (Fixed != 0) k = Fixed;
+  const std::size_t n = rows.n;
+  const double* s = rows.s;
+  const double* z = rows.z + i;
+  T known = k == 1 ? rows.q * load<T>(rows.b + i) : load<T>(rows.q_b_less_bv + i) * load<T>(s + (k - 1) * n + i);
 #pragma GCC unroll 8
-    for (std::size_t j = 2; j < k; ++j) known -= q_e[j - 1] * si[k - j];
-    known *= rows.w[i];
-    si[k] = known;
-    double sum = known * zi[0];
+  for (std::size_t j = 2; j < k; ++j) known -= rows.q_e[j - 1] * load<T>(s + (k - j) * n + i);
+  known *= load<T>(rows.w + i);
+  store(rows.s + k * n + i, known);
+  T sum = known * load<T>(z);
 #pragma GCC unroll 8
-    for (std::size_t j = 1; j < k; ++j) sum += si[j] * zi[k - j];
-    rows.coupling[i] = sum;
-    numerator += rows.twelve_w_z0[i] * sum;
+  for (std::size_t j = 1; j < k; ++j) sum += load<T>(s + j * n + i) * load<T>(z + (k - j) * n);
+  store(rows.coupling + i, sum);
+  const T term = load<T>(rows.twelve_w_z0 + i) * sum;
+  if constexpr (std::is_same_v<T, double>) {
+    numerator += term;
+  } else {
+    numerator += term[0];
+    numerator += term[1];
   }
+}
+
+template <std::size_t Fixed>
+double order_pass(std::size_t k, const OrderRows& rows) {
+  double numerator = 0.0;
+  std::size_t i = rows.lo;
+  for (; i + 1 <= rows.hi; i += 2) order_point<Fixed, Pair>(k, rows, i, numerator);
+  for (; i <= rows.hi; ++i) order_point<Fixed, double>(k, rows, i, numerator);
   return numerator;
 }
 
@@ -462,12 +502,12 @@ void centrifugal_on(const Grid& grid, const Recurrence& rec, const double* psi, 
       largest = size;
     }
   }
-  // Per point i, the series s and z of orders 0 .. k_max side by side
-  // (t_k = w q (b delta_k1 - E_k) and a_k = 12 w s_k from them). Only the
-  // rows lo .. hi are read, each order after it is written.
+  // The series s and z of orders 0 .. k_max, order by order (t_k = w q
+  // (b delta_k1 - E_k) and a_k = 12 w s_k from them). Only the rows
+  // lo .. hi are read, each order after it is written.
   double* s = work.s.hold(n * width);
   double* z = work.z.hold(n * width);
-  const auto at = [width](std::size_t i, std::size_t k) { return i * width + k; };
+  const auto at = [n](std::size_t i, std::size_t k) { return k * n + i; };
   // What every order uses at a point, formed once: 12 w_i, 12 w_i z0_i and
   // q (b_i - Bv), each the same operations as when formed afresh.
   double* twelve_w = work.twelve_w.hold(n);
@@ -513,7 +553,7 @@ void centrifugal_on(const Grid& grid, const Recurrence& rec, const double* psi, 
   OrderRows rows;
   rows.lo = lo;
   rows.hi = hi;
-  rows.width = width;
+  rows.n = n;
   rows.q = q;
   rows.s = s;
   rows.coupling = coupling;
@@ -531,10 +571,7 @@ void centrifugal_on(const Grid& grid, const Recurrence& rec, const double* psi, 
     e[k - 1] = ek;
     const double q_ek = q * ek;
     q_e[k - 1] = q_ek;
-    if (k == k_max) {
-      for (std::size_t i = lo; i <= hi; ++i) s[at(i, k)] -= q_ek * w[i];
-      break;
-    }
+    if (k == k_max) break;  // s_k's E_k part would be read by no later order
     // M_0 z_k = -sum_(j=1..k) a_j z_(k-j) (the coupling less E_k's part):
     // forward, then back, on each side of the pin, side by side; s_k gets
     // its E_k part on the forward walk.

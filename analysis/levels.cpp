@@ -127,12 +127,17 @@ std::optional<std::string> input_problem(const LevelsInput& input) {
   return std::nullopt;
 }
 
+// The grid's lowest point, where the turning points' search starts.
+std::size_t grid_bottom(const RadialProblem& grid) {
+  const auto& v = grid.potential_hartree;
+  return static_cast<std::size_t>(std::min_element(v.begin(), v.end()) - v.begin());
+}
+
 // The turning points of energy (above the minimum) on the grid's curve,
-// refined on the polynomial.
-std::pair<double, double> turning_points(const PotentialCurve& curve, const RadialProblem& grid,
+// refined on the polynomial; bottom is grid_bottom(grid).
+std::pair<double, double> turning_points(const PotentialCurve& curve, const RadialProblem& grid, std::size_t bottom,
                                          double minimum_height, double energy) {
   const auto& v = grid.potential_hartree;
-  const auto bottom = static_cast<std::size_t>(std::min_element(v.begin(), v.end()) - v.begin());
   const auto r = [&](std::size_t i) { return grid.first_bohr + static_cast<double>(i) * grid.step_bohr; };
   const auto above = [&](double x) { return curve.height(x) - minimum_height - energy; };
   std::size_t i = bottom;
@@ -235,8 +240,8 @@ std::optional<RadialProblem> well_grid(const PotentialCurve& curve, const Well& 
 
 // One row of the table from the two models' solutions of a level, with
 // dBv/dV_i of its hard-wall solution.
-VibrationalLevel level_row(const PotentialCurve& curve, const RadialProblem& wall, const RadialProblem& flat,
-                           const Well& well, int v, const Bracketed& level, int orders,
+VibrationalLevel level_row(const PotentialCurve& curve, const RadialProblem& wall, std::size_t bottom,
+                           const RadialProblem& flat, const Well& well, int v, const Bracketed& level, int orders,
                            std::vector<double>& bv_sensitivity, std::vector<double>& psi,
                            SolverWorkspace& work) {
   const double to_cm = physical::kReportConstantsCmPerHartree;
@@ -263,7 +268,7 @@ VibrationalLevel level_row(const PotentialCurve& curve, const RadialProblem& wal
   for (double d : series.bv_sensitivity) row.bv_per_hartree += std::abs(d);
   bv_sensitivity = std::move(series.bv_sensitivity);
   std::tie(row.inner_turning_point_bohr, row.outer_turning_point_bohr) =
-      turning_points(curve, wall, well.minimum_height, energy);
+      turning_points(curve, wall, bottom, well.minimum_height, energy);
   row.trusted = row.edge_error_cm < kTrustedEdgeErrorCm;
   return row;
 }
@@ -288,10 +293,11 @@ std::vector<VibrationalLevel> solved_levels(const PotentialCurve& curve, const W
   const double quantum = curvature_at_minimum > 0.0 ? std::sqrt(curvature_at_minimum / wall.mass_me) : 0.0;
   std::vector<VibrationalLevel> rows;
   SolverWorkspace work;
+  const std::size_t bottom = grid_bottom(wall);
   for (const Bracketed& level : bracketed_levels(wall, flat, top, quantum, work)) {
     solved.bv_sensitivities.emplace_back();
     solved.wall_wavefunctions.emplace_back();
-    rows.push_back(level_row(curve, wall, flat, well, static_cast<int>(rows.size()), level, orders,
+    rows.push_back(level_row(curve, wall, bottom, flat, well, static_cast<int>(rows.size()), level, orders,
                              solved.bv_sensitivities.back(), solved.wall_wavefunctions.back(), work));
     solved.wall_levels_hartree.push_back(level.wall);
   }
