@@ -164,24 +164,40 @@ RadialProblem on_second_curve(const RadialProblem& wall, const PotentialCurve& s
 
 // Level v of another problem near a known level, bracketed half-way to its
 // neighbours.
-std::optional<double> level_near(const RadialProblem& problem, const std::vector<double>& known, std::size_t v) {
+std::optional<double> level_near(const RadialProblem& problem, const std::vector<double>& known, std::size_t v,
+                                 SolverWorkspace& work) {
   const double lo = v == 0 ? 0.0 : 0.5 * (known[v - 1] + known[v]);
   const double hi = v + 1 < known.size() ? 0.5 * (known[v] + known[v + 1]) : known[v] + (known[v] - lo) + 1e-6;
-  return level_energy(problem, static_cast<int>(v), lo, hi, known[v]);
+  return level_energy(problem, static_cast<int>(v), lo, hi, known[v], work);
+}
+
+// |V2 - V1| at each point of a grid between a second curve's heights and
+// the first's, for every level's first-order moves.
+std::vector<double> unsigned_gaps(const RadialProblem& wall, const RadialProblem& other) {
+  std::vector<double> gap(std::min(wall.potential_hartree.size(), other.potential_hartree.size()));
+  for (std::size_t i = 0; i < gap.size(); ++i) gap[i] = std::abs(other.potential_hartree[i] - wall.potential_hartree[i]);
+  return gap;
 }
 
 // The level's first-order move <psi| |V2 - V1| |psi> between the two curves,
 // with the difference taken unsigned: where the curves cross between the
 // points the signed move cancels, and a level whose eigenvalue hardly moves
 // can still be as far from the molecule's as its neighbours are.
-double unsigned_move_hartree(const RadialProblem& wall, const RadialProblem& other, const std::vector<double>& psi) {
+double unsigned_move_hartree(const std::vector<double>& gap, const std::vector<double>& psi) {
   double moved = 0.0, norm = 0.0;
-  for (std::size_t i = 0; i < psi.size() && i < wall.potential_hartree.size(); ++i) {
+  for (std::size_t i = 0; i < psi.size() && i < gap.size(); ++i) {
     const double density = psi[i] * psi[i];
-    moved += density * std::abs(other.potential_hartree[i] - wall.potential_hartree[i]);
+    moved += density * gap[i];
     norm += density;
   }
   return norm > 0.0 ? moved / norm : 0.0;
+}
+
+// Bv's first-order move sum |dBv/dV_i| |V2 - V1|_i.
+double unsigned_bv_move_hartree(const std::vector<double>& gap, const std::vector<double>& bv_per_hartree) {
+  double moved = 0.0;
+  for (std::size_t i = 0; i < bv_per_hartree.size(); ++i) moved += std::abs(bv_per_hartree[i]) * gap[i];
+  return moved;
 }
 
 // A grid's points against the points' intervals: for each grid point the
@@ -224,13 +240,21 @@ class GridIntervals {
 // of those times hat_m, the linear interpolant's cardinal function.
 double rounding_error_hartree(GridIntervals& grid, const std::vector<double>& per_hartree,
                               const std::vector<double>& half_digits) {
-  grid.cover(per_hartree.size());
+  const std::size_t n = per_hartree.size();
+  grid.cover(n);
   std::vector<double> weight(grid.points(), 0.0);
-  for (std::size_t i = 0; i < per_hartree.size(); ++i) {
+  // Interval by interval, its two ends' weights summed in registers: each
+  // takes its shares in the grid's order, as one sum over the grid would.
+  for (std::size_t i = 0; i < n;) {
     const std::size_t j = grid.interval(i);
-    const double density = per_hartree[i];
-    weight[j] += density * grid.below(i);
-    weight[j + 1] += density * grid.above(i);
+    double lower = weight[j], upper = weight[j + 1];
+    for (; i < n && grid.interval(i) == j; ++i) {
+      const double density = per_hartree[i];
+      lower += density * grid.below(i);
+      upper += density * grid.above(i);
+    }
+    weight[j] = lower;
+    weight[j + 1] = upper;
   }
   double variance = 0.0;
   for (std::size_t m = 0; m < weight.size(); ++m) variance += weight[m] * weight[m] * half_digits[m] * half_digits[m] / 3.0;
@@ -596,6 +620,9 @@ void fill_levels(const WellLevels& solved, const WellLevels& points_solved, cons
   if (second) other = on_second_curve(wall, *second, solved.well->minimum_height);
   const bool points_grid = second_points && !points_solved.wall.potential_hartree.empty();
   if (points_grid) points_other = on_second_curve(points_solved.wall, *second_points, points_solved.well->minimum_height);
+  const std::vector<double> wall_gap = other ? unsigned_gaps(wall, *other) : std::vector<double>{};
+  const std::vector<double> points_gap = points_other ? unsigned_gaps(points_solved.wall, *points_other) : std::vector<double>{};
+  SolverWorkspace solver;  // the second curves' solves' storage, from level to level
   GridIntervals wall_intervals(wall, curve), points_intervals(points_solved.wall, curve);
   ContinuationGaps gaps(wall, forms, curve);
   const EnergyRounding rounding_of_points = energy_roundings(curve.energies_hartree());
@@ -618,28 +645,27 @@ void fill_levels(const WellLevels& solved, const WellLevels& points_solved, cons
     std::vector<double> density(psi.size());
     for (std::size_t i = 0; i < psi.size(); ++i) density[i] = psi[i] * psi[i] * wall.step_bohr;
     const std::vector<double>& bv_per_hartree = solved.bv_sensitivities[v];
-    double rounding = rounding_error_hartree(wall_intervals, density, half_digits);
+    // A level the points hold has its energy's interpolation error from
+    // their own grid (below); the continued grid's is not needed then.
+    const bool on_own_grid = points_other && v < points_solved.result.levels.size();
+    double rounding = on_own_grid ? 0.0 : rounding_error_hartree(wall_intervals, density, half_digits);
     double bv_rounding_cm = 0.0;
     if (other && v >= points_solved.result.levels.size()) {
       // Above the points' own top: the first-order moves alone.
-      level.interpolation_error_cm = (unsigned_move_hartree(wall, *other, psi) + rounding) * kToCm;
-      double bv_unsigned = 0.0;
-      for (std::size_t i = 0; i < bv_per_hartree.size(); ++i) {
-        bv_unsigned += std::abs(bv_per_hartree[i]) * std::abs(other->potential_hartree[i] - wall.potential_hartree[i]);
-      }
+      level.interpolation_error_cm = (unsigned_move_hartree(wall_gap, psi) + rounding) * kToCm;
+      const double bv_unsigned = unsigned_bv_move_hartree(wall_gap, bv_per_hartree);
       level.bv_error_cm = row.bv_edge_error_cm +
                           (bv_unsigned + rounding_error_hartree(wall_intervals, bv_per_hartree, half_digits)) * kToCm;
     } else if (other) {
-      if (const auto moved = level_near(*other, walls, v); moved && std::isfinite(*moved)) {
-        const double move = std::max(std::abs(*moved - walls[v]), unsigned_move_hartree(wall, *other, psi));
-        level.interpolation_error_cm = (move + rounding) * kToCm;
+      if (const auto moved = level_near(*other, walls, v, solver); moved && std::isfinite(*moved)) {
+        if (!on_own_grid) {
+          const double move = std::max(std::abs(*moved - walls[v]), unsigned_move_hartree(wall_gap, psi));
+          level.interpolation_error_cm = (move + rounding) * kToCm;
+        }
         // Bv's the same way: its move on the second curve or, when larger,
         // sum |dBv/dV_i| |V9 - V7|, plus its rounding move.
-        const double bv_other = mean_centrifugal(*other, *moved, level_wavefunction(*other, *moved));
-        double bv_unsigned = 0.0;
-        for (std::size_t i = 0; i < bv_per_hartree.size(); ++i) {
-          bv_unsigned += std::abs(bv_per_hartree[i]) * std::abs(other->potential_hartree[i] - wall.potential_hartree[i]);
-        }
+        const double bv_other = level_mean_centrifugal(*other, *moved, solver);
+        const double bv_unsigned = unsigned_bv_move_hartree(wall_gap, bv_per_hartree);
         bv_rounding_cm = rounding_error_hartree(wall_intervals, bv_per_hartree, half_digits) * kToCm;
         const double bv_move = std::max(std::abs(bv_other - row.centrifugal_hartree[0]), bv_unsigned);
         level.bv_error_cm = row.bv_edge_error_cm + bv_move * kToCm + bv_rounding_cm;
@@ -648,7 +674,7 @@ void fill_levels(const WellLevels& solved, const WellLevels& points_solved, cons
     // The energy's interpolation error of a level the points hold: on their
     // own hard-wall grid, as the points alone give it (the continuation's
     // part is the extrapolation error).
-    if (points_other && v < points_solved.result.levels.size()) {
+    if (on_own_grid) {
       const RadialProblem& own = points_solved.wall;
       const std::vector<double>& own_psi = points_solved.wall_wavefunctions[v];
       std::vector<double> own_density(own_psi.size());
@@ -656,9 +682,9 @@ void fill_levels(const WellLevels& solved, const WellLevels& points_solved, cons
       rounding = rounding_error_hartree(points_intervals, own_density, half_digits);
       level.interpolation_error_cm.reset();
       const auto& own_levels = points_solved.wall_levels_hartree;
-      if (const auto moved = level_near(*points_other, own_levels, v); moved && std::isfinite(*moved)) {
+      if (const auto moved = level_near(*points_other, own_levels, v, solver); moved && std::isfinite(*moved)) {
         const double move =
-            std::max(std::abs(*moved - own_levels[v]), unsigned_move_hartree(own, *points_other, own_psi));
+            std::max(std::abs(*moved - own_levels[v]), unsigned_move_hartree(points_gap, own_psi));
         level.interpolation_error_cm = (move + rounding) * kToCm;
       }
     }
