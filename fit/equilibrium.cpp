@@ -1,5 +1,6 @@
 #include "fit/equilibrium.h"
 
+#include <array>
 #include <cassert>
 #include <cmath>
 
@@ -66,14 +67,36 @@ void REEXPAND(int n, double* c, double x0) {
   }
 }
 
-double BINCOEF(int n, int m) {
-  assert(n >= 0 && m >= 0);
-  if (m > n) return 0.0;
+namespace {
+
+double binomial_by_factorials(int n, int m) {
   const double f1 = factorial(n);
   const double f2 = factorial(m);
   const double f3 = factorial(n - m);
   const double denominator = f3 * f2;
   return f1 / denominator;
+}
+
+// The rows every fit of the work area's degrees asks for, each value formed
+// once by the same operations (every factorial finite), then looked up.
+constexpr int kTabulatedRows = 32;
+
+}  // namespace
+
+double BINCOEF(int n, int m) {
+  assert(n >= 0 && m >= 0);
+  if (m > n) return 0.0;
+  if (n < kTabulatedRows) {
+    static const auto table = [] {
+      std::array<std::array<double, kTabulatedRows>, kTabulatedRows> rows{};
+      for (int row = 0; row < kTabulatedRows; ++row) {
+        for (int column = 0; column <= row; ++column) rows[row][column] = binomial_by_factorials(row, column);
+      }
+      return rows;
+    }();
+    return table[static_cast<std::size_t>(n)][static_cast<std::size_t>(m)];
+  }
+  return binomial_by_factorials(n, m);
 }
 
 }  // namespace brevon

@@ -150,6 +150,9 @@ TEST(Bincoef, Values) {
       // 23! is rounded; 23! / (16! 7!) with the denominator formed first gives
       // 245157.00000000003, where 23! / 16! / 7! would give 245157 exactly.
       {23, 7, 0x1.ded2800000001p+17},
+      // Values on either side of the rows looked up, by the same rule (computed apart in
+      // IEEE doubles): 40! / (21! 19!) rounds below 131282408400.
+      {28, 13, 37442160.0}, {31, 15, 300540195.0}, {32, 16, 601080390.0}, {40, 19, 0x1.e910a93cfffffp+36},
   };
   for (const auto& test : cases) {
     EXPECT_EQ(bits(test.expected), bits(BINCOEF(test.n, test.m)))

@@ -268,14 +268,15 @@ void compile_pass(const std::vector<const EditOp*>& flat, WalkPlan& plan, std::v
   plan.longest_record = std::max(plan.longest_record, column);
 }
 
-// Copies a step's text in whole blocks: the pool has room to read past its
-// end, the record room to write past its longest length, and whatever the
-// last block writes past the text is overwritten next or lies past the end
-// of the record.
+// Copies a step's text in whole blocks, the first whatever the length: the
+// pool has room to read past its end, the record room to write past its
+// longest length, and whatever a block writes past the text is overwritten
+// next or lies past the end of the record.
 constexpr std::size_t kTextBlock = 16;
 
 void put_text(char* to, const char* from, std::size_t length) {
-  for (std::size_t done = 0; done < length; done += kTextBlock) std::memcpy(to + done, from + done, kTextBlock);
+  std::memcpy(to, from, kTextBlock);
+  for (std::size_t done = kTextBlock; done < length; done += kTextBlock) std::memcpy(to + done, from + done, kTextBlock);
 }
 
 // The item's field, `width` characters at `out`; false when the item is of

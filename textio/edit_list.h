@@ -14,18 +14,22 @@
 
 namespace brevon {
 
-// One value of a write statement.
+// One value of a write statement: the member its kind names holds it. A
+// default item is a place in a table of items, filled before it is used, so
+// that a table costs no more than its values to fill.
 struct WriteItem {
   enum class Kind { Integer, Real, Text };
-  WriteItem() : kind(Kind::Integer) {}
+  WriteItem() {}  // NOLINT: nothing to hold until filled
   WriteItem(std::int32_t value) : kind(Kind::Integer), integer(value) {}
   WriteItem(double value) : kind(Kind::Real), real(value) {}
   WriteItem(std::string_view value) : kind(Kind::Text), text(value) {}
 
   Kind kind;
-  std::int32_t integer = 0;
-  double real = 0.0;
-  std::string_view text;
+  union {
+    std::int32_t integer;
+    double real;
+    std::string_view text;
+  };
 };
 
 struct EditOp {

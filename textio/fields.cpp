@@ -63,11 +63,17 @@ struct Places {
 
   Places() = default;
   [[gnu::always_inline]] explicit Places(std::uint64_t value) {
-    const auto leading_nine = static_cast<std::uint32_t>(value / 100'000'000);
-    text[0] = static_cast<char>('0' + leading_nine / 100'000'000);
-    const std::uint64_t middle = eight_digit_characters(leading_nine % 100'000'000);
-    const std::uint64_t last = eight_digit_characters(static_cast<std::uint32_t>(value % 100'000'000));
-    std::memcpy(text.data() + 1, &middle, 8);
+    constexpr std::uint32_t kTenTo8 = 100'000'000;
+    if (value < kTenTo8) {
+      // Most fields show at most eight digits: the first nine places are zeros.
+      std::memset(text.data(), '0', 16);
+    } else {
+      const auto leading_nine = static_cast<std::uint32_t>(value / kTenTo8);
+      text[0] = static_cast<char>('0' + leading_nine / kTenTo8);
+      const std::uint64_t middle = eight_digit_characters(leading_nine % kTenTo8);
+      std::memcpy(text.data() + 1, &middle, 8);
+    }
+    const std::uint64_t last = eight_digit_characters(static_cast<std::uint32_t>(value % kTenTo8));
     std::memcpy(text.data() + 9, &last, 8);
     std::memset(text.data() + kCount, ' ', kReadAhead);
   }
@@ -121,7 +127,8 @@ class FieldText {
   // Blanks the `width` columns at `out`; the text, `total` characters, ends
   // at the last of them (total <= width).
   FieldText(char* out, int width, int total) {
-    for (int done = 0; done < width; done += kBlock) std::memset(out + done, ' ', kBlock);
+    std::memset(out, ' ', kBlock);
+    for (int done = kBlock; done < width; done += kBlock) std::memset(out + done, ' ', kBlock);
     next_ = out + width - total;
   }
 
@@ -237,9 +244,17 @@ void put_point_field(char* out, int width, int decimals, bool minus, int integer
 }  // namespace
 
 void put_integer_field(char* out, std::int32_t value, int width) {
-  char digits[11];  // "-2147483648"
+  constexpr int kBlock = 16;
+  char digits[kBlock] = {};  // "-2147483648" and room to copy a whole block
   const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  put_right_justified(out, std::string_view(digits, static_cast<std::size_t>(end - digits)), width);
+  const auto length = static_cast<int>(end - digits);
+  if (width > kBlock || length > width) {
+    return put_right_justified(out, std::string_view(digits, static_cast<std::size_t>(length)), width);
+  }
+  // Blanks, then the digits in one block ending at the field's end (the
+  // block's rest lies in the scratch room).
+  std::memset(out, ' ', kBlock);
+  std::memcpy(out + width - length, digits, kBlock);
 }
 
 

@@ -1,6 +1,7 @@
 #include "textio/reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cerrno>
 #include <charconv>
@@ -192,21 +193,77 @@ RealText checked_real_text(std::string_view text) {
   return real;
 }
 
-// Eight digit characters at p as their number, when all eight are digits:
-// each byte tested at once (a byte below '0' wraps below 0x80 when 0x30 is
-// taken away, one above '9' reaches 0x80 when 0x46 is added), then the
+// Which of eight characters are no decimal digit, in one word read at p:
+// the high bit of each such byte (a byte below '0' wraps below 0x80 when
+// 0x30 is taken away, one above '9' reaches 0x80 when 0x46 is added). A
+// borrow or carry out of a non-digit byte reaches only the bytes after it,
+// so the lowest byte flagged is the first non-digit.
+std::uint64_t non_digit_bytes(std::uint64_t chunk) {
+  return ((chunk + 0x4646'4646'4646'4646) | (chunk - 0x3030'3030'3030'3030)) & 0x8080'8080'8080'8080;
+}
+
+// Eight digit characters (the first in the lowest byte) as their number: the
 // digits combined in pairs, fours and eights by three multiplications.
-bool eight_digits_at(const char* p, std::uint64_t& value) {
-  std::uint64_t chunk = 0;
-  std::memcpy(&chunk, p, 8);
-  if ((((chunk + 0x4646'4646'4646'4646) | (chunk - 0x3030'3030'3030'3030)) & 0x8080'8080'8080'8080) != 0) return false;
+std::uint64_t eight_digit_value(std::uint64_t chunk) {
   chunk -= 0x3030'3030'3030'3030;
   chunk = chunk * 10 + (chunk >> 8);
   constexpr std::uint64_t kPairs = 0x0000'00FF'0000'00FF;
   constexpr std::uint64_t kHundredsOfFours = 100 + (std::uint64_t{1'000'000} << 32);
   constexpr std::uint64_t kFours = 1 + (std::uint64_t{10'000} << 32);
-  value = (((chunk & kPairs) * kHundredsOfFours + ((chunk >> 16) & kPairs) * kFours) >> 32) & 0xFFFF'FFFF;
+  return (((chunk & kPairs) * kHundredsOfFours + ((chunk >> 16) & kPairs) * kFours) >> 32) & 0xFFFF'FFFF;
+}
+
+// The run of decimal digits at p, at most `limit` and 8 of them, from one
+// word read at p (p has 8 readable bytes): its length and its number.
+struct DigitRun {
+  std::size_t length;
+  std::uint64_t value;
+};
+
+[[gnu::always_inline]] inline DigitRun digit_run_at(const char* p, std::size_t limit) {
+  std::uint64_t chunk = 0;
+  std::memcpy(&chunk, p, 8);
+  const std::uint64_t flagged = non_digit_bytes(chunk);
+  const std::size_t length =
+      std::min<std::size_t>(flagged == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(flagged)) / 8, limit);
+  if (length == 0) return {0, 0};
+  if (length == 8) return {8, eight_digit_value(chunk)};
+  // The run in the high bytes, zeros before it: the same number.
+  const unsigned shift = 8 * static_cast<unsigned>(length);
+  return {length, eight_digit_value((chunk << (64 - shift)) | (0x3030'3030'3030'3030 >> shift))};
+}
+
+constexpr std::uint64_t kMaxExactInteger = std::uint64_t{1} << 53;
+
+// A run of digits into the significand one by one, from where it has no
+// room for eight more: false once it passes 2^53 with a digit still to come.
+bool take_digits_one_by_one(const char*& next, const char* end, std::uint64_t& significand, bool& any_digit) {
+  for (; next != end && static_cast<unsigned>(*next - '0') < 10; ++next) {
+    // Below 2^53 before, x 10 + 9 stays below 2^64.
+    if (significand > kMaxExactInteger) return false;
+    significand = significand * 10 + static_cast<unsigned>(*next - '0');
+    any_digit = true;
+  }
   return true;
+}
+
+// A run of digits into the significand: up to eight at a time while the
+// significand has room for them, then one by one. False when the
+// significand passes 2^53 with a digit still to come.
+[[gnu::always_inline]] inline bool take_digits(const char*& next, const char* end, std::uint64_t& significand,
+                                               bool& any_digit) {
+  constexpr std::uint64_t kRoomForEightMore = 100'000'000'000;  // below it, x 10^8 + 10^8 stays below 2^64
+  static constexpr std::array<std::uint64_t, 9> kRunScales = {
+      1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000};
+  while (next != end && significand < kRoomForEightMore) {
+    const DigitRun run = digit_run_at(next, static_cast<std::size_t>(end - next));
+    if (run.length == 0) return true;
+    significand = significand * kRunScales[run.length] + run.value;
+    any_digit = true;
+    next += run.length;
+    if (run.length < 8) return true;
+  }
+  return take_digits_one_by_one(next, end, significand, any_digit);
 }
 
 // The common text, [ sign ] digits [ "." { digit } ] or [ sign ] "." digits,
@@ -214,11 +271,11 @@ bool eight_digits_at(const char* p, std::uint64_t& value) {
 // 22 of them follow the point: that integer and the power of ten are
 // doubles exactly, so one division rounds the value once, correctly, as
 // from_chars would, and can neither overflow nor underflow. Returns false
-// for every other text, which the full rule reads.
+// for every other text, which the full rule reads. The text lies in a
+// buffer with 8 bytes readable past its end: its digits are taken up to
+// eight at a time.
 bool plain_decimal_value(std::string_view text, double& value) {
   constexpr int kMaxExactPower = 22;
-  constexpr std::uint64_t kMaxExactInteger = std::uint64_t{1} << 53;
-  constexpr std::uint64_t kRoomForEightMore = 100'000'000'000;  // below it, x 10^8 + 10^8 stays below 2^64
   static constexpr std::array<double, kMaxExactPower + 1> kPowersOfTen = [] {
     std::array<double, kMaxExactPower + 1> powers{};
     double power = 1.0;
@@ -234,33 +291,13 @@ bool plain_decimal_value(std::string_view text, double& value) {
   if (next != end && (*next == '-' || *next == '+')) ++next;
   std::uint64_t significand = 0;
   bool any_digit = false;
-  bool too_large = false;
-  // A run of digits into the significand: eight at a time while eight
-  // remain, then one by one.
-  const auto take_digits = [&] {
-    std::uint64_t eight = 0;
-    while (end - next >= 8 && significand < kRoomForEightMore && eight_digits_at(next, eight)) {
-      significand = significand * 100'000'000 + eight;
-      any_digit = true;
-      next += 8;
-    }
-    for (; next != end && static_cast<unsigned>(*next - '0') < 10; ++next) {
-      // Below 2^53 before, x 10 + 9 stays below 2^64.
-      if (significand > kMaxExactInteger) {
-        too_large = true;
-        return;
-      }
-      significand = significand * 10 + static_cast<unsigned>(*next - '0');
-      any_digit = true;
-    }
-  };
-  take_digits();
+  if (!take_digits(next, end, significand, any_digit)) return false;
   const char* point = nullptr;
-  if (!too_large && next != end && *next == '.') {
+  if (next != end && *next == '.') {
     point = next++;
-    take_digits();
+    if (!take_digits(next, end, significand, any_digit)) return false;
   }
-  if (too_large || next != end) return false;
+  if (next != end) return false;
   const long fraction_digits = point == nullptr ? 0 : end - point - 1;
   if (!any_digit || significand > kMaxExactInteger || fraction_digits > kMaxExactPower) return false;
   value = static_cast<double>(significand) / kPowersOfTen[static_cast<std::size_t>(fraction_digits)];

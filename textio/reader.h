@@ -153,7 +153,9 @@ class Reader {
   // State of the current free-form statement.
   Separator last_separator_ = Separator::kComma;
   std::int32_t pending_repetitions_ = 0;
-  std::array<char, kValueTextChars> value_text_{};
+  // Room for the longest value text and a word past it: its digits are
+  // read eight at a time.
+  std::array<char, kValueTextChars + 8> value_text_{};
   std::size_t value_length_ = 0;
   bool record_end_taken_ = false;
   bool repeat_prefix_seen_ = false;  // in the value being scanned

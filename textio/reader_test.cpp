@@ -1006,7 +1006,13 @@ TEST_F(WithTraps, RealsInsideTheRangeConvertWithTheTrapsArmed) {
       // Eight digits at a time, where eight remain: runs of every length across the point and
       // leading zeros in whole eights.
       "12345678", "123456789.12345678", "00000000000000001234567.8", ".12345678901234567890",
-      "-98765432.1", "1234567.812345678", "9007199254740993.0"};
+      "-98765432.1", "1234567.812345678", "9007199254740993.0",
+      // Up to eight digits a word: runs of every length from one to eight on either side of
+      // the point, and short texts after long ones, whose digits are still in the value's
+      // buffer past the short text's end.
+      "1.2", "12.34", "123.456", "1234.5678", "12345.67890", "123456.789012", "1234567.8901234",
+      "-12345678.12345678", "98765432109876543", "7", "1234567890.123456", "3.5", "12.", "-1",
+      "8888888888888888.", ".9", "00000001.00000001"};
   std::string deck;
   std::vector<double> expected;
   for (const std::string& text : texts) {
