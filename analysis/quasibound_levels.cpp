@@ -165,7 +165,10 @@ Lattice lattice_of(const Effective& curve, std::size_t top, double low, double a
 class Stepper {
  public:
   Stepper(const Effective& curve, const Lattice& lattice, double energy)
-      : curve_(curve), lattice_(lattice), energy_(energy), h_(curve.grid->step), two_m_(2.0 * curve.grid->mass) {
+      : lattice_(lattice), still_(curve.grid->still.data()), centrifugal_(curve.grid->centrifugal.data()),
+        jj_(curve.jj), energy_(energy), h_(curve.grid->step), two_m_(2.0 * curve.grid->mass), top_(lattice.top),
+        held_at_(lattice.top >= lattice.outside ? lattice.top - lattice.outside : 0) {
+    next_doubling_ = lattice.doublings.empty() ? 0 : lattice.doublings[0];
     set_stride(1);
     g_ = g(1);
     y_ = d(1) * psi_;
@@ -175,9 +178,10 @@ class Stepper {
   // Resumed at a point of the lattice past the doublings before it, with
   // psi there and one step back.
   Stepper(const Effective& curve, const Lattice& lattice, double energy, std::size_t at, double psi_back, double psi)
-      : curve_(curve), lattice_(lattice), energy_(energy), h_(curve.grid->step), two_m_(2.0 * curve.grid->mass) {
+      : Stepper(curve, lattice, energy) {
     i_ = at;
     while (doubling_ < lattice.doublings.size() && lattice.doublings[doubling_] <= at) ++doubling_;
+    next_doubling_ = doubling_ < lattice.doublings.size() ? lattice.doublings[doubling_] : 0;
     set_stride(std::size_t{1} << doubling_);
     psi_ = psi;
     if (at + lattice.outside == lattice.top) held_ = psi;
@@ -190,7 +194,7 @@ class Stepper {
   double psi() const { return psi_; }
   double psi_before() const { return psi_before_; }
   double energy() const { return energy_; }
-  double g(std::size_t i) const { return two_m_ * (curve_.at(i) - energy_); }
+  double g(std::size_t i) const { return two_m_ * ((still_[i] + jj_ * centrifugal_[i]) - energy_); }
 
   // One step outward; true when the solution was scaled by kScale after it.
   [[gnu::always_inline]] bool step() {
@@ -207,17 +211,18 @@ class Stepper {
     psi_before_ = psi_;
     psi_ = y_next * reciprocal_;
     i_ = next;
-    if (next + lattice_.outside == lattice_.top) held_ = psi_;
+    if (next == held_at_) held_ = psi_;
     bool scaled = false;
     if (std::abs(psi_) > 1e100) {  // so that no stretch under a barrier overflows
       y_ *= kScale, y_before_ *= kScale, psi_ *= kScale, psi_before_ *= kScale, psi_two_before_ *= kScale;
       held_ *= kScale;
       scaled = true;
     }
-    if (next == lattice_.top) {
+    if (next == top_) {
       if (lattice_.outside != n_) restride(lattice_.outside, held_);
-    } else if (doubling_ < lattice_.doublings.size() && lattice_.doublings[doubling_] == next) {
+    } else if (next == next_doubling_) {
       ++doubling_;
+      next_doubling_ = doubling_ < lattice_.doublings.size() ? lattice_.doublings[doubling_] : 0;
       restride(2 * n_, psi_two_before_);
     }
     return scaled;
@@ -239,9 +244,11 @@ class Stepper {
     reciprocal_ = 1.0 / d(i_);
   }
 
-  const Effective& curve_;
   const Lattice& lattice_;
-  double energy_, h_, two_m_;
+  const double* still_;        // the grid's curve at J = 0
+  const double* centrifugal_;  // and 1 / (2 mu r^2)
+  double jj_, energy_, h_, two_m_;
+  std::size_t top_, held_at_, next_doubling_ = 0;  // 0: none left
   std::size_t i_ = 1, n_ = 1, doubling_ = 0;
   double hh_ = 0.0, hh12_ = 0.0;  // the square of the present step, and its twelfth
   double g_ = 0.0;                 // g at the present point
@@ -251,7 +258,7 @@ class Stepper {
 };
 
 template <class... Walk>
-void walk_together(Walk&... walks) {
+[[gnu::always_inline]] inline void walk_together(Walk&... walks) {
   for (bool going = true; going;) {
     going = false;
     ((going |= walks.step()), ...);
@@ -293,7 +300,7 @@ class AmplitudeWalk {
   bool empty() const { return end_ == 0; }
 
   // One step outward; false once the matching region is behind (at once when empty).
-  bool step() {
+  [[gnu::always_inline]] bool step() {
     if (empty() || stepper_.index() >= end_) return false;
     const std::size_t i = stepper_.index(), n = stepper_.stride();
     const double psi = stepper_.psi(), psi_before = stepper_.psi_before();
@@ -343,7 +350,7 @@ class InnerWalk {
  public:
   InnerWalk(const Effective& curve, const Lattice& lattice, double energy, std::size_t junction)
       : stepper_(curve, lattice, energy), junction_(junction), h_(curve.grid->step) {}
-  bool step() {
+  [[gnu::always_inline]] bool step() {
     if (stepper_.index() >= junction_) return false;
     const std::size_t n = stepper_.stride();
     const double psi = stepper_.psi();
@@ -445,7 +452,7 @@ class CountWalk {
   CountWalk(const Effective& curve, const Lattice& lattice, double energy)
       : stepper_(curve, lattice, energy), top_(lattice.top), h_(curve.grid->step) {}
 
-  bool step() {
+  [[gnu::always_inline]] bool step() {
     if (stepper_.index() >= top_) return false;
     const std::size_t i = stepper_.index(), n = stepper_.stride();
     const double psi = stepper_.psi();
@@ -501,7 +508,7 @@ class OutwardToTurn {
       : stepper_(curve, lattice, energy), curve_(curve), top_(lattice.top), least_(least), energy_(energy),
         h_(curve.grid->step) {}
 
-  bool step() {
+  [[gnu::always_inline]] bool step() {
     if (done_) return false;
     const std::size_t i = stepper_.index(), n = stepper_.stride();
     const double psi = stepper_.psi();
@@ -629,18 +636,28 @@ struct WalledLevel {
 };
 
 // Level v of the curve held level at the barrier's top, between low and
-// high: Cooley's corrections from the guess, confirmed by the solution's
-// sign changes; else bisection on the count until v is alone in the bracket
+// high: Cooley's corrections from the guess (near levels a spacing apart),
+// confirmed by the solution's sign changes; else bisection on the count until v is alone in the bracket
 // and the corrections from its middle, kept inside.
 std::optional<WalledLevel> walled_level(const Effective& curve, const Lattice& lattice, std::size_t least, int v,
-                                        double low, double high, std::optional<double> guess) {
+                                        double low, double high, std::optional<double> guess, double spacing) {
   const auto tolerance = [](double e) { return 1e-12 * std::max(1.0, std::abs(e)); };
-  const auto corrected = [&](double energy, double lo, double hi) -> std::optional<WalledLevel> {
+  const auto corrected = [&](double energy, double lo, double hi, double spacing) -> std::optional<WalledLevel> {
+    double previous = 0.0;
     for (int step = 0; step < 12; ++step) {
       if (!(energy > lo && energy < hi)) return std::nullopt;
       const auto solution = matched_at(curve, lattice, least, energy);
       if (!solution || !std::isfinite(solution->correction)) return std::nullopt;
-      if (std::abs(solution->correction) <= tolerance(energy)) {
+      // The corrections shrink quadratically, so the next one's size is
+      // foreseen once two are known.
+      const double size = std::abs(solution->correction), limit = tolerance(energy);
+      const bool quadratic = step > 0 && size < 0.01 * previous;
+      // Or the first from a guess, when its square over the level spacing
+      // (what it leaves) is as small.
+      const bool converged = size <= limit || (quadratic && size * (size / previous) * (size / previous) <= 0.1 * limit) ||
+                             (step == 0 && size * size <= 0.1 * limit * spacing);
+      previous = size;
+      if (converged) {
         const double level = energy + solution->correction;
         if (solution->nodes != v || !(level > lo && level < hi)) return std::nullopt;
         return WalledLevel{level, solution->rise};
@@ -650,7 +667,7 @@ std::optional<WalledLevel> walled_level(const Effective& curve, const Lattice& l
     return std::nullopt;
   };
   if (guess) {
-    if (const auto found = corrected(*guess, low, high)) return found;
+    if (const auto found = corrected(*guess, low, high, spacing)) return found;
   }
   const auto count = [&](double energy) {
     CountWalk walk(curve, lattice, energy);
@@ -662,7 +679,7 @@ std::optional<WalledLevel> walled_level(const Effective& curve, const Lattice& l
   if (below_lo > v || below_hi <= v) return std::nullopt;
   for (int step = 0; step < 200; ++step) {
     if (below_lo == v && below_hi == v + 1) {
-      if (const auto found = corrected(0.5 * (lo + hi), lo, hi)) return found;
+      if (const auto found = corrected(0.5 * (lo + hi), lo, hi, 0.0)) return found;
     }
     const double mid = 0.5 * (lo + hi);
     if (mid <= lo || mid >= hi || hi - lo <= tolerance(mid)) break;
@@ -704,8 +721,8 @@ std::vector<Quasibound> quasibound_levels(const PotentialCurve& curve, const Qua
   const Grid grid = grid_of(curve, search, n + 1);
   const auto still_least =
       static_cast<std::size_t>(std::min_element(grid.still.begin(), grid.still.end()) - grid.still.begin());
-  std::map<int, WalledLevel> previous;  // the levels of the J before, by v
-  int previous_j = 0;
+  std::map<int, WalledLevel> previous, earlier;  // the levels of the J before and the one before that, by v
+  int previous_j = 0, earlier_j = 0;
   int jmax = search.jmax;
   if (!search.only.empty()) {
     jmax = 0;
@@ -725,13 +742,27 @@ std::vector<Quasibound> quasibound_levels(const PotentialCurve& curve, const Qua
     }
     if (!valid) continue;
     // Each level from the same level of the J before, carried by its
-    // <1 / (2 mu r^2)> (a few of Cooley's corrections where a bisection
-    // takes fifty passes).
+    // <1 / (2 mu r^2)> (dE / dJ (J + 1)) and, where the J before that had it
+    // too, the change of that between them (a correction or two where a
+    // bisection takes fifty walks).
     const double x_before = static_cast<double>(previous_j) * (previous_j + 1);
+    const double x_earlier = static_cast<double>(earlier_j) * (earlier_j + 1);
     const auto near = [&](int v) -> std::optional<double> {
       const auto known = previous.find(v);
       if (known == previous.end()) return std::nullopt;
-      return known->second.energy + (jj - x_before) * known->second.rise;
+      const double dx = jj - x_before;
+      double bend = 0.0;
+      if (const auto older = earlier.find(v); older != earlier.end() && x_before > x_earlier) {
+        bend = (known->second.rise - older->second.rise) / (x_before - x_earlier);
+      }
+      return known->second.energy + dx * (known->second.rise + 0.5 * bend * dx);
+    };
+    // The J before's spacing at v (0 where not known).
+    const auto spacing_near = [&](int v) {
+      const auto at = previous.find(v), under = previous.find(v - 1), over = previous.find(v + 1);
+      if (at == previous.end()) return 0.0;
+      if (under != previous.end()) return at->second.energy - under->second.energy;
+      return over != previous.end() ? over->second.energy - at->second.energy : 0.0;
     };
     // The lowest energy walked: the level below the asymptote, about as far
     // below it as the J before had it.
@@ -752,15 +783,20 @@ std::vector<Quasibound> quasibound_levels(const PotentialCurve& curve, const Qua
       const std::optional<double> guess = near(first - 1);
       double floor = 0.0;  // a level new below the asymptote: three spacings of the two above it
       if (const auto above = near(first + 1), at = near(first); !guess && above && at) floor = *at - 3.0 * (*above - *at);
-      auto level = walled_level(effective, lattice, barrier->least, first - 1, std::max(0.0, floor), asymptote, guess);
-      if (!level && floor > 0.0) level = walled_level(effective, lattice, barrier->least, first - 1, 0.0, asymptote, guess);
+      const double spacing = spacing_near(first - 1);
+      auto level =
+          walled_level(effective, lattice, barrier->least, first - 1, std::max(0.0, floor), asymptote, guess, spacing);
+      if (!level && floor > 0.0) {
+        level = walled_level(effective, lattice, barrier->least, first - 1, 0.0, asymptote, guess, spacing);
+      }
       if (level) {
         below = level->energy;
         found_here[first - 1] = *level;
       }
     }
     for (int v = first; v < last; ++v) {
-      const auto level = walled_level(effective, lattice, barrier->least, v, asymptote, barrier->height, near(v));
+      const auto level =
+          walled_level(effective, lattice, barrier->least, v, asymptote, barrier->height, near(v), spacing_near(v));
       if (!level) break;
       const double guess = level->energy;
       found_here[v] = *level;
@@ -788,6 +824,8 @@ std::vector<Quasibound> quasibound_levels(const PotentialCurve& curve, const Qua
       if (!(isolated && lorentzian && width > 0.0)) continue;
       found.push_back({v, j, resonance->energy, width, barrier->height});
     }
+    earlier = std::move(previous);
+    earlier_j = previous_j;
     previous = std::move(found_here);
     previous_j = j;
   }
