@@ -7,6 +7,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brevon::analysis {
 namespace {
 
@@ -32,6 +36,15 @@ T load(const double* from) {
 template <class T>
 void store(double* to, const T& values) {
   std::memcpy(to, &values, sizeof values);
+}
+
+// Both lanes' square roots, in one instruction where there is one.
+Pair square_roots(Pair x) {
+#if defined(__SSE2__)
+  return Pair(_mm_sqrt_pd(__m128d(x)));
+#else
+  return Pair{std::sqrt(x[0]), std::sqrt(x[1])};
+#endif
 }
 
 // A problem's grid or a part of it, without a copy of its potential.
@@ -100,10 +113,34 @@ std::optional<TrimmedGrid> trimmed_grid(const Grid& whole, double energy, double
   --last_allowed;
   const double two_m = 2.0 * whole.mass_me, h = whole.step_bohr;
   const auto kappa = [&](std::size_t i) { return v[i] > energy ? std::sqrt(two_m * (v[i] - energy)) * h : 0.0; };
+  // The next two points' kappa at once (sqrt(+0) h is the +0 of an allowed
+  // point), added one by one as the decay is reached.
+  const auto kappas = [&](std::size_t i, std::size_t j) {
+    const Pair square = {v[i] > energy ? two_m * (v[i] - energy) : 0.0, v[j] > energy ? two_m * (v[j] - energy) : 0.0};
+    return square_roots(square) * h;
+  };
   std::size_t b = last_allowed;
-  for (double decayed = 0.0; b + 1 < n && decayed < decay; ++b) decayed += kappa(b + 1);
+  double decayed = 0.0;
+  while (b + 2 < n && decayed < decay) {
+    const Pair next = kappas(b + 1, b + 2);
+    decayed += next[0];
+    ++b;
+    if (!(decayed < decay)) break;
+    decayed += next[1];
+    ++b;
+  }
+  for (; b + 1 < n && decayed < decay; ++b) decayed += kappa(b + 1);
   std::size_t a = first_allowed;
-  for (double decayed = 0.0; a > 0 && decayed < decay; --a) decayed += kappa(a - 1);
+  decayed = 0.0;
+  while (a > 1 && decayed < decay) {
+    const Pair next = kappas(a - 1, a - 2);
+    decayed += next[0];
+    --a;
+    if (!(decayed < decay)) break;
+    decayed += next[1];
+    --a;
+  }
+  for (; a > 0 && decayed < decay; --a) decayed += kappa(a - 1);
   if (b - a < 8 || (a == 0 && b == n - 1)) return std::nullopt;
   TrimmedGrid out;
   out.offset = a;
@@ -132,41 +169,57 @@ TrimmedGrid working_grid(const RadialProblem& problem, double energy) {
 // level continuation).
 using Recurrence = SolverWorkspace::Rows;
 
-// Fills rec for the energy, reusing its storage.
-void fill_recurrence(const Grid& grid, double energy, Recurrence& rec) {
+// The frame of the recurrence at energy in rec, reusing its storage: its
+// unknowns' rows and the continuations' ratios and end rows. The rows'
+// values come from fill_rows.
+void frame_recurrence(const Grid& grid, double energy, Recurrence& rec) {
   const std::size_t n = grid.n;
-  const double h2 = grid.step_bohr * grid.step_bohr;
-  double* diagonal = rec.diagonal.hold(n);
-  double* weight = rec.weight.hold(n);
+  rec.diagonal.hold(n);
+  rec.weight.hold(n);
   rec.n = n;
+  rec.first = grid.inner == GridEnd::hard_wall ? 1 : 0;
+  rec.last = grid.outer == GridEnd::hard_wall ? n - 2 : n - 1;
   rec.inner_ratio = rec.outer_ratio = 0.0;
-  const double two_m = 2.0 * grid.mass_me;
+  if (grid.inner == GridEnd::level_continuation) {
+    const ContinuedEnd end = continued_end(grid, energy, false);
+    rec.inner_ratio = end.ratio;
+    rec.inner_diagonal = end.diagonal;
+  }
+  if (grid.outer == GridEnd::level_continuation) {
+    const ContinuedEnd end = continued_end(grid, energy, true);
+    rec.outer_ratio = end.ratio;
+    rec.outer_diagonal = end.diagonal;
+  }
+}
+
+// a_i and w_i of the points from .. to - 1, a level continuation's end row
+// folded in.
+void fill_rows(const Grid& grid, double energy, Recurrence& rec, std::size_t from, std::size_t to) {
+  const double h2 = grid.step_bohr * grid.step_bohr, two_m = 2.0 * grid.mass_me;
+  double* diagonal = rec.diagonal.data();
+  double* weight = rec.weight.data();
   // Two points at a time: both points' divisions, which the fill waits on, at once.
-  std::size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
+  std::size_t i = from;
+  for (; i + 2 <= to; i += 2) {
     const Pair g = two_m * (load<Pair>(grid.v + i) - energy);
     const Pair w = 1.0 / (1.0 - h2 * g / 12.0);
     store(weight + i, w);
     store(diagonal + i, 2.0 + h2 * g * w);
   }
-  for (; i < n; ++i) {
+  for (; i < to; ++i) {
     const double g = two_m * (grid.v[i] - energy);
     const double w = 1.0 / (1.0 - h2 * g / 12.0);
     weight[i] = w;
     diagonal[i] = 2.0 + h2 * g * w;
   }
-  rec.first = grid.inner == GridEnd::hard_wall ? 1 : 0;
-  rec.last = grid.outer == GridEnd::hard_wall ? n - 2 : n - 1;
-  if (grid.inner == GridEnd::level_continuation) {
-    const ContinuedEnd end = continued_end(grid, energy, false);
-    rec.inner_ratio = end.ratio;
-    diagonal[0] = end.diagonal;
-  }
-  if (grid.outer == GridEnd::level_continuation) {
-    const ContinuedEnd end = continued_end(grid, energy, true);
-    rec.outer_ratio = end.ratio;
-    diagonal[n - 1] = end.diagonal;
-  }
+  if (from == 0 && grid.inner == GridEnd::level_continuation) diagonal[0] = rec.inner_diagonal;
+  if (to == grid.n && grid.outer == GridEnd::level_continuation) diagonal[grid.n - 1] = rec.outer_diagonal;
+}
+
+// The whole recurrence at energy in rec.
+void fill_recurrence(const Grid& grid, double energy, Recurrence& rec) {
+  frame_recurrence(grid, energy, rec);
+  fill_rows(grid, energy, rec, 0, grid.n);
 }
 
 // The matching point: the outermost classically allowed point, away from
@@ -190,14 +243,34 @@ struct Matched {
   double norm_sum = 0.0;
 };
 
-Matched matched_solution(const Recurrence& rec, std::size_t m, Scratch& z_storage) {
+// With a grid, the rows are filled as the walks reach them, a few points
+// ahead of each (rec framed, not filled): the fill's divisions then run
+// while the walks wait on their own steps. Without one, rec is filled.
+constexpr std::size_t kFillAhead = 16;
+
+Matched matched_solution(Recurrence& rec, std::size_t m, Scratch& z_storage, const Grid* filling = nullptr,
+                         double energy = 0.0) {
   const double* a = rec.diagonal.data();
   double* z = z_storage.hold(rec.n);
+  std::size_t outward_filled = rec.first, inward_filled = rec.last + 1;  // [outward_filled, inward_filled) unfilled
+  const auto fill_outward = [&](std::size_t i) {
+    if (filling && i == outward_filled) {
+      outward_filled = std::min(outward_filled + kFillAhead, m + 1);
+      fill_rows(*filling, energy, rec, i, outward_filled);
+    }
+  };
+  const auto fill_inward = [&](std::size_t i) {
+    if (filling && i + 1 == inward_filled) {
+      inward_filled = inward_filled > m + 1 + kFillAhead ? inward_filled - kFillAhead : m + 1;
+      fill_rows(*filling, energy, rec, inward_filled, i + 1);
+    }
+  };
   // Outward: z_first = 1, the value before it 0 (a wall) or folded into the
   // row, up to m; its value past m apart.
   double before = 0.0, outward_current = 1.0, outward_past_m = 0.0;
   z[rec.first] = outward_current;
   const auto outward = [&](std::size_t i) {
+    fill_outward(i);
     double next = a[i] * outward_current - before;
     if (std::abs(next) > kRescaleAbove) {
       for (std::size_t j = rec.first; j <= i; ++j) z[j] /= kRescaleAbove;
@@ -216,6 +289,7 @@ Matched matched_solution(const Recurrence& rec, std::size_t m, Scratch& z_storag
   double after = 0.0, inward_current = 1.0, inward_at_m = 1.0;
   z[rec.last] = inward_current;
   const auto inward = [&](std::size_t i) {
+    fill_inward(i);
     double next = a[i] * inward_current - after;
     if (std::abs(next) > kRescaleAbove) {
       for (std::size_t j = i; j <= rec.last; ++j) z[j] /= kRescaleAbove;
@@ -264,9 +338,9 @@ Matched matched_solution(const Recurrence& rec, std::size_t m, Scratch& z_storag
 // Cooley's correction at energy: the Newton step on the residual of the
 // matching row, dE = D / (2 m h^2 sum psi^2) with z_m = 1.
 double cooley_correction(const Grid& grid, double energy, SolverWorkspace& work) {
-  fill_recurrence(grid, energy, work.recurrence);
+  frame_recurrence(grid, energy, work.recurrence);
   const std::size_t m = matching_point(grid, work.recurrence, energy);
-  const Matched matched = matched_solution(work.recurrence, m, work.z);
+  const Matched matched = matched_solution(work.recurrence, m, work.z, &grid, energy);
   const double h2 = grid.step_bohr * grid.step_bohr;
   return matched.mismatch / (2.0 * grid.mass_me * h2 * matched.norm_sum);
 }

@@ -145,7 +145,7 @@ struct SolverWorkspace {
   struct Rows {  // the recurrence at one energy
     Scratch diagonal, weight;
     std::size_t n = 0, first = 0, last = 0;
-    double inner_ratio = 0.0, outer_ratio = 0.0;
+    double inner_ratio = 0.0, outer_ratio = 0.0, inner_diagonal = 0.0, outer_diagonal = 0.0;
   } recurrence;
   Scratch z, psi;
   CentrifugalWorkspace centrifugal;
