@@ -71,6 +71,17 @@ void JsonText::null() {
 void JsonText::string(std::string_view text) {
   separate();
   after_value_ = true;
+  // Printable ASCII but the quote and the backslash stands for itself, as
+  // the serializer would write it; anything else goes through it.
+  const bool as_is = std::all_of(text.begin(), text.end(), [](char ch) {
+    return ch >= 0x20 && ch <= 0x7e && ch != '"' && ch != '\\';
+  });
+  if (as_is) {
+    out_ += '"';
+    out_ += text;
+    out_ += '"';
+    return;
+  }
   out_ += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

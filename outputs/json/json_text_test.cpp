@@ -80,6 +80,9 @@ TEST(JsonText, StringsEscapeEachSpecialCharacterAlone) {
     std::string_view text;
     const char* json;
   } rows[] = {{"plain", "\"plain\""},
+              {"", "\"\""},
+              {" ~!#", "\" ~!#\""},
+              {"\x7f", "\"\x7f\""},
               {"say \"hi\"", "\"say \\\"hi\\\"\""},
               {"a\\b", "\"a\\\\b\""},
               {"a\tb", "\"a\\tb\""},
