@@ -978,7 +978,9 @@ PointsCurveLevels points_curve_levels(const PointsCurveLevelsInput& input) {
   search.grid_refinement = input.grid_refinement;
   search.curve_name = "curve through the points";
   search.trim_to_levels = true;
-  // The points alone: their well, minimum and edge bounds.
+  // The points alone: their well, minimum and edge bounds (of the levels'
+  // energies, wavefunctions and Bv alone, so Bv is the one coefficient solved).
+  search.centrifugal_orders = 1;
   const WellLevels points_solved = well_levels(curve, search);
   if (!points_solved.well) {
     for (const std::string& sentence : points_solved.result.warnings) warn(sentence);
