@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/levels.h"
+#include "analysis/points_curve.h"
 
 namespace brevon::analysis {
 namespace {
@@ -216,6 +217,37 @@ PointsCurveLevelsInput h2_scan(double atom_mass_u) {
 // Its 15 bound levels; with the proton's mass the Born-Oppenheimer D0 of
 // Piszczatowski et al. (J. Chem. Theory Comput. 5, 3039 (2009)), 36112.59
 // cm-1, and the fundamental 4163.40 cm-1; with the atom's, 4162.33 cm-1.
+// The points alone are solved for Bv only (their edge bounds are all that
+// is read of them): the energies, Bv, both edge bounds, the hard-wall
+// levels and wavefunctions are the same bits as with the whole series.
+TEST(PointsCurveLevels, ThePointsAloneGiveTheSameBoundsWithBvAlone) {
+  for (const Morse* morse : {&kHydrogen, &kCo, &kIodine}) {
+    const auto input = scan(*morse, morse->re_bohr, morse->inner_at(6.0), 0.02, morse->reduced_mass_u,
+                            Digits::six_in_hartree);
+    const PointsCurve curve = *PointsCurve::through(input.distance_bohr, input.energy_hartree, 7).curve;
+    WellSearch search;
+    search.start_bohr = morse->re_bohr;
+    search.top_limit_hartree = curve.reference_hartree() + curve.heights_hartree().back();
+    search.reduced_mass_u = morse->reduced_mass_u;
+    search.trim_to_levels = true;
+    const WellLevels whole = well_levels(curve, search);
+    search.centrifugal_orders = 1;
+    const WellLevels bv_alone = well_levels(curve, search);
+    ASSERT_GE(whole.result.levels.size(), 3u) << morse->name;
+    ASSERT_EQ(bv_alone.result.levels.size(), whole.result.levels.size()) << morse->name;
+    for (std::size_t v = 0; v < whole.result.levels.size(); ++v) {
+      const VibrationalLevel &a = bv_alone.result.levels[v], &b = whole.result.levels[v];
+      EXPECT_EQ(a.energy_cm, b.energy_cm) << morse->name << " v = " << v;
+      EXPECT_EQ(a.edge_error_cm, b.edge_error_cm) << morse->name << " v = " << v;
+      EXPECT_EQ(a.bv_cm, b.bv_cm) << morse->name << " v = " << v;
+      EXPECT_EQ(a.bv_edge_error_cm, b.bv_edge_error_cm) << morse->name << " v = " << v;
+      EXPECT_EQ(bv_alone.wall_wavefunctions[v], whole.wall_wavefunctions[v]) << morse->name << " v = " << v;
+    }
+    EXPECT_EQ(bv_alone.wall_levels_hartree, whole.wall_levels_hartree) << morse->name;
+    EXPECT_EQ(bv_alone.wall.potential_hartree, whole.wall.potential_hartree) << morse->name;
+  }
+}
+
 TEST(PointsCurveLevels, TheExactH2CurveHasItsFifteenLevelsAndItsKnownD0) {
   // J to 30 given, so that the well, not the auto jmax, stops the top level's terms.
   PointsCurveLevelsInput to_j30 = h2_scan(1.007276466621);
