@@ -243,26 +243,25 @@ struct Matched {
   double norm_sum = 0.0;
 };
 
-// With a grid, the rows are filled as the walks reach them, a few points
-// ahead of each (rec framed, not filled): the fill's divisions then run
-// while the walks wait on their own steps. Without one, rec is filled.
+// rec's rows (framed by frame_recurrence) are filled as the walks reach
+// them, a few points ahead of each, so that the fill's divisions run while
+// the walks wait on their own steps: afterwards rec holds the unknowns' rows.
 constexpr std::size_t kFillAhead = 16;
 
-Matched matched_solution(Recurrence& rec, std::size_t m, Scratch& z_storage, const Grid* filling = nullptr,
-                         double energy = 0.0) {
+Matched matched_solution(const Grid& grid, double energy, Recurrence& rec, std::size_t m, Scratch& z_storage) {
   const double* a = rec.diagonal.data();
   double* z = z_storage.hold(rec.n);
   std::size_t outward_filled = rec.first, inward_filled = rec.last + 1;  // [outward_filled, inward_filled) unfilled
   const auto fill_outward = [&](std::size_t i) {
-    if (filling && i == outward_filled) {
+    if (i == outward_filled) {
       outward_filled = std::min(outward_filled + kFillAhead, m + 1);
-      fill_rows(*filling, energy, rec, i, outward_filled);
+      fill_rows(grid, energy, rec, i, outward_filled);
     }
   };
   const auto fill_inward = [&](std::size_t i) {
-    if (filling && i + 1 == inward_filled) {
+    if (i + 1 == inward_filled) {
       inward_filled = inward_filled > m + 1 + kFillAhead ? inward_filled - kFillAhead : m + 1;
-      fill_rows(*filling, energy, rec, inward_filled, i + 1);
+      fill_rows(grid, energy, rec, inward_filled, i + 1);
     }
   };
   // Outward: z_first = 1, the value before it 0 (a wall) or folded into the
@@ -340,7 +339,7 @@ Matched matched_solution(Recurrence& rec, std::size_t m, Scratch& z_storage, con
 double cooley_correction(const Grid& grid, double energy, SolverWorkspace& work) {
   frame_recurrence(grid, energy, work.recurrence);
   const std::size_t m = matching_point(grid, work.recurrence, energy);
-  const Matched matched = matched_solution(work.recurrence, m, work.z, &grid, energy);
+  const Matched matched = matched_solution(grid, energy, work.recurrence, m, work.z);
   const double h2 = grid.step_bohr * grid.step_bohr;
   return matched.mismatch / (2.0 * grid.mass_me * h2 * matched.norm_sum);
 }
@@ -354,11 +353,13 @@ double tolerance_at(double energy) { return 1e-12 * std::max(1.0, std::abs(energ
 // negative off-diagonals changes sign once per level below it).
 int nodes(const Recurrence& rec, const double* z) {
   int count = 0;
-  double last = 0.0;
+  bool seen = false, last_negative = false;  // of the last nonzero value
   for (std::size_t i = rec.first; i <= rec.last; ++i) {
     if (z[i] == 0.0) continue;
-    if (last != 0.0 && (z[i] < 0.0) != (last < 0.0)) ++count;
-    last = z[i];
+    const bool negative = z[i] < 0.0;
+    count += seen && negative != last_negative;
+    seen = true;
+    last_negative = negative;
   }
   return count;
 }
@@ -458,18 +459,63 @@ std::optional<double> bracketed_level(const Grid& grid, int v, double energy_low
 
 // The normalised wavefunction on the grid at a converged level's energy,
 // into psi[0 .. grid.n) (zero outside the unknowns), leaving the recurrence
-// at that energy in work.
+// at that energy in work (its unknowns' rows).
 void wavefunction_on(const Grid& grid, double energy, SolverWorkspace& work, double* psi) {
   Recurrence& rec = work.recurrence;
-  fill_recurrence(grid, energy, rec);
+  frame_recurrence(grid, energy, rec);
   const std::size_t m = matching_point(grid, rec, energy);
-  const Matched matched = matched_solution(rec, m, work.z);
+  const Matched matched = matched_solution(grid, energy, rec, m, work.z);
   const double scale = 1.0 / std::sqrt(matched.norm_sum * grid.step_bohr);
   const double* z = work.z.data();
   const double* weight = rec.weight.data();
   std::fill(psi, psi + rec.first, 0.0);
   for (std::size_t i = rec.first; i <= rec.last; ++i) psi[i] = weight[i] * z[i] * scale;
   std::fill(psi + rec.last + 1, psi + grid.n, 0.0);
+}
+
+// B_i = 1 / (2 m r_i^2), r_i = first + i h, at the points from .. to - 1
+// (into b[i - from] when b is given), and sum psi_i^2 B_i h over them in
+// their order (psi[i - from]); two points' divisions at a time.
+double centrifugal_sum(double first, double h, double m, std::size_t from, std::size_t to, const double* psi,
+                       double* b) {
+  double sum = 0.0;
+  std::size_t i = from;
+  for (; i + 2 <= to; i += 2) {
+    const Pair r = first + Pair{static_cast<double>(i), static_cast<double>(i + 1)} * h;
+    const Pair b_i = 1.0 / (2.0 * m * r * r);
+    if (b) store(b + (i - from), b_i);
+    const Pair psi_i = load<Pair>(psi + (i - from));
+    const Pair term = psi_i * psi_i * b_i * h;
+    sum += term[0];
+    sum += term[1];
+  }
+  for (; i < to; ++i) {
+    const double r = first + static_cast<double>(i) * h;
+    const double b_i = 1.0 / (2.0 * m * r * r);
+    if (b) b[i - from] = b_i;
+    sum += psi[i - from] * psi[i - from] * b_i * h;
+  }
+  return sum;
+}
+
+// mean_centrifugal of a wavefunction given at the points from .. to - 1
+// (psi[i - from]) and zero elsewhere. The zeros' terms are +0, which leave
+// every partial sum as it was, so the sum runs over from .. to - 1 alone.
+double mean_centrifugal_of(const RadialProblem& problem, double energy, const double* psi, std::size_t from,
+                           std::size_t to) {
+  const std::size_t n = problem.potential_hartree.size();
+  const double h = problem.step_bohr, m = problem.mass_me;
+  double bv = centrifugal_sum(problem.first_bohr, h, m, from, to, psi, nullptr);
+  const Grid grid = grid_of(problem);
+  const auto tail = [&](std::size_t i, bool outer) {
+    const double ratio = continued_end(grid, energy, outer).ratio;
+    const double psi_i = i >= from && i < to ? psi[i - from] : 0.0;
+    const double r = problem.first_bohr + static_cast<double>(i) * h;
+    return ratio >= 1.0 ? 0.0 : psi_i * psi_i * ratio * ratio / (1.0 - ratio * ratio) * (1.0 / (2.0 * m * r * r)) * h;
+  };
+  if (problem.inner == GridEnd::level_continuation) bv += tail(0, false);
+  if (problem.outer == GridEnd::level_continuation) bv += tail(n - 1, true);
+  return bv;
 }
 
 // The first pass of order k of Hutson's chain over the rows lo .. hi, its
@@ -546,12 +592,7 @@ void centrifugal_on(const Grid& grid, const Recurrence& rec, const double* psi, 
   const std::size_t n = grid.n;
   const double h = grid.step_bohr, m = grid.mass_me;
   double* b = work.b.hold(n);
-  double bv = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double r = grid.first_bohr + static_cast<double>(i) * h;
-    b[i] = 1.0 / (2.0 * m * r * r);
-    bv += psi[i] * psi[i] * b[i] * h;
-  }
+  const double bv = centrifugal_sum(grid.first_bohr, h, m, 0, n, psi, b);
   hartree.assign(std::size_t(orders), 0.0);
   hartree[0] = bv;
   if (orders == 1) return;  // Bv alone: no equation to solve, no sensitivity
@@ -806,48 +847,14 @@ CentrifugalConstants level_series(const RadialProblem& problem, double energy, i
 }
 
 double mean_centrifugal(const RadialProblem& problem, double energy, const std::vector<double>& psi) {
-  const std::size_t n = psi.size();
-  const double h = problem.step_bohr;
-  const auto b = [&](std::size_t i) {
-    const double r = problem.first_bohr + static_cast<double>(i) * h;
-    return 1.0 / (2.0 * problem.mass_me * r * r);
-  };
-  double bv = 0.0;
-  for (std::size_t i = 0; i < n; ++i) bv += psi[i] * psi[i] * b(i) * h;
-  const Grid grid = grid_of(problem);
-  const auto tail = [&](std::size_t i, bool outer) {
-    const double ratio = continued_end(grid, energy, outer).ratio;
-    return ratio >= 1.0 ? 0.0 : psi[i] * psi[i] * ratio * ratio / (1.0 - ratio * ratio) * b(i) * h;
-  };
-  if (problem.inner == GridEnd::level_continuation) bv += tail(0, false);
-  if (problem.outer == GridEnd::level_continuation) bv += tail(n - 1, true);
-  return bv;
+  return mean_centrifugal_of(problem, energy, psi.data(), 0, psi.size());
 }
 
 double level_mean_centrifugal(const RadialProblem& problem, double energy, SolverWorkspace& work) {
   const TrimmedGrid part = working_grid(problem, energy);
-  const std::size_t n = problem.potential_hartree.size(), from = part.offset, to = part.offset + part.grid.n;
   double* psi = work.psi.hold(part.grid.n);
   wavefunction_on(part.grid, energy, work, psi);
-  // mean_centrifugal of the whole grid's wavefunction, which is zero
-  // outside the part: those terms are +0 and leave every partial sum as it
-  // was, so the sum runs over the part alone (b_i at the whole grid's r_i).
-  const double h = problem.step_bohr;
-  const auto b = [&](std::size_t i) {
-    const double r = problem.first_bohr + static_cast<double>(i) * h;
-    return 1.0 / (2.0 * problem.mass_me * r * r);
-  };
-  const auto whole_psi = [&](std::size_t i) { return i >= from && i < to ? psi[i - from] : 0.0; };
-  double bv = 0.0;
-  for (std::size_t i = from; i < to; ++i) bv += psi[i - from] * psi[i - from] * b(i) * h;
-  const Grid grid = grid_of(problem);
-  const auto tail = [&](std::size_t i, bool outer) {
-    const double ratio = continued_end(grid, energy, outer).ratio;
-    return ratio >= 1.0 ? 0.0 : whole_psi(i) * whole_psi(i) * ratio * ratio / (1.0 - ratio * ratio) * b(i) * h;
-  };
-  if (problem.inner == GridEnd::level_continuation) bv += tail(0, false);
-  if (problem.outer == GridEnd::level_continuation) bv += tail(n - 1, true);
-  return bv;
+  return mean_centrifugal_of(problem, energy, psi, part.offset, part.offset + part.grid.n);
 }
 
 }  // namespace brevon::analysis
