@@ -165,7 +165,7 @@ Lattice lattice_of(const Effective& curve, std::size_t top, double low, double a
 class Stepper {
  public:
   Stepper(const Effective& curve, const Lattice& lattice, double energy)
-      : lattice_(lattice), still_(curve.grid->still.data()), centrifugal_(curve.grid->centrifugal.data()),
+      : lattice_(&lattice), still_(curve.grid->still.data()), centrifugal_(curve.grid->centrifugal.data()),
         jj_(curve.jj), energy_(energy), h_(curve.grid->step), two_m_(2.0 * curve.grid->mass), top_(lattice.top),
         held_at_(lattice.top >= lattice.outside ? lattice.top - lattice.outside : 0) {
     next_doubling_ = lattice.doublings.empty() ? 0 : lattice.doublings[0];
@@ -219,10 +219,10 @@ class Stepper {
       scaled = true;
     }
     if (next == top_) {
-      if (lattice_.outside != n_) restride(lattice_.outside, held_);
+      if (lattice_->outside != n_) restride(lattice_->outside, held_);
     } else if (next == next_doubling_) {
       ++doubling_;
-      next_doubling_ = doubling_ < lattice_.doublings.size() ? lattice_.doublings[doubling_] : 0;
+      next_doubling_ = doubling_ < lattice_->doublings.size() ? lattice_->doublings[doubling_] : 0;
       restride(2 * n_, psi_two_before_);
     }
     return scaled;
@@ -244,7 +244,7 @@ class Stepper {
     reciprocal_ = 1.0 / d(i_);
   }
 
-  const Lattice& lattice_;
+  const Lattice* lattice_;
   const double* still_;        // the grid's curve at J = 0
   const double* centrifugal_;  // and 1 / (2 mu r^2)
   double jj_, energy_, h_, two_m_;
@@ -336,48 +336,6 @@ class AmplitudeWalk {
   std::size_t w_count_ = 0;
 };
 
-// The walks about one resonance share the well: the solution at a junction
-// inside the top (where the step has grown to kJunctionStride) and its norm
-// up to there, walked at three energies across the energies wanted, give
-// them at any energy between by the parabolas in E through the angle of
-// (psi_(c-n), psi_c) and the norm over psi_(c-n)^2 + psi_c^2 (both smooth:
-// the well's phase moves a small part of pi across a resonance's walks).
-// Walks outside the span start from the wall.
-constexpr std::size_t kJunctionStride = 8;
-constexpr double kJunctionSpan = 0.025;  // of a level spacing, each way
-
-class InnerWalk {
- public:
-  InnerWalk(const Effective& curve, const Lattice& lattice, double energy, std::size_t junction)
-      : stepper_(curve, lattice, energy), junction_(junction), h_(curve.grid->step) {}
-  [[gnu::always_inline]] bool step() {
-    if (stepper_.index() >= junction_) return false;
-    const std::size_t n = stepper_.stride();
-    const double psi = stepper_.psi();
-    const bool scaled = stepper_.step();
-    const double psi_next = scaled ? stepper_.psi() / kScale : stepper_.psi();
-    inside_ += 0.5 * static_cast<double>(n) * h_ * (psi * psi + psi_next * psi_next);
-    if (scaled) inside_ *= kScale * kScale;
-    return true;
-  }
-  // The phase and norm of psi = A sin(phase), psi' = A k cos(phase) at the
-  // junction, with the slope over the step before it and a fixed k.
-  double angle(double k) const { return std::atan2(k * stepper_.psi(), slope()); }
-  double norm(double k) const {
-    const double value = stepper_.psi(), slope_over_k = slope() / k;
-    return inside_ / (value * value + slope_over_k * slope_over_k);
-  }
-  double slope() const {
-    return (stepper_.psi() - stepper_.psi_before()) / (static_cast<double>(stepper_.stride()) * h_);
-  }
-
- private:
-  Stepper stepper_;
-  std::size_t junction_;
-  double h_;
-  double inside_ = 0.0;
-};
-
 // The step the walks take from point i of the lattice (i before the top).
 std::size_t stride_at(const Lattice& lattice, std::size_t i) {
   std::size_t stride = 1;
@@ -388,10 +346,128 @@ std::size_t stride_at(const Lattice& lattice, std::size_t i) {
   return stride;
 }
 
+// What a walk from the inner wall carries at a point: the solution (in the
+// stepper), the integrals of psi^2 and of psi^2 / (2 mu r^2) up to there,
+// and its sign changes.
+struct Carried {
+  Stepper stepper;
+  double norm = 0.0, centrifugal = 0.0;
+  int nodes = 0;
+};
+
+// Walks from the inner wall to a junction at several energies at once: they
+// share every point and step, so the curve at each point is read once for
+// all, and 1 / d = 1 / (1 - H^2 g / 12) is divided once, at the middle
+// energy E0: at E it is r0 / (1 + c r0) with c = H^2 2 mu (E - E0) / 12, to
+// second order in c r0 (below 1e-6 here, so what is left is below a
+// double's rounding). Otherwise the arithmetic is the stepper's.
+template <int K>
+struct WellsAtJunction {
+  double psi[K] = {}, psi_before[K] = {}, norm[K] = {}, centrifugal[K] = {};
+  int nodes[K] = {};
+};
+
+template <int K>
+WellsAtJunction<K> walk_wells(const Effective& curve, const Lattice& lattice, const double (&energy)[K],
+                              double middle, std::size_t junction) {
+  const double* b = curve.grid->centrifugal.data();
+  const double h = curve.grid->step, two_m = 2.0 * curve.grid->mass;
+  const auto hh12_of = [&](std::size_t n) {
+    const double H = static_cast<double>(n) * h;
+    return H * H / 12.0;
+  };
+  // The lattice's points up to the junction, the curve there and 1 / d at
+  // the middle energy with the step that arrives there.
+  std::vector<std::size_t> points;
+  std::vector<double> v, reciprocal_middle;
+  {
+    std::size_t i = 1, n = 1, doubling = 0;
+    for (;;) {
+      points.push_back(i);
+      v.push_back(curve.at(i));
+      reciprocal_middle.push_back(1.0 / (1.0 - hh12_of(n) * (two_m * (v.back() - middle))));
+      if (i >= junction) break;
+      if (doubling < lattice.doublings.size() && lattice.doublings[doubling] == i) {
+        ++doubling;
+        n *= 2;
+      }
+      i += n;
+    }
+  }
+  double g[K], reciprocal[K], y[K], y_before[K], psi_two_before[K], shift[K];
+  WellsAtJunction<K> out;
+  std::size_t n = 1, doubling = 0;
+  double hh = h * h, hh12 = hh / 12.0;
+  for (int k = 0; k < K; ++k) {
+    shift[k] = hh12 * two_m * (energy[k] - middle);
+    g[k] = two_m * (v[0] - energy[k]);
+    out.psi[k] = 1e-30;
+    y[k] = (1.0 - hh12 * g[k]) * out.psi[k];
+    y_before[k] = 0.0;
+    reciprocal[k] = 1.0 / (1.0 - hh12 * g[k]);
+    psi_two_before[k] = 0.0;
+  }
+  for (std::size_t t = 0; t + 1 < points.size(); ++t) {
+    const std::size_t i = points[t], next = points[t + 1];
+    const double w = 0.5 * static_cast<double>(n) * h;
+    const double v_next = v[t + 1], r0 = reciprocal_middle[t + 1];
+    for (int k = 0; k < K; ++k) {
+      const double y_next = (2.0 + hh * g[k] * reciprocal[k]) * y[k] - y_before[k];
+      g[k] = two_m * (v_next - energy[k]);
+      const double u = shift[k] * r0;
+      reciprocal[k] = r0 * (1.0 - u * (1.0 - u));
+      y_before[k] = y[k];
+      y[k] = y_next;
+      const double psi = out.psi[k], psi_next = y_next * reciprocal[k];
+      psi_two_before[k] = out.psi_before[k];
+      out.psi_before[k] = psi;
+      out.psi[k] = psi_next;
+      out.norm[k] += w * (psi * psi + psi_next * psi_next);
+      out.centrifugal[k] += w * (psi * psi * b[i] + psi_next * psi_next * b[next]);
+      if ((psi_next < 0.0) != (psi < 0.0) && psi_next != 0.0) ++out.nodes[k];
+      if (std::abs(psi_next) > 1e100) {
+        y[k] *= kScale, y_before[k] *= kScale, out.psi[k] *= kScale, out.psi_before[k] *= kScale;
+        psi_two_before[k] *= kScale;
+        out.norm[k] *= kScale * kScale, out.centrifugal[k] *= kScale * kScale;
+      }
+    }
+    if (doubling < lattice.doublings.size() && lattice.doublings[doubling] == next) {
+      ++doubling;
+      n *= 2;
+      hh = (static_cast<double>(n) * h) * (static_cast<double>(n) * h);
+      hh12 = hh / 12.0;
+      const double v_back = curve.at(next - n);
+      for (int k = 0; k < K; ++k) {
+        shift[k] = hh12 * two_m * (energy[k] - middle);
+        out.psi_before[k] = psi_two_before[k];
+        y_before[k] = (1.0 - hh12 * (two_m * (v_back - energy[k]))) * out.psi_before[k];
+        y[k] = (1.0 - hh12 * g[k]) * out.psi[k];
+        reciprocal[k] = 1.0 / (1.0 - hh12 * g[k]);
+      }
+    }
+  }
+  return out;
+}
+
+// The walks of one J share the well: the solution at a junction inside the
+// top (where the step has grown to kJunctionStride), walked from the wall
+// at kJunctionEnergies Chebyshev points across the J's energies, gives the
+// solution there at any energy between by interpolation in E of its phase
+// (psi = A sin(phase), psi' = A k cos(phase), k fixed, the phase counting
+// pi a sign change before it) and of the integrals over A^2: all smooth
+// where the junction's kinetic energy is several times the span of the
+// energies (their nearest singularity in E, a turning point at the
+// junction, lies that far away; twelve points then hold the phase to far
+// below 1e-9). Walks at other energies start from the wall.
+constexpr std::size_t kJunctionStride = 8;
+constexpr int kJunctionEnergies = 12;
+constexpr double kJunctionKineticOfSpan = 4.0;
+constexpr double kPi = 3.141592653589793;
+
 class SharedWell {
  public:
-  SharedWell(const Effective& curve, const Lattice& lattice, double centre, double spacing, double asymptote)
-      : curve_(curve), lattice_(lattice), centre_(centre), span_(kJunctionSpan * spacing), asymptote_(asymptote) {
+  SharedWell(const Effective& curve, const Lattice& lattice, double low, double high)
+      : curve_(curve), lattice_(lattice), middle_(0.5 * (low + high)), half_(0.5 * (high - low)) {
     std::size_t stride = 1;
     for (std::size_t at : lattice.doublings) {
       stride *= 2;
@@ -400,47 +476,81 @@ class SharedWell {
         break;
       }
     }
-    const double kinetic = centre - curve.at(junction_);
-    if (junction_ == 0 || junction_ + lattice.outside >= lattice.top || !(span_ > 0.0) || !(kinetic > span_)) {
+    if (junction_ == 0 || junction_ + lattice.outside >= lattice.top || !(half_ > 0.0) ||
+        !(low - curve.at(junction_) > 2.0 * kJunctionKineticOfSpan * half_)) {
       junction_ = 0;
       return;
     }
-    k_ = std::sqrt(2.0 * curve.grid->mass * kinetic);
+    k_ = std::sqrt(2.0 * curve.grid->mass * (middle_ - curve.at(junction_)));
     step_ = static_cast<double>(stride_at(lattice, junction_)) * curve.grid->step;
-    InnerWalk below(curve, lattice, centre - span_, junction_), at(curve, lattice, centre, junction_),
-        above(curve, lattice, centre + span_, junction_);
-    walk_together(below, at, above);
-    angle_[1] = at.angle(k_);
-    // Unwrapped about the middle one.
-    const auto near_middle = [&](double a) {
-      while (a - angle_[1] > 3.141592653589793) a -= 2.0 * 3.141592653589793;
-      while (a - angle_[1] < -3.141592653589793) a += 2.0 * 3.141592653589793;
-      return a;
-    };
-    angle_[0] = near_middle(below.angle(k_));
-    angle_[2] = near_middle(above.angle(k_));
-    norm_[0] = below.norm(k_), norm_[1] = at.norm(k_), norm_[2] = above.norm(k_);
+    double energies[kJunctionEnergies];
+    for (int k = 0; k < kJunctionEnergies; ++k) energies[k] = middle_ + half_ * node(k);
+    const auto at = walk_wells(curve, lattice, energies, middle_, junction_);
+    for (int k = 0; k < kJunctionEnergies; ++k) {
+      const double sign = at.nodes[k] % 2 == 0 ? 1.0 : -1.0;  // psi's sign before the first node is psi_1's, +
+      const double value = sign * at.psi[k];
+      const double slope = sign * (at.psi[k] - at.psi_before[k]) / step_;
+      if (!(value > 0.0)) {
+        junction_ = 0;
+        return;
+      }
+      const double amplitude = value * value + (slope / k_) * (slope / k_);
+      phase_[k] = kPi * at.nodes[k] + std::atan2(k_ * value, slope);
+      norm_[k] = at.norm[k] / amplitude;
+      centrifugal_[k] = at.centrifugal[k] / amplitude;
+    }
+    // The phase rises with E (a node comes in from the junction at a time).
+    for (int k = 0; k + 1 < kJunctionEnergies; ++k) {
+      if (!(phase_[k + 1] < phase_[k])) junction_ = 0;  // the nodes run from the top energy down
+    }
   }
 
-  AmplitudeWalk walk(double energy) const {
-    const double t = (energy - centre_) / span_;
-    if (junction_ == 0 || !(std::abs(t) <= 1.0)) return AmplitudeWalk(curve_, lattice_, energy, asymptote_);
-    const auto parabola = [&](const double (&y)[3]) {
-      return y[1] + 0.5 * t * (y[2] - y[0]) + 0.5 * t * t * (y[2] - 2.0 * y[1] + y[0]);
-    };
-    const double angle = parabola(angle_), value = std::sin(angle), slope = k_ * std::cos(angle);
-    return AmplitudeWalk(curve_, lattice_, energy, asymptote_,
-                         Stepper(curve_, lattice_, energy, junction_, value - step_ * slope, value), parabola(norm_));
+  const Effective& curve() const { return curve_; }
+  const Lattice& lattice() const { return lattice_; }
+
+  // The walk's state at the junction, where the energy is inside the span.
+  std::optional<Carried> at(double energy) const {
+    const double t = (energy - middle_) / half_;
+    if (junction_ == 0 || !(std::abs(t) <= 1.0)) return std::nullopt;
+    const double phase = interpolated(phase_, t);
+    const double nodes = std::floor(phase / kPi), angle = phase - kPi * nodes;
+    if (!(angle > 1e-6 && angle < kPi - 1e-6)) return std::nullopt;  // psi too near a sign change there
+    const double sign = std::fmod(nodes, 2.0) == 0.0 ? 1.0 : -1.0;
+    const double value = sign * std::sin(angle), slope = sign * k_ * std::cos(angle);
+    return Carried{Stepper(curve_, lattice_, energy, junction_, value - step_ * slope, value),
+                   interpolated(norm_, t), interpolated(centrifugal_, t), static_cast<int>(nodes)};
   }
 
  private:
+  // Chebyshev's points of the first kind, highest first.
+  static double node(int k) { return std::cos((2.0 * k + 1.0) * kPi / (2.0 * kJunctionEnergies)); }
+  // The polynomial through the values at the points (barycentric form).
+  static double interpolated(const double (&values)[kJunctionEnergies], double t) {
+    double above = 0.0, below = 0.0;
+    for (int k = 0; k < kJunctionEnergies; ++k) {
+      const double x = node(k);
+      if (t == x) return values[k];
+      const double w = (k % 2 == 0 ? 1.0 : -1.0) * std::sin((2.0 * k + 1.0) * kPi / (2.0 * kJunctionEnergies)) / (t - x);
+      above += w * values[k];
+      below += w;
+    }
+    return above / below;
+  }
+
   const Effective& curve_;
   const Lattice& lattice_;
-  double centre_, span_, asymptote_;
+  double middle_, half_;
   std::size_t junction_ = 0;
-  double k_ = 0.0, step_ = 0.0;  // the junction's wavenumber at the centre, and the step before it
-  double angle_[3] = {}, norm_[3] = {};
+  double k_ = 0.0, step_ = 0.0;  // the junction's wavenumber at the middle, and the step from it
+  double phase_[kJunctionEnergies] = {}, norm_[kJunctionEnergies] = {}, centrifugal_[kJunctionEnergies] = {};
 };
+
+AmplitudeWalk amplitude_walk(const SharedWell& well, double energy, double asymptote) {
+  if (auto start = well.at(energy)) {
+    return AmplitudeWalk(well.curve(), well.lattice(), energy, asymptote, start->stepper, start->norm);
+  }
+  return AmplitudeWalk(well.curve(), well.lattice(), energy, asymptote);
+}
 
 // The walk to the barrier's top at an energy for the Sturm count of the
 // curve held level at the top beyond it: the solution's sign changes and
@@ -451,6 +561,14 @@ class CountWalk {
  public:
   CountWalk(const Effective& curve, const Lattice& lattice, double energy)
       : stepper_(curve, lattice, energy), top_(lattice.top), h_(curve.grid->step) {}
+  CountWalk(const SharedWell& well, double energy)
+      : CountWalk(well.curve(), well.lattice(), energy) {
+    if (auto start = well.at(energy)) {
+      stepper_ = start->stepper;
+      nodes_ = start->nodes;
+      last_sign_ = stepper_.psi();
+    }
+  }
 
   [[gnu::always_inline]] bool step() {
     if (stepper_.index() >= top_) return false;
@@ -507,6 +625,16 @@ class OutwardToTurn {
   OutwardToTurn(const Effective& curve, const Lattice& lattice, std::size_t least, double energy)
       : stepper_(curve, lattice, energy), curve_(curve), top_(lattice.top), least_(least), energy_(energy),
         h_(curve.grid->step) {}
+  OutwardToTurn(const SharedWell& well, std::size_t least, double energy)
+      : OutwardToTurn(well.curve(), well.lattice(), least, energy) {
+    if (auto start = well.at(energy)) {
+      stepper_ = start->stepper;
+      norm_ = start->norm;
+      centrifugal_ = start->centrifugal;
+      nodes_ = start->nodes;
+      last_sign_ = stepper_.psi();
+    }
+  }
 
   [[gnu::always_inline]] bool step() {
     if (done_) return false;
@@ -612,10 +740,9 @@ Inward inward_to(const Effective& curve, const Lattice& lattice, double energy, 
   return out;
 }
 
-std::optional<MatchedSolution> matched_at(const Effective& curve, const Lattice& lattice, std::size_t least,
-                                          double energy) {
-  OutwardToTurn outward(curve, lattice, least, energy);
-  walk_together(outward);
+// The correction once the outward walk is done.
+std::optional<MatchedSolution> matched_from(const Effective& curve, const Lattice& lattice, const OutwardToTurn& outward,
+                                            double energy) {
   if (outward.match_ == 0 || outward.at_ == 0.0) return std::nullopt;
   const Inward inward = inward_to(curve, lattice, energy, outward.match_);
   if (inward.at == 0.0) return std::nullopt;
@@ -630,6 +757,12 @@ std::optional<MatchedSolution> matched_at(const Effective& curve, const Lattice&
   return out;
 }
 
+std::optional<MatchedSolution> matched_at(const SharedWell& well, std::size_t least, double energy) {
+  OutwardToTurn outward(well, least, energy);
+  walk_together(outward);
+  return matched_from(well.curve(), well.lattice(), outward, energy);
+}
+
 struct WalledLevel {
   double energy = 0.0;
   double rise = 0.0;  // per unit of J (J + 1)
@@ -639,14 +772,16 @@ struct WalledLevel {
 // high: Cooley's corrections from the guess (near levels a spacing apart),
 // confirmed by the solution's sign changes; else bisection on the count until v is alone in the bracket
 // and the corrections from its middle, kept inside.
-std::optional<WalledLevel> walled_level(const Effective& curve, const Lattice& lattice, std::size_t least, int v,
-                                        double low, double high, std::optional<double> guess, double spacing) {
+std::optional<WalledLevel> walled_level(const SharedWell& well, std::size_t least, int v,
+                                        double low, double high, std::optional<double> guess, double spacing,
+                                        const std::optional<MatchedSolution>& at_guess = std::nullopt) {
   const auto tolerance = [](double e) { return 1e-12 * std::max(1.0, std::abs(e)); };
-  const auto corrected = [&](double energy, double lo, double hi, double spacing) -> std::optional<WalledLevel> {
+  const auto corrected = [&](double energy, double lo, double hi, double spacing,
+                             const std::optional<MatchedSolution>& at_guess) -> std::optional<WalledLevel> {
     double previous = 0.0;
     for (int step = 0; step < 12; ++step) {
       if (!(energy > lo && energy < hi)) return std::nullopt;
-      const auto solution = matched_at(curve, lattice, least, energy);
+      const auto solution = step == 0 && at_guess ? at_guess : matched_at(well, least, energy);
       if (!solution || !std::isfinite(solution->correction)) return std::nullopt;
       // The corrections shrink quadratically, so the next one's size is
       // foreseen once two are known.
@@ -667,10 +802,10 @@ std::optional<WalledLevel> walled_level(const Effective& curve, const Lattice& l
     return std::nullopt;
   };
   if (guess) {
-    if (const auto found = corrected(*guess, low, high, spacing)) return found;
+    if (const auto found = corrected(*guess, low, high, spacing, at_guess)) return found;
   }
   const auto count = [&](double energy) {
-    CountWalk walk(curve, lattice, energy);
+    CountWalk walk(well, energy);
     walk_together(walk);
     return walk.count();
   };
@@ -679,7 +814,7 @@ std::optional<WalledLevel> walled_level(const Effective& curve, const Lattice& l
   if (below_lo > v || below_hi <= v) return std::nullopt;
   for (int step = 0; step < 200; ++step) {
     if (below_lo == v && below_hi == v + 1) {
-      if (const auto found = corrected(0.5 * (lo + hi), lo, hi, 0.0)) return found;
+      if (const auto found = corrected(0.5 * (lo + hi), lo, hi, 0.0, std::nullopt)) return found;
     }
     const double mid = 0.5 * (lo + hi);
     if (mid <= lo || mid >= hi || hi - lo <= tolerance(mid)) break;
@@ -695,9 +830,10 @@ struct Resonance {
 };
 
 // E_r and Gamma from q at centre - offset, centre, centre + offset.
-std::optional<Resonance> parabola_through(const SharedWell& well, double centre, double offset, double mass) {
-  AmplitudeWalk walk_below = well.walk(centre - offset), walk_at = well.walk(centre),
-                walk_above = well.walk(centre + offset);
+std::optional<Resonance> parabola_through(const SharedWell& well, double centre, double offset, double asymptote) {
+  AmplitudeWalk walk_below = amplitude_walk(well, centre - offset, asymptote),
+                walk_at = amplitude_walk(well, centre, asymptote),
+                walk_above = amplitude_walk(well, centre + offset, asymptote);
   if (walk_below.empty() || walk_at.empty() || walk_above.empty()) return std::nullopt;
   walk_together(walk_below, walk_at, walk_above);
   const auto below = walk_below.ratio(), at = walk_at.ratio(), above = walk_above.ratio();
@@ -706,7 +842,7 @@ std::optional<Resonance> parabola_through(const SharedWell& well, double centre,
   const double beta = (*above - *below) / (2.0 * offset);
   if (!(alpha > 0.0) || !std::isfinite(alpha)) return std::nullopt;
   const double shift = -beta / (2.0 * alpha);
-  return Resonance{centre + shift, 4.0 * mass / alpha};
+  return Resonance{centre + shift, 4.0 * well.curve().grid->mass / alpha};
 }
 
 }  // namespace
@@ -769,14 +905,39 @@ std::vector<Quasibound> quasibound_levels(const PotentialCurve& curve, const Qua
     double low = asymptote - 0.02 * asymptote;
     if (!previous.empty()) low = std::min(asymptote, previous.begin()->second.energy) - (barrier->height - asymptote);
     const Lattice lattice = lattice_of(effective, barrier->top, std::max(low, 0.5 * asymptote), asymptote);
+    // The J's energies: from the lowest level the J before had (carried on)
+    // to the top.
+    double lowest = asymptote - (barrier->height - asymptote);
+    if (!previous.empty()) lowest = std::min(asymptote, *near(previous.begin()->first));
+    const SharedWell well(effective, lattice, lowest - 0.05 * (barrier->height - lowest), barrier->height);
     // The guesses: the levels of the grid held level at the barrier's top.
+    // The counts at the asymptote and the top, walked side by side with the
+    // first correction of each level the J before had, from its guess.
     int first = 0, last = 0;
+    std::map<int, std::pair<double, std::optional<MatchedSolution>>> ahead;  // by v: the guess and its correction
     {
-      CountWalk at_asymptote(effective, lattice, asymptote), at_top(effective, lattice, barrier->height);
-      walk_together(at_asymptote, at_top);
+      std::vector<std::pair<int, double>> guesses;
+      for (const auto& [v, level] : previous) guesses.emplace_back(v, *near(v));
+      std::vector<OutwardToTurn> outward;
+      outward.reserve(guesses.size());
+      for (const auto& [v, guess] : guesses) outward.emplace_back(well, barrier->least, guess);
+      CountWalk at_asymptote(well, asymptote), at_top(well, barrier->height);
+      for (bool going = true; going;) {
+        going = at_asymptote.step();
+        going |= at_top.step();
+        for (OutwardToTurn& walk : outward) going |= walk.step();
+      }
       first = at_asymptote.count();
       last = at_top.count();
+      for (std::size_t k = 0; k < guesses.size(); ++k) {
+        const auto& [v, guess] = guesses[k];
+        ahead[v] = {guess, matched_from(effective, lattice, outward[k], guess)};
+      }
     }
+    const auto walked = [&](int v) -> std::optional<MatchedSolution> {
+      const auto known = ahead.find(v);
+      return known == ahead.end() ? std::nullopt : known->second.second;
+    };
     std::optional<double> below;
     std::map<int, WalledLevel> found_here;
     if (first > 0) {
@@ -784,10 +945,10 @@ std::vector<Quasibound> quasibound_levels(const PotentialCurve& curve, const Qua
       double floor = 0.0;  // a level new below the asymptote: three spacings of the two above it
       if (const auto above = near(first + 1), at = near(first); !guess && above && at) floor = *at - 3.0 * (*above - *at);
       const double spacing = spacing_near(first - 1);
-      auto level =
-          walled_level(effective, lattice, barrier->least, first - 1, std::max(0.0, floor), asymptote, guess, spacing);
+      auto level = walled_level(well, barrier->least, first - 1, std::max(0.0, floor), asymptote, guess,
+                                spacing, walked(first - 1));
       if (!level && floor > 0.0) {
-        level = walled_level(effective, lattice, barrier->least, first - 1, 0.0, asymptote, guess, spacing);
+        level = walled_level(well, barrier->least, first - 1, 0.0, asymptote, guess, spacing);
       }
       if (level) {
         below = level->energy;
@@ -795,26 +956,25 @@ std::vector<Quasibound> quasibound_levels(const PotentialCurve& curve, const Qua
       }
     }
     for (int v = first; v < last; ++v) {
-      const auto level =
-          walled_level(effective, lattice, barrier->least, v, asymptote, barrier->height, near(v), spacing_near(v));
+      const auto level = walled_level(well, barrier->least, v, asymptote, barrier->height, near(v),
+                                      spacing_near(v), walked(v));
       if (!level) break;
       const double guess = level->energy;
       found_here[v] = *level;
       const double spacing = below ? guess - *below : guess - asymptote;
       below = guess;
       if (!wanted(v, j)) continue;
-      const SharedWell well(effective, lattice, guess, spacing, asymptote);
-      auto resonance = parabola_through(well, guess, kOffsetOfSpacing * spacing, mass);
+      auto resonance = parabola_through(well, guess, kOffsetOfSpacing * spacing, asymptote);
       if (!resonance) continue;
       if (!(resonance->energy > asymptote && resonance->energy < barrier->height)) continue;
       for (const double least : {1e-5, 1e-7}) {  // twice about E_r, closer in for a narrow one
         const double offset = std::clamp(2.0 * resonance->width, least * spacing, 1e-2 * spacing);
-        if (const auto refined = parabola_through(well, resonance->energy, offset, mass)) {
+        if (const auto refined = parabola_through(well, resonance->energy, offset, asymptote)) {
           resonance = refined;
         }
       }
       const double width = resonance->width;
-      AmplitudeWalk check = well.walk(resonance->energy);
+      AmplitudeWalk check = amplitude_walk(well, resonance->energy, asymptote);
       walk_together(check);
       const auto at = check.ratio();
       const bool isolated = width < 0.5 * spacing && resonance->energy > asymptote &&

@@ -19,9 +19,9 @@
 // the grid held level at the barrier's top beyond it, by Cooley's
 // corrections on the same steps from the level of the J before carried by
 // its <1 / (2 mu r^2)>) give E_r and Gamma, refined twice about E_r. The
-// walks about one guess share the well: the solution's phase and norm at a
-// point past it, walked at three energies, give them at the others by
-// parabolas in E. No cancellation limits the width: the values are taken a
+// walks of one J share the well: the solution's phase and norms at a point
+// past it, walked at a few energies across the J's, give them at the others
+// by interpolation in E. No cancellation limits the width: the values are taken a
 // thousandth of a level spacing from E_r, so widths down to 1e-12 cm-1 and
 // below come out as well as wide ones. A level is a resonance, and listed,
 // while E_r lies between the asymptote and the barrier's top, Gamma is below
