@@ -270,11 +270,12 @@ bool take_digits_one_by_one(const char*& next, const char* end, std::uint64_t& s
 // read in one pass when its digits make an integer below 2^53 and at most
 // 22 of them follow the point: that integer and the power of ten are
 // doubles exactly, so one division rounds the value once, correctly, as
-// from_chars would, and can neither overflow nor underflow. Returns false
-// for every other text, which the full rule reads. The text lies in a
-// buffer with 8 bytes readable past its end: its digits are taken up to
+// from_chars would, and can neither overflow nor underflow. Takes the
+// longest such text from `next` on, before `end`; returns where it ends, or
+// nullptr when there is none or its value needs the full rule. The bytes lie
+// in a buffer with 8 bytes readable past `end`: the digits are taken up to
 // eight at a time.
-bool plain_decimal_value(std::string_view text, double& value) {
+const char* plain_decimal_prefix(const char* next, const char* const end, double& value) {
   constexpr int kMaxExactPower = 22;
   static constexpr std::array<double, kMaxExactPower + 1> kPowersOfTen = [] {
     std::array<double, kMaxExactPower + 1> powers{};
@@ -285,24 +286,28 @@ bool plain_decimal_value(std::string_view text, double& value) {
     }
     return powers;
   }();
-  const char* next = text.data();
-  const char* const end = next + text.size();
   const bool negative = next != end && *next == '-';
   if (next != end && (*next == '-' || *next == '+')) ++next;
   std::uint64_t significand = 0;
   bool any_digit = false;
-  if (!take_digits(next, end, significand, any_digit)) return false;
+  if (!take_digits(next, end, significand, any_digit)) return nullptr;
   const char* point = nullptr;
   if (next != end && *next == '.') {
     point = next++;
-    if (!take_digits(next, end, significand, any_digit)) return false;
+    if (!take_digits(next, end, significand, any_digit)) return nullptr;
   }
-  if (next != end) return false;
-  const long fraction_digits = point == nullptr ? 0 : end - point - 1;
-  if (!any_digit || significand > kMaxExactInteger || fraction_digits > kMaxExactPower) return false;
+  const long fraction_digits = point == nullptr ? 0 : next - point - 1;
+  if (!any_digit || significand > kMaxExactInteger || fraction_digits > kMaxExactPower) return nullptr;
   value = static_cast<double>(significand) / kPowersOfTen[static_cast<std::size_t>(fraction_digits)];
   if (negative) value = -value;
-  return true;
+  return next;
+}
+
+// A whole text by that rule; false for every other text, which the full
+// rule reads.
+bool plain_decimal_value(std::string_view text, double& value) {
+  const char* const end = text.data() + text.size();
+  return plain_decimal_prefix(text.data(), end, value) == end;
 }
 
 // A magnitude beyond the double range is F6102; a magnitude below it gives
@@ -508,7 +513,53 @@ void Reader::start_statement() {
   }
 }
 
+// The common statement of real targets (a point's distance and energy): a
+// record of plain decimal values, one a target, separated and followed by
+// blanks only, its line feed among the fetched bytes. Read in one pass over
+// the record, leaving the reader as the byte-by-byte scan leaves it; false,
+// with nothing read, for every other statement or record, which the scan
+// reads.
+bool Reader::read_plain_record(std::span<const FreeformTarget> targets) {
+  constexpr std::size_t kMaxTargets = 4;
+  if (console_ || !at_record_start_ || targets.empty() || targets.size() > kMaxTargets) return false;
+  const char* const begin = buffer_.data() + pos_;
+  const auto* const line_feed = static_cast<const char*>(std::memchr(begin, '\n', limit_ - pos_));
+  // The digits are read a word at a time: a word past any of them must lie in the buffer.
+  if (line_feed == nullptr || line_feed + 8 > buffer_.data() + buffer_.size()) return false;
+  const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::array<double, kMaxTargets> values{};
+  const char* next = begin;
+  const char* last_value = begin;
+  for (std::size_t item = 0; item < targets.size(); ++item) {
+    if (!std::holds_alternative<double*>(targets[item])) return false;
+    while (next != line_feed && is_blank(*next)) ++next;
+    last_value = next;
+    next = plain_decimal_prefix(next, line_feed, values[item]);
+    // The value's text must end at a blank, or at the line feed when it is
+    // the last: then it is the whole text the scan would take.
+    if (next == nullptr || !(next == line_feed ? item + 1 == targets.size() : is_blank(*next))) return false;
+  }
+  const bool record_end_taken = next == line_feed;
+  const char* rest = next;
+  while (rest != line_feed && is_blank(*rest)) ++rest;
+  if (rest != line_feed) return false;
+
+  for (std::size_t item = 0; item < targets.size(); ++item) *std::get<double*>(targets[item]) = values[item];
+  value_length_ = static_cast<std::size_t>(next - last_value);
+  std::memcpy(value_text_.data(), last_value, value_length_);
+  pos_ = static_cast<std::size_t>(line_feed + 1 - buffer_.data());
+  ++lines_done_;
+  at_record_start_ = true;
+  last_separator_ = Separator::kBlank;
+  pending_repetitions_ = 0;
+  record_end_taken_ = record_end_taken;
+  repeat_prefix_seen_ = false;
+  leftover_length_ = 0;
+  return true;
+}
+
 void Reader::read_freeform(std::span<const FreeformTarget> targets) {
+  if (read_plain_record(targets)) return;
   std::size_t item = 0;
   try {
     start_statement();

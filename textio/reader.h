@@ -115,6 +115,7 @@ class Reader {
   void discard_leftover();
 
   // Statements.
+  bool read_plain_record(std::span<const FreeformTarget> targets);
   void start_statement();
   void scan_value(TargetKind kind);
   void take_repeat_count();

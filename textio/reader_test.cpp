@@ -327,6 +327,18 @@ const RealCase kRealCases[] = {
     {"2.2250738585072014e-308 4.9e-324 1e-400 -1d-400 0e99999\n",
      {DBL_MIN, std::numeric_limits<double>::denorm_min(), 0.0, -0.0, 0.0}},
     {std::string(518, '0') + "5\n", {5.0}},
+    // Records of plain decimal values, one a target: read in one pass where the whole record
+    // is among the fetched bytes, else value by value, the same either way.
+    {"2.130000 -112.891022453125\nnext\n", {2.13, -112.891022453125}, "next"},
+    {"  2.5\t-3.5   \nnext\n", {2.5, -3.5}, "next"},
+    {"2.5 -3.5 7\nnext\n", {2.5, -3.5}, "next"},
+    {"2.5 -3.5,\nnext\n", {2.5, -3.5}, "next"},
+    {"2.5\n-3.5\nnext\n", {2.5, -3.5}, "next"},
+    {"2.5 -3.5\r\nnext\r\n", {2.5, -3.5}, "next"},
+    {"2.5 1e3\nnext\n", {2.5, 1000.0}, "next"},
+    {"+.5 -7.\n", {0.5, -7.0}},
+    {"2.5 -3.5", {2.5, -3.5}},
+    {"2.5\n", {2.5}},
 };
 
 TEST(ReaderReals, TableOfDecksInEveryDelivery) {
@@ -605,6 +617,23 @@ TEST(ReaderMessages, CountTheLinesOfEarlierStatements) {
   reader.set_point(2);
   const RunError error = raised_by([&] { read_reals(reader, 2); });
   EXPECT_EQ(error.message, "invalid real 'x' at deck line 7 (case 1, point 2 of 5, energy)");
+}
+
+// Records read in one pass count as lines like any other, and a digit left
+// over after them is kept for its warning.
+TEST(ReaderMessages, PlainRecordsCountTheirLinesAndKeepALeftoverDigit) {
+  ScriptedSource source({"2\n1.5 2.5\n  3.5\t4.5  \n5.5 6.5 7\n1.4 x\n"});
+  Reader reader(source, false);
+  EXPECT_EQ(read_integers(reader, 1), (std::vector<std::int32_t>{2}));
+  EXPECT_EQ(read_reals(reader, 2), (std::vector<double>{1.5, 2.5}));
+  EXPECT_EQ(read_reals(reader, 2), (std::vector<double>{3.5, 4.5}));
+  EXPECT_EQ(reader.digit_leftover(), "");
+  EXPECT_EQ(read_reals(reader, 2), (std::vector<double>{5.5, 6.5}));
+  EXPECT_EQ(reader.digit_leftover(), "7");
+  EXPECT_EQ(reader.digit_leftover_line(), 4);
+  reader.set_context({DeckGroup::kPoint, 1, 1, 5});
+  const RunError error = raised_by([&] { read_reals(reader, 2); });
+  EXPECT_EQ(error.message, "invalid real 'x' at deck line 5 (case 1, point 1 of 5, energy)");
 }
 
 TEST(ReaderMessages, TheTitleSaysWhichCaseAndSuspectsTheCaseCount) {
