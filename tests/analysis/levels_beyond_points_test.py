@@ -18,6 +18,10 @@ usage: levels_beyond_points_test.py PROGRAM SCRATCH_DIR
   distance again, energies within 0.01 cm-1 and widths within 10 %; where the
   barrier lies beyond the last point (the continuation decides, up to twice
   its distance), widths within a factor of 2.
+- Quasibound levels of a heavy curve at high J (an I2-like Morse curve,
+  174 levels, its points out to 27 bohr, J up to 100): those at J = 60, 80
+  and 100 whose barriers the points reach past by half again, by the same
+  rule.
 """
 import math
 import os
@@ -114,18 +118,20 @@ def barrier_bohr(curve, mu, j):
 
 
 def check_quasibound(program, scratch):
-    for name, outer in (("lj-ar2", 30.0), ("lj-ar2", None), ("morse-hcl", 12.0)):
-        curve = lt.curves()[name]
+    heavy = lt.Curve("morse-i2", lt.morse(0.085258, 0.80486, 5.039), 5.039, 0.085258, (127, 127), 3.5)
+    cases = (("lj-ar2", lt.curves()["lj-ar2"], 30.0, 30, None), ("lj-ar2", lt.curves()["lj-ar2"], None, 30, None),
+             ("morse-hcl", lt.curves()["morse-hcl"], 12.0, 30, None), ("morse-i2", heavy, 27.0, 100, (60, 80, 100)))
+    for name, curve, outer, jmax, only_j in cases:
         mu = curve.mu() * lt.ELECTRON_MASSES_PER_U
         last = outer or curve.turning_point(0.95 * curve.de, +1)
         points = scan(curve, last)
-        found = lt.run(program, scratch, deck(curve, points), ["--jmax", "30"])["interpolated"]
+        found = lt.run(program, scratch, deck(curve, points), ["--jmax", str(jmax)])["interpolated"]
         what = f"{name} quasibound, points to {last:.2f} bohr"
         judged = {"near": 0, "far": 0}
         v = lambda r: curve(r) - curve.de  # the asymptote at 0
         inner = curve.turning_point(40 * curve.de, -1)
         for level in found["quasibound"]:
-            if not 1e-6 <= level["width_cm"] <= 1.0:
+            if not 1e-6 <= level["width_cm"] <= 1.0 or (only_j and level["j"] not in only_j):
                 continue
             j, e = level["j"], level["energy_cm"] / lt.HARTREE_CM - curve.de
             step = math.pi / (40 * math.sqrt(2 * mu * (e + curve.de)))
@@ -145,6 +151,9 @@ def check_quasibound(program, scratch):
                 fail(label, f"E {level['energy_cm']:.5f} +- {level['energy_error_cm']:.2e} width "
                             f"{level['width_cm']:.4e}, the phase shift's {er_cm:.5f} {width_cm:.4e}")
         print(f"{what}: {judged['near']} levels with the barrier inside the points, {judged['far']} beyond")
+        if only_j and judged["near"] < len(only_j):
+            fail(what, f"{judged['near']} levels at J = {only_j} judged with the barrier inside the points, not "
+                       f"{len(only_j)}")
         if judged["near"] + judged["far"] == 0:
             fail(what, "no quasibound level of width 1e-6 to 1 cm-1")
 

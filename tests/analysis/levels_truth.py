@@ -28,7 +28,7 @@ ELECTRON_MASSES_PER_U = 1822.888489
 BOHR_PER_ANGSTROM = 1 / 0.529177249
 
 # Slot of the program's isotope table -> atomic mass (u), for the atoms used here.
-ISOTOPE_MASS_U = {1: 1.007825035, 12: 12.0, 16: 15.99491463, 35: 34.968852728, 40: 39.9623837}
+ISOTOPE_MASS_U = {1: 1.007825035, 12: 12.0, 16: 15.99491463, 35: 34.968852728, 40: 39.9623837, 127: 126.904473}
 
 
 class Curve:
