@@ -460,8 +460,8 @@ WellsAtJunction<K> walk_wells(const Effective& curve, const Lattice& lattice, co
 // junction, lies that far away; twelve points then hold the phase to far
 // below 1e-9). Walks at other energies start from the wall.
 constexpr std::size_t kJunctionStride = 8;
-constexpr int kJunctionEnergies = 12;
-constexpr double kJunctionKineticOfSpan = 4.0;
+constexpr int kJunctionEnergies = 12;          // at most; 8 where the kinetic energy is ten times the span
+constexpr double kJunctionKineticOfSpan = 4.0;  // at least
 constexpr double kPi = 3.141592653589793;
 
 class SharedWell {
@@ -483,10 +483,24 @@ class SharedWell {
     }
     k_ = std::sqrt(2.0 * curve.grid->mass * (middle_ - curve.at(junction_)));
     step_ = static_cast<double>(stride_at(lattice, junction_)) * curve.grid->step;
-    double energies[kJunctionEnergies];
-    for (int k = 0; k < kJunctionEnergies; ++k) energies[k] = middle_ + half_ * node(k);
-    const auto at = walk_wells(curve, lattice, energies, middle_, junction_);
-    for (int k = 0; k < kJunctionEnergies; ++k) {
+    if (low - curve.at(junction_) > 2.0 * 10.0 * half_) count_ = 8;
+    WellsAtJunction<kJunctionEnergies> at;
+    const auto walk = [&](auto& energies) {
+      for (int k = 0; k < count_; ++k) energies[k] = middle_ + half_ * node(k);
+      const auto some = walk_wells(curve, lattice, energies, middle_, junction_);
+      for (int k = 0; k < count_; ++k) {
+        at.psi[k] = some.psi[k], at.psi_before[k] = some.psi_before[k];
+        at.norm[k] = some.norm[k], at.centrifugal[k] = some.centrifugal[k], at.nodes[k] = some.nodes[k];
+      }
+    };
+    if (count_ == 8) {
+      double energies[8];
+      walk(energies);
+    } else {
+      double energies[kJunctionEnergies];
+      walk(energies);
+    }
+    for (int k = 0; k < count_; ++k) {
       const double sign = at.nodes[k] % 2 == 0 ? 1.0 : -1.0;  // psi's sign before the first node is psi_1's, +
       const double value = sign * at.psi[k];
       const double slope = sign * (at.psi[k] - at.psi_before[k]) / step_;
@@ -500,7 +514,7 @@ class SharedWell {
       centrifugal_[k] = at.centrifugal[k] / amplitude;
     }
     // The phase rises with E (a node comes in from the junction at a time).
-    for (int k = 0; k + 1 < kJunctionEnergies; ++k) {
+    for (int k = 0; k + 1 < count_; ++k) {
       if (!(phase_[k + 1] < phase_[k])) junction_ = 0;  // the nodes run from the top energy down
     }
   }
@@ -523,14 +537,14 @@ class SharedWell {
 
  private:
   // Chebyshev's points of the first kind, highest first.
-  static double node(int k) { return std::cos((2.0 * k + 1.0) * kPi / (2.0 * kJunctionEnergies)); }
+  double node(int k) const { return std::cos((2.0 * k + 1.0) * kPi / (2.0 * count_)); }
   // The polynomial through the values at the points (barycentric form).
-  static double interpolated(const double (&values)[kJunctionEnergies], double t) {
+  double interpolated(const double (&values)[kJunctionEnergies], double t) const {
     double above = 0.0, below = 0.0;
-    for (int k = 0; k < kJunctionEnergies; ++k) {
+    for (int k = 0; k < count_; ++k) {
       const double x = node(k);
       if (t == x) return values[k];
-      const double w = (k % 2 == 0 ? 1.0 : -1.0) * std::sin((2.0 * k + 1.0) * kPi / (2.0 * kJunctionEnergies)) / (t - x);
+      const double w = (k % 2 == 0 ? 1.0 : -1.0) * std::sin((2.0 * k + 1.0) * kPi / (2.0 * count_)) / (t - x);
       above += w * values[k];
       below += w;
     }
@@ -541,7 +555,8 @@ class SharedWell {
   const Lattice& lattice_;
   double middle_, half_;
   std::size_t junction_ = 0;
-  double k_ = 0.0, step_ = 0.0;  // the junction's wavenumber at the middle, and the step from it
+  int count_ = kJunctionEnergies;  // the energies walked
+  double k_ = 0.0, step_ = 0.0;    // the junction's wavenumber at the middle, and the step from it
   double phase_[kJunctionEnergies] = {}, norm_[kJunctionEnergies] = {}, centrifugal_[kJunctionEnergies] = {};
 };
 
