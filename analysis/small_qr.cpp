@@ -1,6 +1,7 @@
 #include "analysis/small_qr.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -61,6 +62,8 @@ double accumulated(double product) {
 }  // namespace
 
 void small_qr_solve(double* a, const double* b, std::size_t n, double* c) {
+  assert(n <= kSmallQrMost);
+  if (n == 0) return;
   constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
   const auto at = [&](std::size_t row, std::size_t column) -> double& { return a[row + n * column]; };
   double direct[kSmallQrMost], updated[kSmallQrMost], tau_of[kSmallQrMost], tmp[kSmallQrMost];
