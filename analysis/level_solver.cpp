@@ -251,25 +251,11 @@ constexpr std::size_t kFillAhead = 16;
 Matched matched_solution(const Grid& grid, double energy, Recurrence& rec, std::size_t m, Scratch& z_storage) {
   const double* a = rec.diagonal.data();
   double* z = z_storage.hold(rec.n);
-  std::size_t outward_filled = rec.first, inward_filled = rec.last + 1;  // [outward_filled, inward_filled) unfilled
-  const auto fill_outward = [&](std::size_t i) {
-    if (i == outward_filled) {
-      outward_filled = std::min(outward_filled + kFillAhead, m + 1);
-      fill_rows(grid, energy, rec, i, outward_filled);
-    }
-  };
-  const auto fill_inward = [&](std::size_t i) {
-    if (i + 1 == inward_filled) {
-      inward_filled = inward_filled > m + 1 + kFillAhead ? inward_filled - kFillAhead : m + 1;
-      fill_rows(grid, energy, rec, inward_filled, i + 1);
-    }
-  };
   // Outward: z_first = 1, the value before it 0 (a wall) or folded into the
   // row, up to m; its value past m apart.
   double before = 0.0, outward_current = 1.0, outward_past_m = 0.0;
   z[rec.first] = outward_current;
   const auto outward = [&](std::size_t i) {
-    fill_outward(i);
     double next = a[i] * outward_current - before;
     if (std::abs(next) > kRescaleAbove) {
       for (std::size_t j = rec.first; j <= i; ++j) z[j] /= kRescaleAbove;
@@ -288,7 +274,6 @@ Matched matched_solution(const Grid& grid, double energy, Recurrence& rec, std::
   double after = 0.0, inward_current = 1.0, inward_at_m = 1.0;
   z[rec.last] = inward_current;
   const auto inward = [&](std::size_t i) {
-    fill_inward(i);
     double next = a[i] * inward_current - after;
     if (std::abs(next) > kRescaleAbove) {
       for (std::size_t j = i; j <= rec.last; ++j) z[j] /= kRescaleAbove;
@@ -305,19 +290,50 @@ Matched matched_solution(const Grid& grid, double energy, Recurrence& rec, std::
   };
   // The two recurrences are independent chains, each bound by the latency of
   // its own steps: walked side by side they overlap.
+  // Each walks its steps in blocks, each block's rows filled just before it.
   const std::size_t outward_steps = m - rec.first + 1, inward_steps = rec.last - m;
+  const auto fill_outward = [&](std::size_t t, std::size_t end) {
+    fill_rows(grid, energy, rec, rec.first + t, rec.first + end);
+  };
+  const auto fill_inward = [&](std::size_t t, std::size_t end) {
+    fill_rows(grid, energy, rec, rec.last + 1 - end, rec.last + 1 - t);
+  };
   const std::size_t both = std::min(outward_steps, inward_steps);
-  for (std::size_t t = 0; t < both; ++t) {
-    outward(rec.first + t);
-    inward(rec.last - t);
+  std::size_t t = 0;
+  while (t < both) {
+    const std::size_t end = std::min(t + kFillAhead, both);
+    fill_outward(t, end);
+    fill_inward(t, end);
+    for (; t < end; ++t) {
+      outward(rec.first + t);
+      inward(rec.last - t);
+    }
   }
-  for (std::size_t t = both; t < outward_steps; ++t) outward(rec.first + t);
-  for (std::size_t t = both; t < inward_steps; ++t) inward(rec.last - t);
-  // Each side scaled to z_m = 1, its psi^2 summed in the same pass.
+  for (std::size_t u = t; u < outward_steps;) {
+    const std::size_t end = std::min(u + kFillAhead, outward_steps);
+    fill_outward(u, end);
+    for (; u < end; ++u) outward(rec.first + u);
+  }
+  for (std::size_t u = t; u < inward_steps;) {
+    const std::size_t end = std::min(u + kFillAhead, inward_steps);
+    fill_inward(u, end);
+    for (; u < end; ++u) inward(rec.last - u);
+  }
+  // Each side scaled to z_m = 1, its psi^2 summed in the same pass (two
+  // points' products at a time, the sum in order).
   const double* weight = rec.weight.data();
   double sum = 0.0;
   const auto scale_and_sum = [&](std::size_t from, std::size_t to, double factor) {
-    for (std::size_t i = from; i <= to; ++i) {
+    std::size_t i = from;
+    for (; i + 1 <= to; i += 2) {
+      const Pair scaled = load<Pair>(z + i) * factor;
+      store(z + i, scaled);
+      const Pair psi = load<Pair>(weight + i) * scaled;
+      const Pair square = psi * psi;
+      sum += square[0];
+      sum += square[1];
+    }
+    for (; i <= to; ++i) {
       z[i] *= factor;
       const double psi = weight[i] * z[i];
       sum += psi * psi;
@@ -402,14 +418,22 @@ int levels_below(const Grid& grid, double energy) {
   const std::size_t last = grid.outer == GridEnd::hard_wall ? n - 2 : n - 1;
   int count = 0;
   double pivot = 1.0;
-  for (std::size_t i = first; i <= last; ++i) {
-    double a = diagonal(i);
-    if (i == 0) a = continued_end(grid, energy, false).diagonal;
-    if (i == n - 1) a = continued_end(grid, energy, true).diagonal;
-    pivot = i == first ? a : a - 1.0 / pivot;
-    if (pivot == 0.0) pivot = -1e-300;  // a zero pivot counts as the level reached
-    if (pivot < 0.0) ++count;
+  const auto counted = [&](double p) {
+    pivot = p == 0.0 ? -1e-300 : p;  // a zero pivot counts as the level reached
+    count += pivot < 0.0;
+  };
+  // The first row, the rows between (two diagonals at a time) and a level
+  // continuation's last row.
+  counted(first == 0 ? continued_end(grid, energy, false).diagonal : diagonal(first));
+  std::size_t i = first + 1;
+  for (; i + 2 <= n - 1; i += 2) {
+    const Pair g = two_m * (load<Pair>(v + i) - energy);
+    const Pair a = 2.0 + h2 * g / (1.0 - h2 * g / 12.0);
+    counted(a[0] - 1.0 / pivot);
+    counted(a[1] - 1.0 / pivot);
   }
+  for (; i < n - 1; ++i) counted(diagonal(i) - 1.0 / pivot);
+  if (last == n - 1) counted(continued_end(grid, energy, true).diagonal - 1.0 / pivot);
   return count;
 }
 
