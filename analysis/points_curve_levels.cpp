@@ -17,7 +17,30 @@
 
 namespace brevon::analysis {
 
+namespace {
+
+// True when x is plainly not within a few units in its last place of any
+// number of `digits` significant digits: x scaled to that many integer
+// digits (one rounding, so within 2^-53 of its size) lies farther from the
+// nearest integer than 20 units of 2^-52 of its size, where a number that
+// reads back within two units lies within 3.5. Most numbers given in full
+// are found so without a conversion; the rest are left to the conversions.
+bool plainly_far_from_digits(double x, int digits) {
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (digits < 1 || digits > 13 || x == 0.0 || !std::isfinite(x)) return false;
+  const double size = std::abs(x);
+  const int shift = digits - 1 - static_cast<int>(std::floor(std::log10(size)));
+  if (shift < -22 || shift > 22) return false;
+  const double scaled = shift >= 0 ? size * kPowersOfTen[shift] : size / kPowersOfTen[-shift];
+  if (!(scaled >= kPowersOfTen[digits - 1] && scaled < kPowersOfTen[digits])) return false;
+  return std::abs(scaled - std::nearbyint(scaled)) > 20.0 * 0x1p-52 * kPowersOfTen[digits];
+}
+
+}  // namespace
+
 bool holds_in_digits(double x, int digits) {
+  if (plainly_far_from_digits(x, digits)) return false;
   const double tolerance = 2.0 * (std::nextafter(std::abs(x), INFINITY) - std::abs(x));
   // Both conversions round correctly, as printf's %.*e and strtod do.
   char text[40];
