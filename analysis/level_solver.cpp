@@ -767,6 +767,8 @@ CentrifugalConstants constants_of(const RadialProblem& problem, const TrimmedGri
   if (orders > 1) {
     out.bv_sensitivity.assign(problem.potential_hartree.size(), 0.0);
     sensitivity = out.bv_sensitivity.data() + part.offset;
+    out.sensitive_from = part.offset + rec.first;
+    out.sensitive_to = part.offset + rec.last + 1;
   }
   centrifugal_on(part.grid, rec, psi.data() + part.offset, orders, work, out.hartree, sensitivity);
   return out;

@@ -114,6 +114,7 @@ std::vector<double> level_wavefunction(const RadialProblem& problem, double ener
 struct CentrifugalConstants {
   std::vector<double> hartree;         // E_1 .. E_orders
   std::vector<double> bv_sensitivity;  // at the grid points
+  std::size_t sensitive_from = 0, sensitive_to = 0;  // bv_sensitivity is 0 outside [from, to)
 };
 CentrifugalConstants centrifugal_constants(const RadialProblem& problem, double energy,
                                            const std::vector<double>& wavefunction, int orders);

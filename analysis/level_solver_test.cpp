@@ -282,6 +282,14 @@ TEST(LevelSolver, HutsonsChainAndTheLevelSeriesGiveTheBitsOfThePlainChain) {
           EXPECT_EQ(psi, apart_psi) << morse.name << " v = " << v << (trim ? " trimmed" : "");
           EXPECT_EQ(together.hartree, apart.hartree) << morse.name << " v = " << v << (trim ? " trimmed" : "");
           EXPECT_EQ(together.bv_sensitivity, apart.bv_sensitivity) << morse.name << " v = " << v;
+          for (std::size_t i = 0; i < together.bv_sensitivity.size(); ++i) {
+            if (i < together.sensitive_from || i >= together.sensitive_to) {
+              EXPECT_EQ(together.bv_sensitivity[i], 0.0) << morse.name << " v = " << v << " at " << i;
+            }
+          }
+          if (orders > 1 && trim) {
+            EXPECT_GT(together.sensitive_from, 0u) << morse.name << " v = " << v;
+          }
         }
       }
     }

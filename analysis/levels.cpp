@@ -265,7 +265,10 @@ VibrationalLevel level_row(const PotentialCurve& curve, const RadialProblem& wal
   // Bv is the hard-wall solution's, not the two models' mean: its error is
   // their whole difference.
   row.bv_edge_error_cm = std::abs(row.centrifugal_hartree[0] - flat_bv) * to_cm;
-  for (double d : series.bv_sensitivity) row.bv_per_hartree += std::abs(d);
+  // Over the whole grid: the zeros outside the sensitive part add nothing.
+  for (std::size_t i = series.sensitive_from; i < series.sensitive_to; ++i) {
+    row.bv_per_hartree += std::abs(series.bv_sensitivity[i]);
+  }
   bv_sensitivity = std::move(series.bv_sensitivity);
   std::tie(row.inner_turning_point_bohr, row.outer_turning_point_bohr) =
       turning_points(curve, wall, bottom, well.minimum_height, energy);
