@@ -235,25 +235,29 @@ class GridIntervals {
   // The first n grid points' intervals, found where not yet.
   void cover(std::size_t n) {
     const std::vector<double>& r = *r_;
-    for (std::size_t i = interval_.size(); i < n; ++i) {
+    for (std::size_t i = below_.size(); i < n; ++i) {
       const double x = grid_->first_bohr + static_cast<double>(i) * grid_->step_bohr;
       while (walked_ + 2 < r.size() && r[walked_ + 1] <= x) ++walked_;
       const double s = std::clamp((x - r[walked_]) / (r[walked_ + 1] - r[walked_]), 0.0, 1.0);
-      interval_.push_back(walked_);
+      if (runs_.empty() || runs_.back().interval != walked_) runs_.push_back({walked_, i});
       below_.push_back(1.0 - s);
       above_.push_back(s);
     }
   }
+  // The grid points in one interval: from `first` to the next run's first.
+  struct Run {
+    std::size_t interval, first;
+  };
   std::size_t points() const { return r_->size(); }
-  std::size_t interval(std::size_t i) const { return interval_[i]; }
-  double below(std::size_t i) const { return below_[i]; }  // 1 - s: the lower point's share
-  double above(std::size_t i) const { return above_[i]; }  // s
+  const std::vector<Run>& runs() const { return runs_; }
+  const double* below() const { return below_.data(); }  // 1 - s: the lower point's share
+  const double* above() const { return above_.data(); }  // s
 
  private:
   const RadialProblem* grid_;
   const std::vector<double>* r_;
   std::size_t walked_ = 0;
-  std::vector<std::size_t> interval_;
+  std::vector<Run> runs_;
   std::vector<double> below_, above_;
 };
 
@@ -268,13 +272,15 @@ double rounding_error_hartree(GridIntervals& grid, const std::vector<double>& pe
   std::vector<double> weight(grid.points(), 0.0);
   // Interval by interval, its two ends' weights summed in registers: each
   // takes its shares in the grid's order, as one sum over the grid would.
-  for (std::size_t i = 0; i < n;) {
-    const std::size_t j = grid.interval(i);
+  const std::vector<GridIntervals::Run>& runs = grid.runs();
+  const double *below = grid.below(), *above = grid.above();
+  for (std::size_t k = 0; k < runs.size() && runs[k].first < n; ++k) {
+    const std::size_t j = runs[k].interval, end = k + 1 < runs.size() ? std::min(runs[k + 1].first, n) : n;
     double lower = weight[j], upper = weight[j + 1];
-    for (; i < n && grid.interval(i) == j; ++i) {
+    for (std::size_t i = runs[k].first; i < end; ++i) {
       const double density = per_hartree[i];
-      lower += density * grid.below(i);
-      upper += density * grid.above(i);
+      lower += density * below[i];
+      upper += density * above[i];
     }
     weight[j] = lower;
     weight[j + 1] = upper;
