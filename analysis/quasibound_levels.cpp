@@ -460,7 +460,7 @@ WellsAtJunction<K> walk_wells(const Effective& curve, const Lattice& lattice, co
 // junction, lies that far away; twelve points then hold the phase to far
 // below 1e-9). Walks at other energies start from the wall.
 constexpr std::size_t kJunctionStride = 8;
-constexpr int kJunctionEnergies = 12;          // at most; 8 where the kinetic energy is ten times the span
+constexpr int kJunctionEnergies = 12;  // at most: 8 where the kinetic energy is ten times the span, 6 at 25
 constexpr double kJunctionKineticOfSpan = 4.0;  // at least
 constexpr double kPi = 3.141592653589793;
 
@@ -483,7 +483,8 @@ class SharedWell {
     }
     k_ = std::sqrt(2.0 * curve.grid->mass * (middle_ - curve.at(junction_)));
     step_ = static_cast<double>(stride_at(lattice, junction_)) * curve.grid->step;
-    if (low - curve.at(junction_) > 2.0 * 10.0 * half_) count_ = 8;
+    const double kinetic_of_span = (low - curve.at(junction_)) / (2.0 * half_);
+    count_ = kinetic_of_span > 25.0 ? 6 : kinetic_of_span > 10.0 ? 8 : kJunctionEnergies;
     WellsAtJunction<kJunctionEnergies> at;
     const auto walk = [&](auto& energies) {
       for (int k = 0; k < count_; ++k) energies[k] = middle_ + half_ * node(k);
@@ -493,7 +494,10 @@ class SharedWell {
         at.norm[k] = some.norm[k], at.centrifugal[k] = some.centrifugal[k], at.nodes[k] = some.nodes[k];
       }
     };
-    if (count_ == 8) {
+    if (count_ == 6) {
+      double energies[6];
+      walk(energies);
+    } else if (count_ == 8) {
       double energies[8];
       walk(energies);
     } else {
