@@ -884,7 +884,10 @@ std::vector<Quasibound> quasibound_levels(const PotentialCurve& curve, const Qua
     for (const auto& [v, j] : search.only) jmax = std::max(jmax, std::min(j, search.jmax));
   }
   const auto wanted = [&](int v, int j) { return search.only.empty() || search.only.count({v, j}) > 0; };
+  std::set<int> wanted_j;
+  for (const auto& [v, j] : search.only) wanted_j.insert(j);
   for (int j = 1; j <= jmax; ++j) {
+    if (!search.only.empty() && wanted_j.count(j) == 0) continue;  // the guesses come on from the last J walked
     const double jj = static_cast<double>(j) * (j + 1);
     const Effective effective = effective_of(grid, jj);
     const auto barrier = barrier_of(effective, still_least);

@@ -49,8 +49,8 @@ struct QuasiboundSearch {
   double from_bohr = 0.0;         // where the levels have died out on the inner wall
   double step_bohr = 0.0;         // Numerov's step, fine enough for energies up to the barriers' tops
   // When not empty, the (v, J) pairs whose resonances are wanted, all others
-  // skipped (their guesses still seed the J after, so a wanted level comes
-  // out the same as in the whole search); J stops at the last wanted one.
+  // skipped (the levels of a J walked still seed the next J walked, and a J
+  // with none wanted is passed over); J stops at the last wanted one.
   std::set<std::pair<int, int>> only;
 };
 
