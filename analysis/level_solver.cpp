@@ -368,6 +368,24 @@ double tolerance_at(double energy) { return 1e-12 * std::max(1.0, std::abs(energ
 // form of the node theorem (an eigenvector of a tridiagonal matrix with
 // negative off-diagonals changes sign once per level below it).
 int nodes(const Recurrence& rec, const double* z) {
+  // Without a zero among the unknowns (the rule: a zero needs an underflow)
+  // the changes between neighbours, two at a time; else one by one,
+  // skipping the zeros.
+  using Mask = long long __attribute__((vector_size(2 * sizeof(long long))));
+  Mask changes = {0, 0}, zeros = {0, 0};
+  std::size_t i = rec.first + 1;
+  for (; i + 2 <= rec.last + 1; i += 2) {
+    const Pair here = load<Pair>(z + i), before = load<Pair>(z + i - 1);
+    changes -= (here < 0.0) ^ (before < 0.0);  // -1 where the signs differ
+    zeros |= here == 0.0;
+  }
+  bool zero = z[rec.first] == 0.0 || zeros[0] != 0 || zeros[1] != 0;
+  long long neighbours = changes[0] + changes[1];
+  for (; i <= rec.last; ++i) {
+    zero = zero || z[i] == 0.0;
+    neighbours += (z[i] < 0.0) != (z[i - 1] < 0.0);
+  }
+  if (!zero) return static_cast<int>(neighbours);
   int count = 0;
   bool seen = false, last_negative = false;  // of the last nonzero value
   for (std::size_t i = rec.first; i <= rec.last; ++i) {
