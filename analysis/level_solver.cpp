@@ -116,7 +116,8 @@ std::optional<TrimmedGrid> trimmed_grid(const Grid& whole, double energy, double
   // The next two points' kappa at once (sqrt(+0) h is the +0 of an allowed
   // point), added one by one as the decay is reached.
   const auto kappas = [&](std::size_t i, std::size_t j) {
-    const Pair square = {v[i] > energy ? two_m * (v[i] - energy) : 0.0, v[j] > energy ? two_m * (v[j] - energy) : 0.0};
+    const Pair here = {v[i], v[j]};
+    const Pair square = here > energy ? two_m * (here - energy) : Pair{0.0, 0.0};
     return square_roots(square) * h;
   };
   std::size_t b = last_allowed;
@@ -511,7 +512,9 @@ void wavefunction_on(const Grid& grid, double energy, SolverWorkspace& work, dou
   const double* z = work.z.data();
   const double* weight = rec.weight.data();
   std::fill(psi, psi + rec.first, 0.0);
-  for (std::size_t i = rec.first; i <= rec.last; ++i) psi[i] = weight[i] * z[i] * scale;
+  std::size_t i = rec.first;
+  for (; i + 1 <= rec.last; i += 2) store(psi + i, load<Pair>(weight + i) * load<Pair>(z + i) * scale);
+  for (; i <= rec.last; ++i) psi[i] = weight[i] * z[i] * scale;
   std::fill(psi + rec.last + 1, psi + grid.n, 0.0);
 }
 
