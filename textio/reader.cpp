@@ -536,8 +536,10 @@ bool Reader::read_plain_record(std::span<const FreeformTarget> targets) {
     last_value = next;
     next = plain_decimal_prefix(next, line_feed, values[item]);
     // The value's text must end at a blank, or at the line feed when it is
-    // the last: then it is the whole text the scan would take.
+    // the last: then it is the whole text the scan would take. A text longer
+    // than the scan keeps is an error the scan reports.
     if (next == nullptr || !(next == line_feed ? item + 1 == targets.size() : is_blank(*next))) return false;
+    if (static_cast<std::size_t>(next - last_value) > kValueTextChars) return false;
   }
   const bool record_end_taken = next == line_feed;
   const char* rest = next;

@@ -636,6 +636,19 @@ TEST(ReaderMessages, PlainRecordsCountTheirLinesAndKeepALeftoverDigit) {
   EXPECT_EQ(error.message, "invalid real 'x' at deck line 5 (case 1, point 1 of 5, energy)");
 }
 
+// A plain value longer than the value text holds (520 characters of leading
+// zeros) is as invalid on a later record, read in one pass, as on the first.
+TEST(ReaderErrors, ATooLongValueOnALaterRecordIsInvalid) {
+  const std::string long_value = std::string(519, '0') + "5";
+  for (const std::string& record : {long_value + " 1\n", "1 " + long_value + "\n", "1 -" + long_value + "\n"}) {
+    SCOPED_TRACE(record.substr(0, 12));
+    ScriptedSource source({"1.5 2.5\n" + record});
+    Reader reader(source, false);
+    EXPECT_EQ(read_reals(reader, 2), (std::vector<double>{1.5, 2.5}));
+    EXPECT_EQ(statement_error(reader, "dd"), "F6103");
+  }
+}
+
 TEST(ReaderMessages, TheTitleSaysWhichCaseAndSuspectsTheCaseCount) {
   for (const int case_number : {1, 2}) {
     ScriptedSource source({"1\n"});
