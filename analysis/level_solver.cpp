@@ -47,6 +47,22 @@ Pair square_roots(Pair x) {
 #endif
 }
 
+// body<T>(i) at the points from .. to (inclusive), two at a time
+// (T = Pair) and the last one alone (T = double).
+template <class Body>
+void two_at_a_time(std::size_t from, std::size_t to, Body&& body) {
+  std::size_t i = from;
+  for (; i + 1 <= to; i += 2) body.template operator()<Pair>(i);
+  for (; i <= to; ++i) body.template operator()<double>(i);
+}
+
+// sum += each term, in the order of the points.
+inline void add_in_order(double& sum, double term) { sum += term; }
+inline void add_in_order(double& sum, Pair terms) {
+  sum += terms[0];
+  sum += terms[1];
+}
+
 // A problem's grid or a part of it, without a copy of its potential.
 struct Grid {
   const double* v = nullptr;
@@ -674,15 +690,15 @@ void centrifugal_on(const Grid& grid, const Recurrence& rec, const double* psi, 
   double* twelve_w_z0 = work.twelve_w_z0.hold(n);
   double* q_b_less_bv = work.q_b_less_bv.hold(n);
   double denominator = 0.0;
-  for (std::size_t i = lo; i <= hi; ++i) {
-    const double z0 = psi[i] / w[i];
-    z[at(i, 0)] = z0;
-    s[at(i, 0)] = 1.0;
-    twelve_w[i] = 12.0 * w[i];
-    twelve_w_z0[i] = twelve_w[i] * z0;
-    q_b_less_bv[i] = q * (b[i] - bv);
-    denominator += psi[i] * psi[i];
-  }
+  two_at_a_time(lo, hi, [&]<class T>(std::size_t i) {
+    const T psi_i = load<T>(psi + i), z0 = psi_i / load<T>(w + i), twelve_w_i = 12.0 * load<T>(w + i);
+    store(z + at(i, 0), z0);
+    store(s + at(i, 0), T{} + 1.0);
+    store(twelve_w + i, twelve_w_i);
+    store(twelve_w_z0 + i, twelve_w_i * z0);
+    store(q_b_less_bv + i, q * (load<T>(b + i) - bv));
+    add_in_order(denominator, psi_i * psi_i);
+  });
   denominator *= 12.0 * q;
   // The inverse pivots of Thomas's elimination of M_0 from lo up to the pin
   // and from the row after it up to hi (a zero pivot nudged, as in the
@@ -771,12 +787,15 @@ void centrifugal_on(const Grid& grid, const Recurrence& rec, const double* psi, 
   std::fill(bv_sensitivity, bv_sensitivity + lo, 0.0);
   std::fill(bv_sensitivity + hi + 1, bv_sensitivity + n, 0.0);
   double overlap = 0.0;
-  for (std::size_t i = lo; i <= hi; ++i) {
-    const double psi1 = w[i] * (z[at(i, 1)] + s[at(i, 1)] * z[at(i, 0)]);
-    bv_sensitivity[i] = psi1;
-    overlap += psi[i] * psi1 * h;
-  }
-  for (std::size_t i = lo; i <= hi; ++i) bv_sensitivity[i] = 2.0 * h * psi[i] * (bv_sensitivity[i] - overlap * psi[i]);
+  two_at_a_time(lo, hi, [&]<class T>(std::size_t i) {
+    const T psi1 = load<T>(w + i) * (load<T>(z + at(i, 1)) + load<T>(s + at(i, 1)) * load<T>(z + at(i, 0)));
+    store(bv_sensitivity + i, psi1);
+    add_in_order(overlap, load<T>(psi + i) * psi1 * h);
+  });
+  two_at_a_time(lo, hi, [&]<class T>(std::size_t i) {
+    const T psi_i = load<T>(psi + i);
+    store(bv_sensitivity + i, 2.0 * h * psi_i * (load<T>(bv_sensitivity + i) - overlap * psi_i));
+  });
 }
 
 // The constants of a level whose wavefunction psi (whole grid) and the
