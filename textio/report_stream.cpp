@@ -10,18 +10,29 @@
 namespace brevon {
 namespace {
 
-// The bytes in front of a record for its carriage-control character.
-std::string_view control_prefix(char control, bool line_open) {
+// The carriage-control rules: the bytes in front of a record, by its
+// control character and by whether a line end is still owed.
+enum Control { kOrdinary, kBlankLine, kPageEject, kOverprint, kControls };
+
+constexpr Control control_of(char control) {
   switch (control) {
-    case '0':
-      return line_open ? "\r\n\r\n" : "\r\n";
-    case '1':
-      return "\r\n\f\r \r";  // page eject
-    case '+':
-      return "\r";  // overprint
-    default:
-      return line_open ? "\r\n" : "";
+    case '0': return kBlankLine;
+    case '1': return kPageEject;
+    case '+': return kOverprint;
+    default: return kOrdinary;
   }
+}
+
+// [control][line owed]
+constexpr std::string_view kControlPrefix[kControls][2] = {
+    {"", "\r\n"},
+    {"\r\n", "\r\n\r\n"},
+    {"\r\n\f\r \r", "\r\n\f\r \r"},  // page eject
+    {"\r", "\r"},                    // overprint
+};
+
+std::string_view control_prefix(char control, bool line_open) {
+  return kControlPrefix[control_of(control)][line_open ? 1 : 0];
 }
 
 }  // namespace
@@ -69,6 +80,15 @@ constexpr PrefixWord prefix_word(std::string_view prefix) {
   return word;
 }
 
+// The carriage-control prefixes as words, from the same rules as emit's.
+constexpr auto kControlWords = [] {
+  std::array<std::array<PrefixWord, 2>, kControls> words{};
+  for (std::size_t c = 0; c < kControls; ++c) {
+    for (std::size_t open = 0; open < 2; ++open) words[c][open] = prefix_word(kControlPrefix[c][open]);
+  }
+  return words;
+}();
+
 void ReportStream::emit_records(StatementRecords& records) {
   static_assert(StatementRecords::kRoomBefore >= 7, "room for the longest prefix, the page eject's, and more");
   const int fd = sink_.descriptor();
@@ -77,17 +97,7 @@ void ReportStream::emit_records(StatementRecords& records) {
     const std::size_t length = records.text(i).size();
     const bool has_control = !records.starts_with_field(i) && length > 0;
     const char control = has_control ? text[0] : ' ';
-    // The prefixes of the record rules, by the control character and the
-    // line end owed.
-    static constexpr PrefixWord kNewLine = prefix_word("\r\n");
-    static constexpr PrefixWord kNone = prefix_word("");
-    static constexpr PrefixWord kBlankLine = prefix_word("\r\n\r\n");
-    static constexpr PrefixWord kPageEject = prefix_word("\r\n\f\r \r");
-    static constexpr PrefixWord kOverprint = prefix_word("\r");
-    const PrefixWord* word = line_open_ ? &kNewLine : &kNone;
-    if (control == '0') word = line_open_ ? &kBlankLine : &kNewLine;
-    if (control == '1') word = &kPageEject;
-    if (control == '+') word = &kOverprint;
+    const PrefixWord* word = &kControlWords[control_of(control)][line_open_ ? 1 : 0];
     // The body starts after the control character; the prefix goes in front.
     char* const body = has_control ? text + 1 : text;
     std::memcpy(body - word->bytes.size(), word->bytes.data(), word->bytes.size());
